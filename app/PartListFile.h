@@ -1,0 +1,63 @@
+// The part list file: a header line, the main pane line and one line per part.
+//
+//   lumisect definition file
+//   1000 800
+//   250 120.5 0
+//   300 300 1
+//
+// The reader accepts CR LF or LF line ends and lines of any length; the writer ends every
+// line with CR LF. Numbers are "%g" texts in the C locale.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumisect {
+
+enum class PartListError {
+    None,
+    CannotOpen,  // the file to read cannot be opened
+    WrongFormat, // line 1 is not the header
+    CannotSave,  // the file to write cannot be created or written
+};
+
+// The exact text the program shows for a failure ("" for None).
+std::string_view PartListErrorText(PartListError error);
+
+struct PartListEntry {
+    float width = 0;
+    float height = 0;
+    bool rotationAllowed = false;
+};
+
+struct PartListContent {
+    float mainWidth = 0;
+    float mainHeight = 0;
+    std::vector<PartListEntry> parts; // in file order; order number = index + 1
+};
+
+struct PartListReadResult {
+    PartListError error = PartListError::None;
+    PartListContent content;
+};
+
+// Reads a part list. Line 2 is scanned into the main pane; a number that cannot be read
+// (or is not finite) leaves the previous value given here. Part lines that lack their two
+// numbers, do not fit the main pane, or have a size of 0 or less (or not finite) are skipped.
+PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
+                                float previousMainHeight);
+PartListReadResult ReadPartListFile(const std::filesystem::path& path, float previousMainWidth,
+                                    float previousMainHeight);
+
+// Writes the file text (CR LF line ends, "%g %g" and "%g %g %d").
+std::string FormatPartList(const PartListContent& content);
+
+// Writes a part list file. The text goes to a temporary file beside the target, which then
+// replaces it, so that a failed save never leaves a truncated file in place of a good one.
+PartListError WritePartListFile(const std::filesystem::path& path,
+                                const PartListContent& content);
+
+} // namespace lumisect
