@@ -1,0 +1,125 @@
+#include "cli/CliReport.h"
+
+#include "measure/DimensionText.h"
+
+#include <algorithm>
+
+namespace lumisect {
+namespace {
+
+std::string Float(float value) { return FormatGeneral(value, 9); }
+std::string Double(double value) { return FormatGeneral(value, 17); }
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+// "[ a, b ]", or "[]" when empty.
+template <typename T, typename Format>
+void AppendArray(std::string& out, const std::vector<T>& items, Format format) {
+    if (items.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[ ";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            out += ", ";
+        }
+        format(out, items[i]);
+    }
+    out += " ]";
+}
+
+void AppendPart(std::string& out, const Part& part) {
+    out += "{\"order\": " + std::to_string(part.order) + ", \"width\": " + Float(part.width) +
+           ", \"height\": " + Float(part.height) +
+           ", \"rotationAllowed\": " + Bool(part.rotationAllowed != 0) + "}";
+}
+
+void AppendScrap(std::string& out, const Scrap& scrap) {
+    out += "{\"top\": " + Float(scrap.top) + ", \"left\": " + Float(scrap.left) +
+           ", \"right\": " + Float(scrap.right) + ", \"bottom\": " + Float(scrap.bottom) +
+           ", \"area\": " + Double(scrap.area) + ", \"pane\": " + std::to_string(scrap.pane) + "}";
+}
+
+void AppendPlacement(std::string& out, const Placement& placement) {
+    out += "{\"top\": " + Float(placement.top) + ", \"left\": " + Float(placement.left) +
+           ", \"order\": " + std::to_string(placement.order) +
+           ", \"pane\": " + std::to_string(placement.pane) +
+           ", \"asEntered\": " + Bool(placement.asEntered != 0) + "}";
+}
+
+std::string Dim(float value) { return FormatDecimal(value); }
+
+} // namespace
+
+std::string FormatJson(const CalculationReport& report) {
+    std::string out = "{\n";
+    out += "  \"mainWidth\": " + Float(report.job.mainWidth) +
+           ", \"mainHeight\": " + Float(report.job.mainHeight) +
+           ", \"sawWidth\": " + Float(report.state.sawWidth) + ",\n";
+    out += "  \"parts\": ";
+    AppendArray(out, report.partsInListOrder, AppendPart);
+    out += ",\n";
+    out += "  \"paneCount\": " + std::to_string(report.state.bestPaneCount) +
+           ", \"solutionCount\": " + std::to_string(report.state.solutionCount) + ",\n";
+    out += "  \"solutions\": [";
+    for (std::size_t i = 0; i < report.solutions.size(); ++i) {
+        const Solution& solution = report.solutions[i];
+        out += i == 0 ? "\n" : ",\n";
+        out += "    { \"scraps\":     ";
+        AppendArray(out, solution.scraps, AppendScrap);
+        out += ",\n      \"placements\": ";
+        AppendArray(out, solution.placements, AppendPlacement);
+        out += " }";
+    }
+    out += report.solutions.empty() ? "]\n" : "\n  ]\n";
+    out += "}\n";
+    return out;
+}
+
+std::string FormatSummary(const CalculationReport& report) {
+    const CuttingJob& job = report.job;
+    const OptimizerState& state = report.state;
+    std::string out = "Main pane " + Dim(job.mainWidth) + " x " + Dim(job.mainHeight) +
+                      ", saw width " + Dim(state.sawWidth) + ", " +
+                      std::to_string(report.partsInListOrder.size()) + " parts\n";
+    const int panes = state.bestPaneCount;
+    out += std::to_string(state.solutionCount) + (state.solutionCount == 1 ? " plan" : " equally good plans") +
+           " of " + std::to_string(panes) + (panes == 1 ? " main pane" : " main panes") +
+           " with " + std::to_string(state.bestScrapCount) +
+           " significant scraps each (larger than " + Dim(state.scrapThreshold) + ")\n";
+    if (report.solutions.empty()) {
+        return out;
+    }
+
+    const Solution& best = report.solutions.front();
+    out += "Plan 1 (the best):\n";
+    for (int pane = 1; pane <= panes; ++pane) {
+        out += "  Pane " + std::to_string(pane) + "\n";
+        for (const Placement& p : best.placements) {
+            if (p.pane != pane) {
+                continue;
+            }
+            const auto index = static_cast<std::size_t>(p.order - 1);
+            const float width = p.asEntered ? job.partWidths[index] : job.partHeights[index];
+            const float height = p.asEntered ? job.partHeights[index] : job.partWidths[index];
+            out += "    part " + std::to_string(p.order) + ": " + Dim(width) + " x " +
+                   Dim(height) + " at x " + Dim(p.left) + ", y " + Dim(p.top) +
+                   (p.asEntered ? "" : " (turned)") + "\n";
+        }
+        for (const Scrap& s : best.scraps) {
+            if (s.pane != pane) {
+                continue;
+            }
+            const bool significant = s.area > static_cast<double>(state.scrapThreshold);
+            out += "    scrap " + Dim(s.right - s.left) + " x " + Dim(s.bottom - s.top) +
+                   " at x " + Dim(s.left) + ", y " + Dim(s.top) +
+                   (significant ? " (significant)" : "") + "\n";
+        }
+    }
+    if (report.solutions.size() > 1) {
+        out += "Use --json to see all " + std::to_string(report.solutions.size()) + " plans.\n";
+    }
+    return out;
+}
+
+} // namespace lumisect

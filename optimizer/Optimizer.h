@@ -1,0 +1,93 @@
+// The staged depth-first search for guillotine cutting plans.
+//
+// Each placement puts a part into the top-left corner of a free rectangle and splits the rest
+// into a right piece and a lower piece, with the saw width lost between the part and each
+// piece. Fewer main panes is better; with as many panes, fewer significant scraps. Long part
+// lists are solved in stages of about 22 weight each, largest parts first; a stage's best
+// plan is frozen and the next stage continues on top of it.
+#pragma once
+
+#include "optimizer/CuttingJob.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace lumisect {
+
+enum class OptimizerOutcome {
+    Completed,    // the list holds the equally best plans, best first
+    Stopped,      // a stop was requested; no stage was frozen or recorded after it
+    TooManyPanes, // some stage cannot be completed within 255 main panes; the list is empty
+};
+
+// Counters of one run, for progress displays and benchmarks.
+struct SearchStatistics {
+    std::uint64_t searchCalls = 0;      // calls of SearchPlacements
+    std::uint64_t storedSolutions = 0;  // plans copied into the list
+    std::vector<std::size_t> stageSizes; // parts per stage, intermediate stages first
+};
+
+// Text of the failure when a job does not fit into 255 main panes.
+inline constexpr const char* kTooManyPanesText = "The parts do not fit into 255 main panes";
+
+class Optimizer {
+public:
+    // The optimizer works on the given job, state and list in place. A stop request, when
+    // given, is read at every node; once it is set the search unwinds, restoring the lists.
+    Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
+              const std::atomic<bool>* stopRequest = nullptr);
+
+    Optimizer(const Optimizer&) = delete;
+    Optimizer& operator=(const Optimizer&) = delete;
+
+    // Sorts allParts by descending area (stable) and sets scrapThreshold from the smallest.
+    void SortPartsByArea();
+
+    // The staged driver. Leaves the result in the list, bestPaneCount and solutionCount.
+    OptimizerOutcome RunOptimizer();
+
+    // One node of the search.
+    void SearchPlacements();
+
+    // One branch of a node: the part at partIndex into the scrap at scrapIndex.
+    void PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, bool verticalFirst,
+                   bool asEntered);
+
+    // A leaf: every part of the stage is placed.
+    void EvaluateLeaf();
+
+    // Open scraps whose area is greater than scrapThreshold.
+    std::int16_t CountSignificantScraps() const;
+
+    // Stores the current plan at its rank. `counted` says whether EvaluateLeaf counted it in
+    // solutionCount, so that a duplicate takes back exactly what was added.
+    void RecordSolution(bool counted);
+
+    // The most plans kept; kMaxSolutions unless lowered, which tests use to see a full list.
+    void SetSolutionLimit(std::size_t limit) {
+        m_nSolutionLimit = std::clamp<std::size_t>(limit, 1, kMaxSolutions);
+    }
+
+    bool Stopped() const { return m_bStopped; }
+    const SearchStatistics& Statistics() const { return m_statistics; }
+
+private:
+    void ReserveSearchLists();
+    void FreezeBestPlan();
+    void InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted);
+
+    const CuttingJob& m_job;
+    OptimizerState& m_state;
+    SolutionList& m_solutions;
+    const std::atomic<bool>* m_pStopRequest;
+    bool m_bStopped = false;
+    std::size_t m_nSolutionLimit = kMaxSolutions;
+    SearchStatistics m_statistics;
+};
+
+// Destroys every stored plan and empties the list.
+void ClearSolutions(SolutionList& solutions);
+
+} // namespace lumisect
