@@ -7,9 +7,15 @@
 namespace lumisect {
 namespace {
 
-std::string Float(float value) { return FormatGeneral(value, 9); }
-std::string Double(double value) { return FormatGeneral(value, 17); }
-const char* Bool(bool value) { return value ? "true" : "false"; }
+std::string Float(float value) {
+    return FormatGeneral(value, 9);
+}
+std::string Double(double value) {
+    return FormatGeneral(value, 17);
+}
+const char* Bool(bool value) {
+    return value ? "true" : "false";
+}
 
 // "[ a, b ]", or "[]" when empty.
 template <typename T, typename Format>
@@ -47,7 +53,9 @@ void AppendPlacement(std::string& out, const Placement& placement) {
            ", \"asEntered\": " + Bool(placement.asEntered != 0) + "}";
 }
 
-std::string Dim(float value) { return FormatDecimal(value); }
+std::string Dim(float value) {
+    return FormatDecimal(value);
+}
 
 } // namespace
 
@@ -83,10 +91,11 @@ std::string FormatSummary(const CalculationReport& report) {
                       ", saw width " + Dim(state.sawWidth) + ", " +
                       std::to_string(report.partsInListOrder.size()) + " parts\n";
     const int panes = state.bestPaneCount;
-    out += std::to_string(state.solutionCount) + (state.solutionCount == 1 ? " plan" : " equally good plans") +
-           " of " + std::to_string(panes) + (panes == 1 ? " main pane" : " main panes") +
-           " with " + std::to_string(state.bestScrapCount) +
-           " significant scraps each (larger than " + Dim(state.scrapThreshold) + ")\n";
+    const int plans = state.solutionCount;
+    out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +
+           std::to_string(panes) + (panes == 1 ? " main pane" : " main panes") + " and " +
+           std::to_string(state.bestScrapCount) + " significant scraps (area above " +
+           Dim(state.scrapThreshold) + ")\n";
     if (report.solutions.empty()) {
         return out;
     }
@@ -102,18 +111,17 @@ std::string FormatSummary(const CalculationReport& report) {
             const auto index = static_cast<std::size_t>(p.order - 1);
             const float width = p.asEntered ? job.partWidths[index] : job.partHeights[index];
             const float height = p.asEntered ? job.partHeights[index] : job.partWidths[index];
-            out += "    part " + std::to_string(p.order) + ": " + Dim(width) + " x " +
-                   Dim(height) + " at x " + Dim(p.left) + ", y " + Dim(p.top) +
-                   (p.asEntered ? "" : " (turned)") + "\n";
+            out += "    part " + std::to_string(p.order) + ": " + Dim(width) + " x " + Dim(height) +
+                   " at x " + Dim(p.left) + ", y " + Dim(p.top) + (p.asEntered ? "" : " (turned)") +
+                   "\n";
         }
         for (const Scrap& s : best.scraps) {
             if (s.pane != pane) {
                 continue;
             }
             const bool significant = s.area > static_cast<double>(state.scrapThreshold);
-            out += "    scrap " + Dim(s.right - s.left) + " x " + Dim(s.bottom - s.top) +
-                   " at x " + Dim(s.left) + ", y " + Dim(s.top) +
-                   (significant ? " (significant)" : "") + "\n";
+            out += "    scrap " + Dim(s.right - s.left) + " x " + Dim(s.bottom - s.top) + " at x " +
+                   Dim(s.left) + ", y " + Dim(s.top) + (significant ? " (significant)" : "") + "\n";
         }
     }
     if (report.solutions.size() > 1) {

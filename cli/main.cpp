@@ -87,7 +87,8 @@ int Solve(const Options& options) {
     const PartListReadResult read =
         ReadPartListFile(options.file, kDefaultMainWidth, kDefaultMainHeight);
     if (read.error != PartListError::None) {
-        return Fail(kExitJobFailed, options.file + ": " + std::string(PartListErrorText(read.error)));
+        return Fail(kExitJobFailed,
+                    options.file + ": " + std::string(PartListErrorText(read.error)));
     }
     if (read.content.parts.empty()) {
         return Fail(kExitJobFailed, options.file + ": the part list is empty");
@@ -103,8 +104,8 @@ int Solve(const Options& options) {
     job.mainHeight = read.content.mainHeight;
     OptimizerState state;
     if (FillJob(rows, options.sawWidth, job, state).status != FillStatus::Filled) {
-        return Fail(kExitJobFailed, options.file + ": more than " + std::to_string(kMaxParts) +
-                                        " parts");
+        return Fail(kExitJobFailed,
+                    options.file + ": more than " + std::to_string(kMaxParts) + " parts");
     }
     const std::vector<Part> partsInListOrder = state.allParts;
 

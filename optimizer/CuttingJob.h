@@ -74,17 +74,17 @@ inline constexpr int kMaxParts = 32767;
 
 // The optimizer's working state, rewritten at every calculation.
 struct OptimizerState {
-    std::uint8_t panesUsed = 0;       // panes opened on the current search path
-    std::uint8_t bestPaneCount = 255; // panes of the best plans so far
+    std::uint8_t panesUsed = 0;          // panes opened on the current search path
+    std::uint8_t bestPaneCount = 255;    // panes of the best plans so far
     std::int16_t bestScrapCount = 32000; // significant scraps of the best plans so far
-    std::int16_t solutionCount = 0;   // equally good plans; the size of the list when done
-    float scrapThreshold = 0;         // a scrap no larger than this is not significant
-    std::vector<Part> remainingParts; // parts of the current stage not yet placed
-    std::vector<Part> allParts;       // the job, by descending area once sorted
-    std::vector<Scrap> openScraps;    // free rectangles on the search path, by ascending area
-    std::vector<Placement> placements; // placements on the search path, in placing order
-    float sawWidth = 0;               // width lost at every cut
-    bool stageMode = false;           // an intermediate stage is being solved
+    std::int16_t solutionCount = 0;      // equally good plans; the size of the list when done
+    float scrapThreshold = 0;            // a scrap no larger than this is not significant
+    std::vector<Part> remainingParts;    // parts of the current stage not yet placed
+    std::vector<Part> allParts;          // the job, by descending area once sorted
+    std::vector<Scrap> openScraps;       // free rectangles on the search path, by ascending area
+    std::vector<Placement> placements;   // placements on the search path, in placing order
+    float sawWidth = 0;                  // width lost at every cut
+    bool stageMode = false;              // an intermediate stage is being solved
 };
 
 } // namespace lumisect

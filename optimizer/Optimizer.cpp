@@ -17,7 +17,9 @@ constexpr float kStageWeightLimit = 22.0f;
 constexpr std::size_t kPartsAfterStage = 2;
 constexpr std::int16_t kInitialScrapCount = 32000;
 
-float ToFloat(double value) { return static_cast<float>(value); }
+float ToFloat(double value) {
+    return static_cast<float>(value);
+}
 
 float FreeExtent(float from, float to) {
     return ToFloat(static_cast<double>(to) - static_cast<double>(from));
@@ -57,7 +59,9 @@ Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList&
                      const std::atomic<bool>* stopRequest)
     : m_job(job), m_state(state), m_solutions(solutions), m_pStopRequest(stopRequest) {}
 
-void ClearSolutions(SolutionList& solutions) { solutions.clear(); }
+void ClearSolutions(SolutionList& solutions) {
+    solutions.clear();
+}
 
 void Optimizer::SortPartsByArea() {
     // A bubble sort that swaps only on a strictly greater area, so parts of equal area keep
@@ -67,7 +71,8 @@ void Optimizer::SortPartsByArea() {
                      [](const Part& a, const Part& b) { return PartArea(a) > PartArea(b); });
     if (!parts.empty()) {
         const Part& smallest = parts.back();
-        m_state.scrapThreshold = ToFloat(PartArea(smallest) * static_cast<double>(kThresholdFactor));
+        m_state.scrapThreshold =
+            ToFloat(PartArea(smallest) * static_cast<double>(kThresholdFactor));
     }
 }
 
@@ -226,12 +231,17 @@ void Optimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, boo
     // Vertical-first cuts along the part's right edge through the whole scrap first (the
     // right piece is full height); horizontal-first along its bottom edge (the lower piece is
     // full width).
-    Scrap rightPiece{r.top, ToFloat((left + saw) + dx), r.right,
-                     verticalFirst ? r.bottom : ToFloat(top + dy), 0, r.pane};
+    Scrap rightPiece{r.top,   ToFloat((left + saw) + dx),
+                     r.right, verticalFirst ? r.bottom : ToFloat(top + dy),
+                     0,       r.pane};
     rightPiece.area =
         RectangleArea(rightPiece.top, rightPiece.left, rightPiece.right, rightPiece.bottom);
-    Scrap lowerPiece{ToFloat((top + saw) + dy), r.left, verticalFirst ? ToFloat(left + dx) : r.right,
-                     r.bottom, 0, r.pane};
+    Scrap lowerPiece{ToFloat((top + saw) + dy),
+                     r.left,
+                     verticalFirst ? ToFloat(left + dx) : r.right,
+                     r.bottom,
+                     0,
+                     r.pane};
     lowerPiece.area =
         RectangleArea(lowerPiece.top, lowerPiece.left, lowerPiece.right, lowerPiece.bottom);
 
@@ -259,7 +269,8 @@ void Optimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, boo
     m_state.remainingParts.insert(m_state.remainingParts.begin() + partIndex, p);
     m_state.placements.pop_back();
     if (largerIn) {
-        m_state.openScraps.erase(m_state.openScraps.begin() + static_cast<std::ptrdiff_t>(largerAt));
+        m_state.openScraps.erase(m_state.openScraps.begin() +
+                                 static_cast<std::ptrdiff_t>(largerAt));
     }
     if (smallerIn) {
         m_state.openScraps.erase(m_state.openScraps.begin() +
@@ -287,8 +298,7 @@ void Optimizer::EvaluateLeaf() {
                 return;
             }
             // Once the list is full the count stays at its size instead of wrapping.
-            const bool counted =
-                static_cast<std::size_t>(m_state.solutionCount) < m_nSolutionLimit;
+            const bool counted = static_cast<std::size_t>(m_state.solutionCount) < m_nSolutionLimit;
             if (counted) {
                 ++m_state.solutionCount;
             }

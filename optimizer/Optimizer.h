@@ -24,8 +24,8 @@ enum class OptimizerOutcome {
 
 // Counters of one run, for progress displays and benchmarks.
 struct SearchStatistics {
-    std::uint64_t searchCalls = 0;      // calls of SearchPlacements
-    std::uint64_t storedSolutions = 0;  // plans copied into the list
+    std::uint64_t searchCalls = 0;       // calls of SearchPlacements
+    std::uint64_t storedSolutions = 0;   // plans copied into the list
     std::vector<std::size_t> stageSizes; // parts per stage, intermediate stages first
 };
 

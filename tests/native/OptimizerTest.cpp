@@ -273,7 +273,8 @@ TEST(Optimizer, StopRequestUnwindsEveryChange) {
     // Large enough to run for seconds; the stop comes at some node in the middle.
     std::vector<PartRow> rows;
     for (int i = 0; i < 17; ++i) {
-        rows.push_back(PartRow{static_cast<float>(200 + 3 * i), static_cast<float>(260 - 2 * i), "Yes"});
+        rows.push_back(
+            PartRow{static_cast<float>(200 + 3 * i), static_cast<float>(260 - 2 * i), "Yes"});
     }
     for (const int delayMs : {0, 3, 30}) {
         CuttingJob job{3210, 2250, {}, {}};
