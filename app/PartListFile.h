@@ -31,12 +31,16 @@ struct PartListEntry {
     float width = 0;
     float height = 0;
     bool rotationAllowed = false;
+
+    friend bool operator==(const PartListEntry&, const PartListEntry&) = default;
 };
 
 struct PartListContent {
     float mainWidth = 0;
     float mainHeight = 0;
     std::vector<PartListEntry> parts; // in file order; order number = index + 1
+
+    friend bool operator==(const PartListContent&, const PartListContent&) = default;
 };
 
 struct PartListReadResult {

@@ -4,6 +4,7 @@
 // text on the native and the Windows build.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,12 +25,27 @@ std::string FormatGeneral(double value, int precision);
 // (or hexadecimal, inf, nan) number is converted, 0 when there is none.
 double ParseDecimal(std::string_view text);
 
+// A number read from the start of a text the way strtod (or strtof) reads it: white space
+// skipped, then the longest prefix that is a number. A value beyond the type's range reads as
+// infinity of its sign, one too small for it as zero. length counts the characters used,
+// white space included, and is 0 when no number stands there (value is then 0).
+template <class T> struct ScannedNumber {
+    T value = 0;
+    std::size_t length = 0;
+};
+ScannedNumber<double> ScanDouble(std::string_view text);
+// Rounds the text to a float directly, as scanf's %f does, not by way of a double.
+ScannedNumber<float> ScanFloat(std::string_view text);
+
 // The C library's atoi: leading white space, an optional sign, decimal digits; 0 when there
 // are none. A number beyond the range of int is clamped to it.
 int ParseInteger(std::string_view text);
 
 // Whole inches, the inch sign, and for a non-zero fraction a blank and n/d with d one of
 // 2, 4, 8, 16, 32: the smallest exact one, else the fraction truncated to thirty-seconds.
+// A negative value is negative in both numbers (-1" -1/2). A whole number beyond the range of
+// int is printed in full; infinity and NaN give inf", -inf" and nan", as the decimal form
+// shows them.
 std::string FormatFraction(double value);
 
 // Reads the fractional-inch form back: 0 without an inch sign, the whole number alone without

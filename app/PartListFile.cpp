@@ -1,0 +1,225 @@
+#include "app/PartListFile.h"
+
+#include "measure/DimensionText.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <istream>
+#include <random>
+#include <system_error>
+
+namespace lumisect {
+
+namespace {
+
+constexpr std::string_view kHeader = "lumisect definition file";
+
+constexpr bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads a line's numbers one after another as sscanf("%f %f ...") does: each conversion skips
+// white space and takes the longest number that stands there, so "1000-800" is two numbers and
+// "1000,800" only one.
+class LineScanner {
+public:
+    explicit LineScanner(std::string_view line) : m_rest(line) {}
+
+    // The next number, or false when none can be read there. A value that is not finite
+    // counts as unreadable: no size in this file can be infinite or NaN.
+    bool ReadFloat(float& value) {
+        const ScannedNumber<float> scanned = ScanFloat(m_rest);
+        if (scanned.length == 0 || !std::isfinite(scanned.value)) {
+            return false;
+        }
+        value = scanned.value;
+        m_rest.remove_prefix(scanned.length);
+        return true;
+    }
+
+    // The next character that is not white space, or '\0' at the end of the line.
+    char ReadCharacter() {
+        while (!m_rest.empty() && IsCSpace(m_rest.front())) {
+            m_rest.remove_prefix(1);
+        }
+        return m_rest.empty() ? '\0' : m_rest.front();
+    }
+
+private:
+    std::string_view m_rest;
+};
+
+void StripCarriageReturn(std::string& line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+}
+
+bool IsHeader(std::string line) {
+    StripCarriageReturn(line);
+    for (char& c : line) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return line == kHeader;
+}
+
+// A part is kept only where it provably fits: the comparisons are written so that a NaN main
+// pane (which only a caller's previous value could bring) rejects every part.
+bool FitsMainPane(float width, float height, const PartListContent& content) {
+    return width > 0 && height > 0 && width <= content.mainWidth && height <= content.mainHeight;
+}
+
+// A name no other save is using right now: the target's own name, so that a stray file left by
+// a crash tells whose it was, and a number made from the clock, a random source and a counter.
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, int attempt) {
+    static std::atomic<unsigned> counter{0};
+    std::random_device device;
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned long long tag =
+        ticks ^ (static_cast<unsigned long long>(device()) << 20) ^ counter.fetch_add(1);
+    // Appending to the path keeps a wide file name on Windows as it is.
+    std::filesystem::path temporary = target;
+    temporary += "." + std::to_string(tag) + "-" + std::to_string(attempt) + ".tmp";
+    return temporary;
+}
+
+} // namespace
+
+std::string_view PartListErrorText(PartListError error) {
+    switch (error) {
+    case PartListError::None:
+        return "";
+    case PartListError::CannotOpen:
+        return "Cannot Open file";
+    case PartListError::WrongFormat:
+        return "The sofware doesn't rcognize the file's format";
+    case PartListError::CannotSave:
+        return "Cannot Save file";
+    }
+    return "";
+}
+
+PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
+                                float previousMainHeight) {
+    PartListReadResult result;
+    std::string line;
+    if (!std::getline(in, line) || !IsHeader(line)) {
+        result.error = PartListError::WrongFormat;
+        return result;
+    }
+
+    PartListContent& content = result.content;
+    content.mainWidth = previousMainWidth;
+    content.mainHeight = previousMainHeight;
+    if (std::getline(in, line)) {
+        // Reading stops at the first number that cannot be read, so a height after an
+        // unreadable width is not taken either.
+        LineScanner scanner(line);
+        if (scanner.ReadFloat(content.mainWidth)) {
+            scanner.ReadFloat(content.mainHeight);
+        }
+    }
+
+    while (std::getline(in, line)) {
+        LineScanner scanner(line);
+        PartListEntry part;
+        if (!scanner.ReadFloat(part.width) || !scanner.ReadFloat(part.height)) {
+            continue;
+        }
+        if (!FitsMainPane(part.width, part.height, content)) {
+            continue;
+        }
+        part.rotationAllowed = scanner.ReadCharacter() == '1';
+        content.parts.push_back(part);
+    }
+    return result;
+}
+
+PartListReadResult ReadPartListFile(const std::filesystem::path& path, float previousMainWidth,
+                                    float previousMainHeight) {
+    // A folder opens as a stream on some systems and then reads as an empty file; it is a file
+    // that cannot be opened, not one of the wrong format.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return {PartListError::CannotOpen, {}};
+    }
+    // Binary, so that both builds see the same bytes: the reader copes with CR LF itself, and
+    // a text-mode stream on Windows would also end the file at the first Ctrl+Z.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {PartListError::CannotOpen, {}};
+    }
+    return ReadPartList(in, previousMainWidth, previousMainHeight);
+}
+
+std::string FormatPartList(const PartListContent& content) {
+    std::string text;
+    text += kHeader;
+    text += "\r\n";
+    text += FormatDecimal(content.mainWidth);
+    text += ' ';
+    text += FormatDecimal(content.mainHeight);
+    text += "\r\n";
+    for (const PartListEntry& part : content.parts) {
+        text += FormatDecimal(part.width);
+        text += ' ';
+        text += FormatDecimal(part.height);
+        text += part.rotationAllowed ? " 1\r\n" : " 0\r\n";
+    }
+    return text;
+}
+
+PartListError WritePartListFile(const std::filesystem::path& path, const PartListContent& content) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::exists(status)) {
+        if (!fs::is_regular_file(status)) {
+            return PartListError::CannotSave;
+        }
+        // A file the user may not write (read-only) must stay as it is. Only on Windows would
+        // the rename below refuse to replace it; on Linux it would succeed, as the folder is
+        // what matters there. Opening for appending writes nothing and truncates nothing.
+        std::ofstream probe(path, std::ios::binary | std::ios::app);
+        if (!probe) {
+            return PartListError::CannotSave;
+        }
+    }
+
+    const std::string text = FormatPartList(content);
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const fs::path temporary = TemporaryPathBeside(path, attempt);
+        if (fs::exists(temporary, error) || error) {
+            continue;
+        }
+        bool written = false;
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            if (!out) {
+                // Nothing was created: the folder is missing or not writable, and another
+                // name will not help.
+                return PartListError::CannotSave;
+            }
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out.close();
+            written = !out.fail();
+        }
+        if (written) {
+            fs::rename(temporary, path, error);
+            if (!error) {
+                return PartListError::None;
+            }
+        }
+        fs::remove(temporary, error);
+        return PartListError::CannotSave;
+    }
+    return PartListError::CannotSave;
+}
+
+} // namespace lumisect

@@ -1,0 +1,356 @@
+#include "app/PartListFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace lumisect {
+
+// Readable failure messages for the content compared below.
+void PrintTo(const PartListEntry& part, std::ostream* out) {
+    *out << '{' << part.width << " x " << part.height
+         << (part.rotationAllowed ? " turnable}" : "}");
+}
+
+void PrintTo(const PartListContent& content, std::ostream* out) {
+    *out << "main " << content.mainWidth << " x " << content.mainHeight << ", parts ";
+    for (const PartListEntry& part : content.parts) {
+        PrintTo(part, out);
+    }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main pane values a caller had before the file was read.
+constexpr float kPreviousWidth = 640;
+constexpr float kPreviousHeight = 480;
+
+PartListReadResult Read(const std::string& text) {
+    std::istringstream in(text);
+    return ReadPartList(in, kPreviousWidth, kPreviousHeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    PartListContent expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReadPartListTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadPartListTest, ReadsTheContent) {
+    const PartListReadResult result = Read(GetParam().text);
+    ASSERT_EQ(result.error, PartListError::None);
+    EXPECT_EQ(result.content, GetParam().expected);
+}
+
+const std::string kHeaderLf = "lumisect definition file\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadPartListTest,
+    testing::Values(
+        ReadCase{"Lf",
+                 kHeaderLf + "1000 800\n250 120.5 0\n300 300 1\n",
+                 {1000, 800, {{250, 120.5F, false}, {300, 300, true}}}},
+        ReadCase{"CrLf",
+                 "lumisect definition file\r\n1000 800\r\n250 120.5 0\r\n300 300 1\r\n",
+                 {1000, 800, {{250, 120.5F, false}, {300, 300, true}}}},
+        ReadCase{"CapitalHeader",
+                 "LUMISECT Definition File\r\n1000 800\r\n250 120.5 1\r\n",
+                 {1000, 800, {{250, 120.5F, true}}}},
+        ReadCase{
+            "NoLastLineEnd", kHeaderLf + "1000 800\n250 120 1", {1000, 800, {{250, 120, true}}}},
+        ReadCase{"ExponentForms",
+                 kHeaderLf + "1e+06 1e+06\n100000 2.5e+05 1\n",
+                 {1e6F, 1e6F, {{1e5F, 2.5e5F, true}}}},
+        // Lines that cannot hold a part are left out; the parts after them are still read.
+        ReadCase{"SkippedLines",
+                 kHeaderLf + "1000 800\n"
+                             "1000.5 10 1\n" // wider than the main pane
+                             "10 800.5 1\n"  // higher than the main pane
+                             "1000 800 1\n"  // exactly the main pane fits
+                             "0 10 1\n"
+                             "10 0 1\n"
+                             "-5 10 1\n"
+                             "10 -5 1\n"
+                             "nan 10 1\n"
+                             "10 inf 1\n"
+                             "1e39 10 1\n" // beyond a float: infinite
+                             "\n"          // a blank line does not repeat the part before
+                             "   \n"
+                             "abc def 1\n"
+                             "250\n" // only one number
+                             "250,120 1\n"
+                             "20 30 0\n",
+                 {1000, 800, {{1000, 800, true}, {20, 30, false}}}},
+        // The flag is the first character after the height that is not white space; only "1"
+        // allows rotation.
+        ReadCase{"Flags",
+                 kHeaderLf + "1000 800\n"
+                             "10 20\n"
+                             "11 20 \r\n"
+                             "12 20 2\n"
+                             "13 20 yes\n"
+                             "14 20 \t 1\n"
+                             "15 20 10\n"
+                             "16 20 1.5\n"
+                             "17 20x1\n",
+                 {1000,
+                  800,
+                  {{10, 20, false},
+                   {11, 20, false},
+                   {12, 20, false},
+                   {13, 20, false},
+                   {14, 20, true},
+                   {15, 20, true},
+                   {16, 20, true},
+                   {17, 20, false}}}},
+        // Numbers follow each other as for scanf: white space is optional between them, so
+        // "250-120" is a width of 250 and a height of -120.
+        ReadCase{"NumbersRunTogether",
+                 kHeaderLf + "1000 800\n250-120 1\n 250e0\t120.0e+0 1\n",
+                 {1000, 800, {{250, 120, true}}}},
+        // The main pane line: a number that cannot be read keeps the previous value, and the
+        // reading stops there.
+        ReadCase{"MainPaneMissing", kHeaderLf, {kPreviousWidth, kPreviousHeight, {}}},
+        ReadCase{"MainPaneBlank",
+                 kHeaderLf + "\r\n100 100 1\n",
+                 {kPreviousWidth, kPreviousHeight, {{100, 100, true}}}},
+        ReadCase{"MainPaneUnreadable",
+                 kHeaderLf + "wide high\n100 100 1\n",
+                 {kPreviousWidth, kPreviousHeight, {{100, 100, true}}}},
+        ReadCase{"MainPaneHeightUnreadable",
+                 kHeaderLf + "1000 high\n700 100 1\n",
+                 {1000, kPreviousHeight, {{700, 100, true}}}},
+        ReadCase{"MainPaneComma", kHeaderLf + "1000,800\n", {1000, kPreviousHeight, {}}},
+        ReadCase{"MainPaneNaN", kHeaderLf + "nan 800\n", {kPreviousWidth, kPreviousHeight, {}}},
+        ReadCase{"MainPaneInfinite", kHeaderLf + "1000 1e39\n", {1000, kPreviousHeight, {}}}));
+
+struct HeaderCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WrongHeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(WrongHeaderTest, IsNotThisFormat) {
+    const PartListReadResult result = Read(GetParam().text);
+    EXPECT_EQ(result.error, PartListError::WrongFormat);
+    EXPECT_TRUE(result.content.parts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, WrongHeaderTest,
+    testing::Values(HeaderCase{"Empty", ""},
+                    HeaderCase{"TrailingBlank", "lumisect definition file \n1000 800\n"},
+                    HeaderCase{"TrailingBlankBeforeCr", "lumisect definition file \r\n1000 800\n"},
+                    HeaderCase{"TwoCarriageReturns", "lumisect definition file\r\r\n1000 800\n"},
+                    HeaderCase{"LeadingBlank", " lumisect definition file\n1000 800\n"},
+                    HeaderCase{"Truncated", "lumisect definition\n1000 800\n"},
+                    HeaderCase{"DataFirst", "1000 800\nlumisect definition file\n"}));
+
+TEST(ReadPartListLongLineTest, ReadsLongLinesWhole) {
+    // A number padded to far more characters than any line buffer, a part line with a long
+    // tail, and the part after it, which must not be taken from the middle of that tail.
+    const std::string zeros(100000, '0');
+    const std::string text = kHeaderLf + zeros + "1000 " + zeros + "800\n" + "250 120 1" +
+                             std::string(100000, 'x') + "\n" + std::string(100000, ' ') +
+                             "300 200 0\n";
+    const PartListReadResult result = Read(text);
+    ASSERT_EQ(result.error, PartListError::None);
+    EXPECT_EQ(result.content, (PartListContent{1000, 800, {{250, 120, true}, {300, 200, false}}}));
+}
+
+TEST(ReadPartListFileTest, ReadsAFileWithMixedLineEnds) {
+    const PartListReadResult result =
+        ReadPartListFile(fs::path(LUMISECT_FIXTURES) / "partlist_mixed_endings.txt", 0, 0);
+    ASSERT_EQ(result.error, PartListError::None);
+    EXPECT_EQ(result.content, (PartListContent{1000,
+                                               800,
+                                               {{250, 120.5F, false},
+                                                {300, 300, true},
+                                                {40, 60, false},
+                                                {100, 250, true},
+                                                {75.25F, 80, false}}}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files on disk
+
+class PartListFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto tag = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_folder = fs::temp_directory_path() /
+                   ("lumisect-partlist-" +
+                    std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                    "-" + std::to_string(tag));
+        fs::create_directories(m_folder);
+    }
+
+    void TearDown() override {
+        std::error_code error;
+        fs::permissions(m_folder / "list.txt", fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(m_folder, error);
+    }
+
+    std::vector<fs::path> FolderEntries() const {
+        std::vector<fs::path> entries;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder)) {
+            entries.push_back(entry.path().filename());
+        }
+        return entries;
+    }
+
+    static std::string FileText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static void WriteText(const fs::path& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+
+    fs::path m_folder;
+};
+
+const PartListContent kExample{1000, 800, {{250, 120.5F, false}, {300, 300, true}}};
+
+TEST(FormatPartListTest, WritesCrLfLinesWithSixDigits) {
+    EXPECT_EQ(FormatPartList(kExample),
+              "lumisect definition file\r\n1000 800\r\n250 120.5 0\r\n300 300 1\r\n");
+    EXPECT_EQ(
+        FormatPartList({1e6F, 2500000, {{1234.5678F, 0.1F, true}, {1e-5F, 123456789.0F, false}}}),
+        "lumisect definition file\r\n1e+06 2.5e+06\r\n1234.57 0.1 1\r\n1e-05 1.23457e+08 0\r\n");
+    EXPECT_EQ(FormatPartList({}), "lumisect definition file\r\n0 0\r\n");
+}
+
+TEST_F(PartListFileTest, WrittenFileReadsBack) {
+    const fs::path path = m_folder / "list.txt";
+    ASSERT_EQ(WritePartListFile(path, kExample), PartListError::None);
+    EXPECT_EQ(FileText(path), FormatPartList(kExample));
+    const PartListReadResult result = ReadPartListFile(path, 0, 0);
+    ASSERT_EQ(result.error, PartListError::None);
+    EXPECT_EQ(result.content, kExample);
+    EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"list.txt"}); // no temporary file left
+}
+
+TEST_F(PartListFileTest, SavedSizesAreRoundedToSixDigits) {
+    const fs::path path = m_folder / "list.txt";
+    ASSERT_EQ(WritePartListFile(path, {2000.25F, 1000, {{1234.5678F, 0.123456789F, true}}}),
+              PartListError::None);
+    const PartListReadResult result = ReadPartListFile(path, 0, 0);
+    ASSERT_EQ(result.error, PartListError::None);
+    EXPECT_EQ(result.content, (PartListContent{2000.25F, 1000, {{1234.57F, 0.123457F, true}}}));
+}
+
+TEST_F(PartListFileTest, SaveReplacesAnExistingFile) {
+    const fs::path path = m_folder / "list.txt";
+    WriteText(path, std::string(5000, 'x')); // longer than the new text: no old tail may stay
+    const PartListContent content{500, 400, {{100, 50, true}}};
+    ASSERT_EQ(WritePartListFile(path, content), PartListError::None);
+    EXPECT_EQ(FileText(path), FormatPartList(content));
+    EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"list.txt"});
+}
+
+TEST_F(PartListFileTest, SaveIntoAMissingFolderFails) {
+    const fs::path path = m_folder / "missing" / "list.txt";
+    EXPECT_EQ(WritePartListFile(path, kExample), PartListError::CannotSave);
+    EXPECT_FALSE(fs::exists(m_folder / "missing"));
+}
+
+TEST_F(PartListFileTest, SaveOverAFolderFailsAndLeavesIt) {
+    const fs::path path = m_folder / "list.txt";
+    fs::create_directory(path);
+    WriteText(path / "inside.txt", "kept");
+    EXPECT_EQ(WritePartListFile(path, kExample), PartListError::CannotSave);
+    ASSERT_TRUE(fs::is_directory(path));
+    EXPECT_EQ(FileText(path / "inside.txt"), "kept");
+    EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"list.txt"});
+}
+
+TEST_F(PartListFileTest, SaveOverAReadOnlyFileFailsAndLeavesIt) {
+    const fs::path path = m_folder / "list.txt";
+    const std::string old = FormatPartList(kExample);
+    WriteText(path, old);
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (std::ofstream(path, std::ios::app)) {
+        GTEST_SKIP() << "this user may write read-only files";
+    }
+    EXPECT_EQ(WritePartListFile(path, {10, 10, {}}), PartListError::CannotSave);
+    EXPECT_EQ(FileText(path), old);
+    EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"list.txt"});
+}
+
+#ifndef _WIN32
+// A disk that fills up while the text is written: the process may write no file beyond a
+// few bytes, so the temporary file comes out short and must not replace the good one.
+TEST_F(PartListFileTest, FailedWriteLeavesTheOldFile) {
+    const fs::path path = m_folder / "list.txt";
+    const std::string old = FormatPartList(kExample);
+    WriteText(path, old);
+    PartListContent larger = kExample;
+    larger.parts.resize(200, {12.5F, 7.25F, true});
+
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 64;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const PartListError error = WritePartListFile(path, larger);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(error, PartListError::CannotSave);
+    EXPECT_EQ(FileText(path), old);
+    EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"list.txt"});
+}
+#endif
+
+TEST_F(PartListFileTest, OpenFailures) {
+    EXPECT_EQ(ReadPartListFile(m_folder / "absent.txt", 1, 1).error, PartListError::CannotOpen);
+    EXPECT_EQ(ReadPartListFile(m_folder, 1, 1).error, PartListError::CannotOpen);
+    WriteText(m_folder / "other.txt", "some other file\r\n1000 800\r\n");
+    EXPECT_EQ(ReadPartListFile(m_folder / "other.txt", 1, 1).error, PartListError::WrongFormat);
+}
+
+TEST(PartListErrorTextTest, TextsAreTheProgramsOwn) {
+    // The misspellings are the program's and stay.
+    EXPECT_EQ(PartListErrorText(PartListError::CannotOpen), "Cannot Open file");
+    EXPECT_EQ(PartListErrorText(PartListError::WrongFormat),
+              "The sofware doesn't rcognize the file's format");
+    EXPECT_EQ(PartListErrorText(PartListError::CannotSave), "Cannot Save file");
+    EXPECT_EQ(PartListErrorText(PartListError::None), "");
+}
+
+} // namespace
+} // namespace lumisect
