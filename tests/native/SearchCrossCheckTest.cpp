@@ -1,0 +1,159 @@
+// The program's search must give exactly what the plain oracle gives, plan for plan and bit
+// for bit, on many generated jobs.
+#include "optimizer/JobFill.h"
+#include "optimizer/Optimizer.h"
+#include "oracle/ReferenceOptimizer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace lumisect::test {
+namespace {
+
+struct GeneratedJob {
+    float mainWidth = 0;
+    float mainHeight = 0;
+    float saw = 0;
+    std::vector<PartRow> rows;
+};
+
+struct Result {
+    OptimizerOutcome outcome{};
+    OptimizerState state;
+    SolutionList solutions;
+    SearchStatistics statistics;
+};
+
+template <typename Search> Result Solve(const GeneratedJob& g) {
+    Result r;
+    CuttingJob job{g.mainWidth, g.mainHeight, {}, {}};
+    FillJob(g.rows, g.saw, job, r.state);
+    Search search(job, r.state, r.solutions);
+    search.SortPartsByArea();
+    r.outcome = search.RunOptimizer();
+    r.statistics = search.Statistics();
+    return r;
+}
+
+// Bitwise, so that -0 and 0 or a last-bit difference of an edge count as different.
+template <typename T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameScrap(const Scrap& a, const Scrap& b) {
+    return SameBits(a.top, b.top) && SameBits(a.left, b.left) && SameBits(a.right, b.right) &&
+           SameBits(a.bottom, b.bottom) && SameBits(a.area, b.area) && a.pane == b.pane;
+}
+
+bool SamePlacement(const Placement& a, const Placement& b) {
+    return SameBits(a.top, b.top) && SameBits(a.left, b.left) && a.order == b.order &&
+           a.pane == b.pane && a.asEntered == b.asEntered;
+}
+
+void ExpectSameResult(const Result& fast, const Result& oracle) {
+    ASSERT_EQ(fast.outcome, oracle.outcome);
+    EXPECT_EQ(fast.state.bestPaneCount, oracle.state.bestPaneCount);
+    EXPECT_EQ(fast.state.bestScrapCount, oracle.state.bestScrapCount);
+    EXPECT_EQ(fast.state.solutionCount, oracle.state.solutionCount);
+    EXPECT_TRUE(SameBits(fast.state.scrapThreshold, oracle.state.scrapThreshold));
+    EXPECT_EQ(fast.statistics.stageSizes, oracle.statistics.stageSizes);
+    ASSERT_EQ(fast.solutions.size(), oracle.solutions.size());
+    for (std::size_t i = 0; i < fast.solutions.size(); ++i) {
+        const Solution& f = fast.solutions[i];
+        const Solution& o = oracle.solutions[i];
+        ASSERT_EQ(f.scraps.size(), o.scraps.size()) << "plan " << i;
+        ASSERT_EQ(f.placements.size(), o.placements.size()) << "plan " << i;
+        for (std::size_t j = 0; j < f.scraps.size(); ++j) {
+            EXPECT_TRUE(SameScrap(f.scraps[j], o.scraps[j])) << "plan " << i << " scrap " << j;
+        }
+        for (std::size_t j = 0; j < f.placements.size(); ++j) {
+            EXPECT_TRUE(SamePlacement(f.placements[j], o.placements[j]))
+                << "plan " << i << " placement " << j;
+        }
+    }
+}
+
+// Small jobs of every kind: sizes with decimals, rotation mixes, saw widths with fractions,
+// main panes smaller than some parts (the pane grows), several panes.
+GeneratedJob SmallJob(std::mt19937& random) {
+    GeneratedJob g;
+    g.mainWidth = static_cast<float>(60 + random() % 80);
+    g.mainHeight = static_cast<float>(40 + random() % 80);
+    const float saws[] = {0, 0.5f, 1, 3, 4.2f};
+    g.saw = saws[random() % 5];
+    // Every other job takes its sizes from a coarse grid, where scraps of equal area (and so
+    // the tie rules of the sorted scrap list) are common.
+    const bool grid = random() % 2 == 0;
+    const float gridSizes[] = {10, 20, 25, 30, 40, 50, 60, 75};
+    if (grid) {
+        g.mainWidth = random() % 2 ? 100.0f : 120.0f;
+        g.mainHeight = random() % 2 ? 100.0f : 80.0f;
+        g.saw = random() % 2 ? 0.0f : 5.0f;
+    }
+    const int n = 1 + static_cast<int>(random() % 9);
+    for (int i = 0; i < n; ++i) {
+        float w = static_cast<float>(5 + random() % 70) + (random() % 3 == 0 ? 0.3f : 0.0f);
+        float h = random() % 5 == 0 ? w : static_cast<float>(5 + random() % 70);
+        if (grid) {
+            w = gridSizes[random() % 8];
+            h = gridSizes[random() % 8];
+        }
+        g.rows.push_back(PartRow{w, h, random() % 2 ? "Yes" : "No"});
+    }
+    return g;
+}
+
+// Jobs long enough for intermediate stages: long turnable parts that fit a long, low pane
+// only upright, mixed with small parts of any kind.
+GeneratedJob StagedJob(std::mt19937& random) {
+    GeneratedJob g;
+    g.mainWidth = 1000;
+    g.mainHeight = 100;
+    g.saw = static_cast<float>(random() % 3);
+    const int longParts = 16 + static_cast<int>(random() % 4);
+    const int smallParts = 2 + static_cast<int>(random() % 5);
+    for (int i = 0; i < longParts; ++i) {
+        g.rows.push_back(PartRow{static_cast<float>(600 + random() % 300),
+                                 static_cast<float>(60 + random() % 35), "Yes"});
+    }
+    for (int i = 0; i < smallParts; ++i) {
+        g.rows.push_back(PartRow{static_cast<float>(20 + random() % 200),
+                                 static_cast<float>(5 + random() % 30),
+                                 random() % 2 ? "Yes" : "No"});
+    }
+    std::shuffle(g.rows.begin(), g.rows.end(), random);
+    return g;
+}
+
+TEST(SearchCrossCheck, SmallJobsMatchTheOracle) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        const GeneratedJob g = SmallJob(random);
+        SCOPED_TRACE("small job " + std::to_string(round));
+        ExpectSameResult(Solve<Optimizer>(g), Solve<reference::ReferenceOptimizer>(g));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 12; ++round) {
+        const GeneratedJob g = StagedJob(random);
+        SCOPED_TRACE("staged job " + std::to_string(round));
+        const Result fast = Solve<Optimizer>(g);
+        EXPECT_GE(fast.statistics.stageSizes.size(), 2u) << "the job should have stages";
+        ExpectSameResult(fast, Solve<reference::ReferenceOptimizer>(g));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+} // namespace
+} // namespace lumisect::test
