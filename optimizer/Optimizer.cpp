@@ -1,6 +1,7 @@
 #include "optimizer/Optimizer.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace lumisect {
@@ -102,7 +103,7 @@ OptimizerOutcome Optimizer::RunOptimizer() {
             weight = 0;
             m_state.stageMode = true;
             m_statistics.stageSizes.push_back(m_state.remainingParts.size());
-            SearchPlacements();
+            SearchStage();
             if (m_bStopped) {
                 return OptimizerOutcome::Stopped;
             }
@@ -115,7 +116,7 @@ OptimizerOutcome Optimizer::RunOptimizer() {
     }
     m_state.stageMode = false;
     m_statistics.stageSizes.push_back(m_state.remainingParts.size());
-    SearchPlacements();
+    SearchStage();
     if (m_bStopped) {
         return OptimizerOutcome::Stopped;
     }
@@ -141,6 +142,15 @@ void Optimizer::FreezeBestPlan() {
     ClearSolutions(m_solutions);
 }
 
+void Optimizer::SearchStage() {
+    m_nSignificantScraps = CountSignificantScraps();
+    SearchPlacements();
+}
+
+bool Optimizer::IsSignificant(const Scrap& scrap) const {
+    return scrap.area > static_cast<double>(m_state.scrapThreshold);
+}
+
 void Optimizer::SearchPlacements() {
     ++m_statistics.searchCalls;
     if (m_pStopRequest != nullptr && m_pStopRequest->load(std::memory_order_relaxed)) {
@@ -156,10 +166,22 @@ void Optimizer::SearchPlacements() {
     // part, and the first part (descending area) that fits it.
     const std::size_t scrapCount = m_state.openScraps.size();
     const std::size_t partCount = m_state.remainingParts.size();
+    // No part fits a scrap narrower or lower than every part's shortest possible extent, so
+    // such scraps are passed over without trying each part.
+    float narrowest = std::numeric_limits<float>::infinity();
+    float lowest = narrowest;
+    for (const Part& part : m_state.remainingParts) {
+        const float shortSide = std::min(part.width, part.height);
+        narrowest = std::min(narrowest, part.rotationAllowed ? shortSide : part.width);
+        lowest = std::min(lowest, part.rotationAllowed ? shortSide : part.height);
+    }
     for (std::size_t s = 0; s < scrapCount; ++s) {
         const Scrap& scrap = m_state.openScraps[s];
         const float freeWidth = FreeExtent(scrap.left, scrap.right);
         const float freeHeight = FreeExtent(scrap.top, scrap.bottom);
+        if (freeWidth < narrowest || freeHeight < lowest) {
+            continue;
+        }
         for (std::size_t p = 0; p < partCount; ++p) {
             // Copies: PlacePart changes the lists (and restores them) under our feet.
             const Part part = m_state.remainingParts[p];
@@ -199,9 +221,12 @@ void Optimizer::SearchPlacements() {
     ++m_state.panesUsed;
     const float width = m_job.mainWidth;
     const float height = m_job.mainHeight;
-    m_state.openScraps.push_back(
-        Scrap{0, 0, width, height, RectangleArea(0, 0, width, height), m_state.panesUsed});
+    const Scrap pane{0, 0, width, height, RectangleArea(0, 0, width, height), m_state.panesUsed};
+    const int significant = IsSignificant(pane) ? 1 : 0;
+    m_state.openScraps.push_back(pane);
+    m_nSignificantScraps += significant;
     SearchPlacements();
+    m_nSignificantScraps -= significant;
     m_state.openScraps.pop_back();
 }
 
@@ -216,6 +241,7 @@ void Optimizer::InsertScrap(const Scrap& scrap, std::size_t& position, bool& ins
                                      [](double area, const Scrap& s) { return area < s.area; });
     position = static_cast<std::size_t>(at - scraps.begin());
     scraps.insert(at, scrap);
+    m_nSignificantScraps += IsSignificant(scrap) ? 1 : 0;
 }
 
 void Optimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, bool verticalFirst,
@@ -249,6 +275,8 @@ void Optimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, boo
         Placement{r.top, r.left, p.order, r.pane, static_cast<std::uint8_t>(asEntered ? 1 : 0)});
     m_state.remainingParts.erase(m_state.remainingParts.begin() + partIndex);
     m_state.openScraps.erase(m_state.openScraps.begin() + scrapIndex);
+    const int significantBefore = m_nSignificantScraps;
+    m_nSignificantScraps -= IsSignificant(r) ? 1 : 0;
 
     // The smaller piece goes in first (the lower one on equal areas). The larger one then
     // lands behind it, so the smaller piece's position stays valid for the undo.
@@ -277,6 +305,7 @@ void Optimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, boo
                                  static_cast<std::ptrdiff_t>(smallerAt));
     }
     m_state.openScraps.insert(m_state.openScraps.begin() + scrapIndex, r);
+    m_nSignificantScraps = significantBefore;
 }
 
 std::int16_t Optimizer::CountSignificantScraps() const {
@@ -287,7 +316,8 @@ std::int16_t Optimizer::CountSignificantScraps() const {
 }
 
 void Optimizer::EvaluateLeaf() {
-    const std::int16_t k = CountSignificantScraps();
+    // The count is carried along with every change of the open scraps during a stage.
+    const auto k = static_cast<std::int16_t>(m_nSignificantScraps);
     if (m_state.panesUsed == m_state.bestPaneCount) {
         if (k > m_state.bestScrapCount) {
             return;

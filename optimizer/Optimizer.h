@@ -75,6 +75,8 @@ public:
 
 private:
     void ReserveSearchLists();
+    void SearchStage();
+    bool IsSignificant(const Scrap& scrap) const;
     void FreezeBestPlan();
     void InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted);
 
@@ -84,6 +86,7 @@ private:
     const std::atomic<bool>* m_pStopRequest;
     bool m_bStopped = false;
     std::size_t m_nSolutionLimit = kMaxSolutions;
+    int m_nSignificantScraps = 0; // significant open scraps on the current search path
     SearchStatistics m_statistics;
 };
 
