@@ -151,6 +151,30 @@ bool Optimizer::IsSignificant(const Scrap& scrap) const {
     return scrap.area > static_cast<double>(m_state.scrapThreshold);
 }
 
+bool Optimizer::LeavesCannotCount(float narrowest, float lowest) const {
+    // With as many panes as the best plan, no leaf below can have fewer; it counts only with
+    // at most bestScrapCount significant scraps (and not at all when that is 0). A scrap that
+    // no remaining part fits stays as it is down to every leaf, and each part still to place
+    // takes away at most one other scrap, which bounds the leaves' count from below.
+    if (m_state.panesUsed != m_state.bestPaneCount) {
+        return false;
+    }
+    if (m_state.bestScrapCount == 0) {
+        return true;
+    }
+    int deadSignificant = 0;
+    for (const Scrap& scrap : m_state.openScraps) {
+        if (IsSignificant(scrap) && (FreeExtent(scrap.left, scrap.right) < narrowest ||
+                                     FreeExtent(scrap.top, scrap.bottom) < lowest)) {
+            ++deadSignificant;
+        }
+    }
+    const int liveSignificant = m_nSignificantScraps - deadSignificant;
+    const int placements = static_cast<int>(m_state.remainingParts.size());
+    const int lowestCount = deadSignificant + std::max(0, liveSignificant - placements);
+    return lowestCount > m_state.bestScrapCount;
+}
+
 void Optimizer::SearchPlacements() {
     ++m_statistics.searchCalls;
     if (m_pStopRequest != nullptr && m_pStopRequest->load(std::memory_order_relaxed)) {
@@ -174,6 +198,9 @@ void Optimizer::SearchPlacements() {
         const float shortSide = std::min(part.width, part.height);
         narrowest = std::min(narrowest, part.rotationAllowed ? shortSide : part.width);
         lowest = std::min(lowest, part.rotationAllowed ? shortSide : part.height);
+    }
+    if (LeavesCannotCount(narrowest, lowest)) {
+        return;
     }
     for (std::size_t s = 0; s < scrapCount; ++s) {
         const Scrap& scrap = m_state.openScraps[s];

@@ -77,6 +77,7 @@ private:
     void ReserveSearchLists();
     void SearchStage();
     bool IsSignificant(const Scrap& scrap) const;
+    bool LeavesCannotCount(float narrowest, float lowest) const;
     void FreezeBestPlan();
     void InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted);
 
