@@ -108,7 +108,7 @@ OptimizerOutcome Optimizer::RunOptimizer() {
                 return OptimizerOutcome::Stopped;
             }
             if (m_state.solutionCount == 0) {
-                ClearSolutions(m_solutions);
+                ClearStored();
                 return OptimizerOutcome::TooManyPanes;
             }
             FreezeBestPlan();
@@ -121,7 +121,7 @@ OptimizerOutcome Optimizer::RunOptimizer() {
         return OptimizerOutcome::Stopped;
     }
     if (m_state.solutionCount == 0) {
-        ClearSolutions(m_solutions);
+        ClearStored();
         return OptimizerOutcome::TooManyPanes;
     }
     return OptimizerOutcome::Completed;
@@ -139,7 +139,7 @@ void Optimizer::FreezeBestPlan() {
     m_state.openScraps.insert(m_state.openScraps.end(), best.scraps.begin(), best.scraps.end());
     m_state.placements.insert(m_state.placements.end(), best.placements.begin(),
                               best.placements.end());
-    ClearSolutions(m_solutions);
+    ClearStored();
 }
 
 void Optimizer::SearchStage() {
@@ -364,32 +364,75 @@ void Optimizer::EvaluateLeaf() {
         }
         m_state.solutionCount = 1;
         m_state.bestScrapCount = k;
-        ClearSolutions(m_solutions);
+        ClearStored();
     } else {
         // The pane bound admits no path with more panes than the best, so this is fewer.
         m_state.solutionCount = 1;
         m_state.bestScrapCount = k;
         m_state.bestPaneCount = m_state.panesUsed;
-        ClearSolutions(m_solutions);
+        ClearStored();
     }
     RecordSolution(true);
 }
 
-void Optimizer::RecordSolution(bool counted) {
-    const std::vector<Scrap>& scraps = m_state.openScraps;
-    std::size_t position = m_solutions.size();
-    for (std::size_t i = 0; i < m_solutions.size(); ++i) {
+void Optimizer::ClearStored() {
+    ClearSolutions(m_solutions);
+    m_rankKeys.clear();
+}
+
+Optimizer::RankKey Optimizer::KeyOf(const Solution& solution) {
+    const std::size_t count = solution.scraps.size();
+    return RankKey{count, count == 0 ? 0.0 : solution.scraps.back().area};
+}
+
+std::size_t Optimizer::FindRank(const std::vector<Scrap>& scraps, bool& duplicate) {
+    if (m_rankKeys.size() != m_solutions.size()) {
+        // The list was filled from outside the search (tests do); key it once.
+        m_rankKeys.clear();
+        for (const Solution& solution : m_solutions) {
+            m_rankKeys.push_back(KeyOf(solution));
+        }
+    }
+    // Most comparisons are decided by the stored plan's scrap count and its largest scrap, both
+    // kept in a compact array beside the list; only a tie there reads the plan's scraps.
+    duplicate = false;
+    const std::size_t count = scraps.size();
+    for (std::size_t i = 0; i < m_rankKeys.size(); ++i) {
+        const RankKey& key = m_rankKeys[i];
+        if (key.scrapCount == 0) {
+            continue;
+        }
+        if (key.scrapCount > count) {
+            return i;
+        }
+        const double area = scraps[key.scrapCount - 1].area;
+        if (area < key.largestArea) {
+            continue;
+        }
+        if (area > key.largestArea) {
+            return i;
+        }
         const Rank rank = CompareWithStored(scraps, m_solutions[i].scraps);
         if (rank == Rank::Duplicate) {
-            if (counted) {
-                --m_state.solutionCount;
-            }
-            return;
+            duplicate = true;
+            return i;
         }
         if (rank == Rank::Before) {
-            position = i;
-            break;
+            return i;
         }
+    }
+    return m_rankKeys.size();
+}
+
+void Optimizer::RecordSolution(bool counted) {
+    const std::vector<Scrap>& scraps = m_state.openScraps;
+    bool duplicate = false;
+    const std::size_t position = FindRank(scraps, duplicate);
+    if (duplicate) {
+        if (counted) {
+            --m_state.solutionCount;
+        }
+        return;
     }
 
     if (m_state.stageMode) {
@@ -397,16 +440,18 @@ void Optimizer::RecordSolution(bool counted) {
         if (position != 0) {
             return;
         }
-        ClearSolutions(m_solutions);
+        ClearStored();
     } else if (m_solutions.size() >= m_nSolutionLimit) {
         // A full list takes a plan only if it ranks before the last one, which then goes.
         if (position == m_solutions.size()) {
             return;
         }
         m_solutions.pop_back();
+        m_rankKeys.pop_back();
     }
-    m_solutions.insert(m_solutions.begin() + static_cast<std::ptrdiff_t>(position),
-                       Solution{scraps, m_state.placements});
+    const auto at = static_cast<std::ptrdiff_t>(position);
+    m_solutions.insert(m_solutions.begin() + at, Solution{scraps, m_state.placements});
+    m_rankKeys.insert(m_rankKeys.begin() + at, KeyOf(m_solutions[position]));
     ++m_statistics.storedSolutions;
 }
 

@@ -74,6 +74,14 @@ public:
     const SearchStatistics& Statistics() const { return m_statistics; }
 
 private:
+    // What decides most rank comparisons with a stored plan.
+    struct RankKey {
+        std::size_t scrapCount;
+        double largestArea;
+    };
+    static RankKey KeyOf(const Solution& solution);
+    std::size_t FindRank(const std::vector<Scrap>& scraps, bool& duplicate);
+    void ClearStored();
     void ReserveSearchLists();
     void SearchStage();
     bool IsSignificant(const Scrap& scrap) const;
@@ -87,6 +95,7 @@ private:
     const std::atomic<bool>* m_pStopRequest;
     bool m_bStopped = false;
     std::size_t m_nSolutionLimit = kMaxSolutions;
+    std::vector<RankKey> m_rankKeys; // one per stored plan, in list order
     int m_nSignificantScraps = 0; // significant open scraps on the current search path
     SearchStatistics m_statistics;
 };
