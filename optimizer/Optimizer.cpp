@@ -30,30 +30,6 @@ double PartArea(const Part& part) {
     return static_cast<double>(part.width) * static_cast<double>(part.height);
 }
 
-enum class Rank { Before, After, Duplicate };
-
-// Where the plan with `candidate` scraps stands against a stored one. The plan whose largest
-// scraps are bigger ranks first; the comparison walks down from the stored plan's last index.
-Rank CompareWithStored(const std::vector<Scrap>& candidate, const std::vector<Scrap>& stored) {
-    if (stored.empty()) {
-        return Rank::After;
-    }
-    for (std::size_t j = stored.size() - 1;; --j) {
-        if (j >= candidate.size()) {
-            return Rank::Before;
-        }
-        if (candidate[j].area > stored[j].area) {
-            return Rank::Before;
-        }
-        if (candidate[j].area < stored[j].area) {
-            return Rank::After;
-        }
-        if (j == 0) {
-            return Rank::Duplicate;
-        }
-    }
-}
-
 } // namespace
 
 Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
@@ -109,6 +85,7 @@ OptimizerOutcome Optimizer::RunOptimizer() {
             }
             if (m_state.solutionCount == 0) {
                 ClearStored();
+                ClearSolutions(m_solutions);
                 return OptimizerOutcome::TooManyPanes;
             }
             FreezeBestPlan();
@@ -122,8 +99,10 @@ OptimizerOutcome Optimizer::RunOptimizer() {
     }
     if (m_state.solutionCount == 0) {
         ClearStored();
+        ClearSolutions(m_solutions);
         return OptimizerOutcome::TooManyPanes;
     }
+    PublishSolutions();
     return OptimizerOutcome::Completed;
 }
 
@@ -135,10 +114,10 @@ void Optimizer::FreezeBestPlan() {
     m_state.remainingParts.clear();
     m_state.openScraps.clear();
     m_state.placements.clear();
-    const Solution& best = m_solutions.front();
-    m_state.openScraps.insert(m_state.openScraps.end(), best.scraps.begin(), best.scraps.end());
-    m_state.placements.insert(m_state.placements.end(), best.placements.begin(),
-                              best.placements.end());
+    const std::span<const Scrap> scraps = m_store.Scraps(0);
+    const std::span<const Placement> placements = m_store.Placements(0);
+    m_state.openScraps.insert(m_state.openScraps.end(), scraps.begin(), scraps.end());
+    m_state.placements.insert(m_state.placements.end(), placements.begin(), placements.end());
     ClearStored();
 }
 
@@ -376,64 +355,31 @@ void Optimizer::EvaluateLeaf() {
 }
 
 void Optimizer::ClearStored() {
-    ClearSolutions(m_solutions);
-    m_rankKeys.clear();
+    m_store.Clear();
+    m_bStoreHoldsList = true;
 }
 
-Optimizer::RankKey Optimizer::KeyOf(const Solution& solution) {
-    const std::size_t count = solution.scraps.size();
-    return RankKey{count, count == 0 ? 0.0 : solution.scraps.back().area};
-}
-
-std::size_t Optimizer::FindRank(const std::vector<Scrap>& scraps, bool& duplicate) {
-    if (m_rankKeys.size() != m_solutions.size()) {
-        // The list was filled from outside the search (tests do); key it once.
-        m_rankKeys.clear();
-        for (const Solution& solution : m_solutions) {
-            m_rankKeys.push_back(KeyOf(solution));
-        }
+void Optimizer::PublishSolutions() {
+    if (m_bStoreHoldsList) {
+        m_store.CopyTo(m_solutions);
     }
-    // Most comparisons are decided by the stored plan's scrap count and its largest scrap, both
-    // kept in a compact array beside the list; only a tie there reads the plan's scraps.
-    duplicate = false;
-    const std::size_t count = scraps.size();
-    for (std::size_t i = 0; i < m_rankKeys.size(); ++i) {
-        const RankKey& key = m_rankKeys[i];
-        if (key.scrapCount == 0) {
-            continue;
-        }
-        if (key.scrapCount > count) {
-            return i;
-        }
-        const double area = scraps[key.scrapCount - 1].area;
-        if (area < key.largestArea) {
-            continue;
-        }
-        if (area > key.largestArea) {
-            return i;
-        }
-        const Rank rank = CompareWithStored(scraps, m_solutions[i].scraps);
-        if (rank == Rank::Duplicate) {
-            duplicate = true;
-            return i;
-        }
-        if (rank == Rank::Before) {
-            return i;
-        }
-    }
-    return m_rankKeys.size();
 }
 
 void Optimizer::RecordSolution(bool counted) {
+    if (!m_bStoreHoldsList) {
+        // Until this run clears it, the list is still the previous one, which ranks as well.
+        m_store.Assign(m_solutions);
+        m_bStoreHoldsList = true;
+    }
     const std::vector<Scrap>& scraps = m_state.openScraps;
-    bool duplicate = false;
-    const std::size_t position = FindRank(scraps, duplicate);
-    if (duplicate) {
+    const PlanStore::Position found = m_store.Locate(scraps);
+    if (found.duplicate) {
         if (counted) {
             --m_state.solutionCount;
         }
         return;
     }
+    const std::size_t position = found.index;
 
     if (m_state.stageMode) {
         // An intermediate stage keeps only its best plan, the one that is frozen.
@@ -441,17 +387,14 @@ void Optimizer::RecordSolution(bool counted) {
             return;
         }
         ClearStored();
-    } else if (m_solutions.size() >= m_nSolutionLimit) {
+    } else if (m_store.Size() >= m_nSolutionLimit) {
         // A full list takes a plan only if it ranks before the last one, which then goes.
-        if (position == m_solutions.size()) {
+        if (position == m_store.Size()) {
             return;
         }
-        m_solutions.pop_back();
-        m_rankKeys.pop_back();
+        m_store.PopBack();
     }
-    const auto at = static_cast<std::ptrdiff_t>(position);
-    m_solutions.insert(m_solutions.begin() + at, Solution{scraps, m_state.placements});
-    m_rankKeys.insert(m_rankKeys.begin() + at, KeyOf(m_solutions[position]));
+    m_store.Insert(position, scraps, m_state.placements);
     ++m_statistics.storedSolutions;
 }
 

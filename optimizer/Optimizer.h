@@ -8,6 +8,7 @@
 #pragma once
 
 #include "optimizer/CuttingJob.h"
+#include "optimizer/PlanStore.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,6 +66,10 @@ public:
     // solutionCount, so that a duplicate takes back exactly what was added.
     void RecordSolution(bool counted);
 
+    // Writes the plans recorded so far into the list, best first. RunOptimizer does this when
+    // it completes; a stopped run leaves the list as it was.
+    void PublishSolutions();
+
     // The most plans kept; kMaxSolutions unless lowered, which tests use to see a full list.
     void SetSolutionLimit(std::size_t limit) {
         m_nSolutionLimit = std::clamp<std::size_t>(limit, 1, kMaxSolutions);
@@ -74,13 +79,6 @@ public:
     const SearchStatistics& Statistics() const { return m_statistics; }
 
 private:
-    // What decides most rank comparisons with a stored plan.
-    struct RankKey {
-        std::size_t scrapCount;
-        double largestArea;
-    };
-    static RankKey KeyOf(const Solution& solution);
-    std::size_t FindRank(const std::vector<Scrap>& scraps, bool& duplicate);
     void ClearStored();
     void ReserveSearchLists();
     void SearchStage();
@@ -95,7 +93,9 @@ private:
     const std::atomic<bool>* m_pStopRequest;
     bool m_bStopped = false;
     std::size_t m_nSolutionLimit = kMaxSolutions;
-    std::vector<RankKey> m_rankKeys; // one per stored plan, in list order
+    // The plans of this run in rank order; the list receives them when the run completes.
+    PlanStore m_store;
+    bool m_bStoreHoldsList = false; // false until the store took over the list's plans
     int m_nSignificantScraps = 0; // significant open scraps on the current search path
     SearchStatistics m_statistics;
 };

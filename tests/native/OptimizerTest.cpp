@@ -333,6 +333,7 @@ TEST_P(Ranking, PlacesTheCandidateAsTheScrapAreasSay) {
     state.openScraps = ScrapsOfAreas(t.candidate);
     Optimizer optimizer(job, state, solutions);
     optimizer.RecordSolution(true);
+    optimizer.PublishSolutions();
 
     if (t.expectedPosition == std::string::npos) {
         EXPECT_EQ(solutions.size(), t.stored.size());
@@ -372,11 +373,13 @@ TEST(Optimizer, IntermediateStageKeepsOnlyAPlanThatRanksFirst) {
 
     state.openScraps = ScrapsOfAreas({10, 30});
     optimizer.RecordSolution(true);
+    optimizer.PublishSolutions();
     ASSERT_EQ(solutions.size(), 1u);
     EXPECT_EQ(solutions[0].scraps[1].area, 40);
 
     state.openScraps = ScrapsOfAreas({10, 50});
     optimizer.RecordSolution(true);
+    optimizer.PublishSolutions();
     ASSERT_EQ(solutions.size(), 1u);
     EXPECT_EQ(solutions[0].scraps[1].area, 50);
 }

@@ -1,0 +1,89 @@
+// The equally good plans of a running search, in rank order.
+//
+// A job can keep tens of thousands of plans, and every new plan is ranked against the kept
+// ones in list order. The store keeps every plan's scraps and placements in two shared arrays
+// and the rank order in blocks of plan numbers. Each block notes, for the scrap counts of its
+// plans, the smallest largest scrap: a new plan whose scrap at that index is smaller ranks
+// after every plan of the block, so the block is passed over without reading its plans.
+#pragma once
+
+#include "optimizer/CuttingJob.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace lumisect {
+
+enum class PlanRank { Before, After, Duplicate };
+
+// Where a plan with the scraps `candidate` (ascending area) stands against a stored plan with
+// the scraps `stored`. The plan whose largest scraps are bigger ranks first; the comparison
+// walks down from the stored plan's last index, and a stored plan without scraps is passed.
+PlanRank ComparePlans(std::span<const Scrap> candidate, std::span<const Scrap> stored);
+
+class PlanStore {
+public:
+    struct Position {
+        std::size_t index = 0;  // where the plan goes: before the first plan it does not rank after
+        bool duplicate = false; // the plan at index has the same scrap areas
+    };
+
+    std::size_t Size() const { return m_nSize; }
+
+    // The position of a new plan by the rank rules: the same as comparing it with every
+    // stored plan in order with ComparePlans.
+    Position Locate(std::span<const Scrap> scraps) const;
+
+    void Insert(std::size_t index, std::span<const Scrap> scraps,
+                std::span<const Placement> placements);
+    void PopBack();
+    void Clear();
+
+    std::span<const Scrap> Scraps(std::size_t index) const;
+    std::span<const Placement> Placements(std::size_t index) const;
+
+    // The plans as a solution list, best first, and back.
+    void CopyTo(SolutionList& solutions) const;
+    void Assign(const SolutionList& solutions);
+
+private:
+    struct Plan {
+        std::uint32_t scrapOffset = 0;
+        std::uint32_t scrapCount = 0;
+        std::uint32_t placementOffset = 0;
+        std::uint32_t placementCount = 0;
+        double largestArea = 0; // area of the last scrap, 0 without scraps
+    };
+    // The smallest largest scrap among a block's plans with this many scraps.
+    struct CountBound {
+        std::uint32_t scrapCount = 0;
+        double smallestLargest = 0;
+    };
+    static constexpr std::size_t kBoundsPerBlock = 4;
+    struct Block {
+        std::vector<std::uint32_t> plans; // plan numbers in rank order
+        std::array<CountBound, kBoundsPerBlock> bounds{};
+        std::uint8_t boundCount = 0;
+        bool tooManyCounts = false; // more scrap counts than bounds: always read the plans
+    };
+
+    static void AddBound(Block& block, const Plan& plan);
+    void RecomputeBounds(Block& block) const;
+    bool PassesOver(const Block& block, std::span<const Scrap> scraps) const;
+    PlanRank Compare(std::span<const Scrap> scraps, const Plan& plan) const;
+    const Plan& PlanAt(std::size_t index) const;
+    void CompactIfWasteful();
+
+    std::vector<Scrap> m_scraps;
+    std::vector<Placement> m_placements;
+    std::vector<Plan> m_plans;
+    std::vector<std::uint32_t> m_freePlans; // numbers of removed plans, for reuse
+    std::vector<Block> m_blocks;
+    std::size_t m_nSize = 0;
+    std::size_t m_nDeadScraps = 0;     // scraps of removed plans still in m_scraps
+    std::size_t m_nDeadPlacements = 0; // the same for placements
+};
+
+} // namespace lumisect
