@@ -18,14 +18,6 @@ constexpr float kStageWeightLimit = 22.0f;
 constexpr std::size_t kPartsAfterStage = 2;
 constexpr std::int16_t kInitialScrapCount = 32000;
 
-float ToFloat(double value) {
-    return static_cast<float>(value);
-}
-
-float FreeExtent(float from, float to) {
-    return ToFloat(static_cast<double>(to) - static_cast<double>(from));
-}
-
 double PartArea(const Part& part) {
     return static_cast<double>(part.width) * static_cast<double>(part.height);
 }
@@ -121,197 +113,61 @@ void Optimizer::FreezeBestPlan() {
     ClearStored();
 }
 
+SearchSettings Optimizer::Settings() const {
+    return SearchSettings{m_job.mainWidth, m_job.mainHeight, m_state.sawWidth,
+                          m_state.scrapThreshold, m_pStopRequest};
+}
+
+Optimizer::Engine& Optimizer::PreparedEngine() {
+    if (!m_engine) {
+        const SearchPath path{&m_state.remainingParts, &m_state.openScraps, &m_state.placements,
+                              &m_state.panesUsed};
+        m_engine.emplace(Settings(), path, *this);
+        m_engine->Recount();
+    }
+    return *m_engine;
+}
+
 void Optimizer::SearchStage() {
-    m_nSignificantScraps = CountSignificantScraps();
-    SearchPlacements();
-}
-
-bool Optimizer::IsSignificant(const Scrap& scrap) const {
-    return scrap.area > static_cast<double>(m_state.scrapThreshold);
-}
-
-bool Optimizer::LeavesCannotCount(float narrowest, float lowest) const {
-    // With as many panes as the best plan, no leaf below can have fewer; it counts only with
-    // at most bestScrapCount significant scraps (and not at all when that is 0). A scrap that
-    // no remaining part fits stays as it is down to every leaf, and each part still to place
-    // takes away at most one other scrap, which bounds the leaves' count from below.
-    if (m_state.panesUsed != m_state.bestPaneCount) {
-        return false;
-    }
-    if (m_state.bestScrapCount == 0) {
-        return true;
-    }
-    int deadSignificant = 0;
-    for (const Scrap& scrap : m_state.openScraps) {
-        if (IsSignificant(scrap) && (FreeExtent(scrap.left, scrap.right) < narrowest ||
-                                     FreeExtent(scrap.top, scrap.bottom) < lowest)) {
-            ++deadSignificant;
-        }
-    }
-    const int liveSignificant = m_nSignificantScraps - deadSignificant;
-    const int placements = static_cast<int>(m_state.remainingParts.size());
-    const int lowestCount = deadSignificant + std::max(0, liveSignificant - placements);
-    return lowestCount > m_state.bestScrapCount;
+    m_engine.reset();
+    Engine& engine = PreparedEngine();
+    engine.Search();
+    m_statistics.searchCalls += engine.Calls();
+    m_bStopped = engine.Stopped();
+    m_engine.reset();
 }
 
 void Optimizer::SearchPlacements() {
-    ++m_statistics.searchCalls;
-    if (m_pStopRequest != nullptr && m_pStopRequest->load(std::memory_order_relaxed)) {
-        m_bStopped = true;
-        return;
-    }
-    if (m_state.remainingParts.empty()) {
-        EvaluateLeaf();
-        return;
-    }
-
-    // Branch on one pair only: the first scrap (ascending area) that holds any remaining
-    // part, and the first part (descending area) that fits it.
-    const std::size_t scrapCount = m_state.openScraps.size();
-    const std::size_t partCount = m_state.remainingParts.size();
-    // No part fits a scrap narrower or lower than every part's shortest possible extent, so
-    // such scraps are passed over without trying each part.
-    float narrowest = std::numeric_limits<float>::infinity();
-    float lowest = narrowest;
-    for (const Part& part : m_state.remainingParts) {
-        const float shortSide = std::min(part.width, part.height);
-        narrowest = std::min(narrowest, part.rotationAllowed ? shortSide : part.width);
-        lowest = std::min(lowest, part.rotationAllowed ? shortSide : part.height);
-    }
-    if (LeavesCannotCount(narrowest, lowest)) {
-        return;
-    }
-    for (std::size_t s = 0; s < scrapCount; ++s) {
-        const Scrap& scrap = m_state.openScraps[s];
-        const float freeWidth = FreeExtent(scrap.left, scrap.right);
-        const float freeHeight = FreeExtent(scrap.top, scrap.bottom);
-        if (freeWidth < narrowest || freeHeight < lowest) {
-            continue;
-        }
-        for (std::size_t p = 0; p < partCount; ++p) {
-            // Copies: PlacePart changes the lists (and restores them) under our feet.
-            const Part part = m_state.remainingParts[p];
-            const auto scrapIndex = static_cast<std::uint16_t>(s);
-            const auto partIndex = static_cast<std::uint16_t>(p);
-            bool tried = false;
-            if (part.width <= freeWidth && part.height <= freeHeight) {
-                PlacePart(scrapIndex, partIndex, true, true);
-                if (m_bStopped) {
-                    return;
-                }
-                PlacePart(scrapIndex, partIndex, false, true);
-                if (m_bStopped) {
-                    return;
-                }
-                tried = true;
-            }
-            if (part.rotationAllowed && part.height <= freeWidth && part.width <= freeHeight) {
-                PlacePart(scrapIndex, partIndex, true, false);
-                if (m_bStopped) {
-                    return;
-                }
-                PlacePart(scrapIndex, partIndex, false, false);
-                return;
-            }
-            if (tried) {
-                return;
-            }
-        }
-    }
-
-    // Nothing fits: open a new main pane, unless that makes more panes than the best plan.
-    // With as many panes as the best the search goes on, so equal plans are still found.
-    if (m_state.panesUsed + 1 > m_state.bestPaneCount) {
-        return;
-    }
-    ++m_state.panesUsed;
-    const float width = m_job.mainWidth;
-    const float height = m_job.mainHeight;
-    const Scrap pane{0, 0, width, height, RectangleArea(0, 0, width, height), m_state.panesUsed};
-    const int significant = IsSignificant(pane) ? 1 : 0;
-    m_state.openScraps.push_back(pane);
-    m_nSignificantScraps += significant;
-    SearchPlacements();
-    m_nSignificantScraps -= significant;
-    m_state.openScraps.pop_back();
-}
-
-void Optimizer::InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted) {
-    inserted = scrap.area > 0;
-    if (!inserted) {
-        return;
-    }
-    // Before the first entry of strictly greater area: a new piece stands after its equals.
-    std::vector<Scrap>& scraps = m_state.openScraps;
-    const auto at = std::upper_bound(scraps.begin(), scraps.end(), scrap.area,
-                                     [](double area, const Scrap& s) { return area < s.area; });
-    position = static_cast<std::size_t>(at - scraps.begin());
-    scraps.insert(at, scrap);
-    m_nSignificantScraps += IsSignificant(scrap) ? 1 : 0;
+    Engine& engine = PreparedEngine();
+    engine.Search();
+    m_bStopped = engine.Stopped();
 }
 
 void Optimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, bool verticalFirst,
                           bool asEntered) {
-    const Scrap r = m_state.openScraps[scrapIndex];
-    const Part p = m_state.remainingParts[partIndex];
-    const double dx = asEntered ? p.width : p.height;
-    const double dy = asEntered ? p.height : p.width;
-    const double saw = m_state.sawWidth;
-    const double top = r.top;
-    const double left = r.left;
-
-    // Vertical-first cuts along the part's right edge through the whole scrap first (the
-    // right piece is full height); horizontal-first along its bottom edge (the lower piece is
-    // full width).
-    Scrap rightPiece{r.top,   ToFloat((left + saw) + dx),
-                     r.right, verticalFirst ? r.bottom : ToFloat(top + dy),
-                     0,       r.pane};
-    rightPiece.area =
-        RectangleArea(rightPiece.top, rightPiece.left, rightPiece.right, rightPiece.bottom);
-    Scrap lowerPiece{ToFloat((top + saw) + dy),
-                     r.left,
-                     verticalFirst ? ToFloat(left + dx) : r.right,
-                     r.bottom,
-                     0,
-                     r.pane};
-    lowerPiece.area =
-        RectangleArea(lowerPiece.top, lowerPiece.left, lowerPiece.right, lowerPiece.bottom);
-
-    m_state.placements.push_back(
-        Placement{r.top, r.left, p.order, r.pane, static_cast<std::uint8_t>(asEntered ? 1 : 0)});
-    m_state.remainingParts.erase(m_state.remainingParts.begin() + partIndex);
-    m_state.openScraps.erase(m_state.openScraps.begin() + scrapIndex);
-    const int significantBefore = m_nSignificantScraps;
-    m_nSignificantScraps -= IsSignificant(r) ? 1 : 0;
-
-    // The smaller piece goes in first (the lower one on equal areas). The larger one then
-    // lands behind it, so the smaller piece's position stays valid for the undo.
-    const bool rightIsSmaller = rightPiece.area < lowerPiece.area;
-    const Scrap& smaller = rightIsSmaller ? rightPiece : lowerPiece;
-    const Scrap& larger = rightIsSmaller ? lowerPiece : rightPiece;
-    std::size_t smallerAt = 0;
-    std::size_t largerAt = 0;
-    bool smallerIn = false;
-    bool largerIn = false;
-    InsertScrap(smaller, smallerAt, smallerIn);
-    InsertScrap(larger, largerAt, largerIn);
-
+    Engine& engine = PreparedEngine();
+    const PlacementUndo undo = engine.Apply(scrapIndex, partIndex, verticalFirst, asEntered);
     const std::uint8_t panesUsed = m_state.panesUsed;
-    SearchPlacements();
+    engine.Search();
     m_state.panesUsed = panesUsed;
+    engine.Undo(undo);
+    m_bStopped = engine.Stopped();
+}
 
-    m_state.remainingParts.insert(m_state.remainingParts.begin() + partIndex, p);
-    m_state.placements.pop_back();
-    if (largerIn) {
-        m_state.openScraps.erase(m_state.openScraps.begin() +
-                                 static_cast<std::ptrdiff_t>(largerAt));
-    }
-    if (smallerIn) {
-        m_state.openScraps.erase(m_state.openScraps.begin() +
-                                 static_cast<std::ptrdiff_t>(smallerAt));
-    }
-    m_state.openScraps.insert(m_state.openScraps.begin() + scrapIndex, r);
-    m_nSignificantScraps = significantBefore;
+bool Optimizer::AdmitsPane(int pane) const {
+    return pane <= m_state.bestPaneCount;
+}
+
+bool Optimizer::LeavesCannotCount(int panes, int lowestSignificant) const {
+    // With as many panes as the best plan no leaf below can have fewer; it counts only with at
+    // most bestScrapCount significant scraps, and not at all when that is 0.
+    return panes == m_state.bestPaneCount &&
+           (m_state.bestScrapCount == 0 || lowestSignificant > m_state.bestScrapCount);
+}
+
+void Optimizer::Leaf(int significant) {
+    EvaluateLeaf(LeafView{m_state.openScraps, m_state.placements, m_state.panesUsed,
+                          static_cast<std::int16_t>(significant)});
 }
 
 std::int16_t Optimizer::CountSignificantScraps() const {
@@ -322,9 +178,13 @@ std::int16_t Optimizer::CountSignificantScraps() const {
 }
 
 void Optimizer::EvaluateLeaf() {
-    // The count is carried along with every change of the open scraps during a stage.
-    const auto k = static_cast<std::int16_t>(m_nSignificantScraps);
-    if (m_state.panesUsed == m_state.bestPaneCount) {
+    EvaluateLeaf(LeafView{m_state.openScraps, m_state.placements, m_state.panesUsed,
+                          CountSignificantScraps()});
+}
+
+void Optimizer::EvaluateLeaf(const LeafView& leaf) {
+    const std::int16_t k = leaf.significant;
+    if (leaf.panesUsed == m_state.bestPaneCount) {
         if (k > m_state.bestScrapCount) {
             return;
         }
@@ -338,7 +198,7 @@ void Optimizer::EvaluateLeaf() {
             if (counted) {
                 ++m_state.solutionCount;
             }
-            RecordSolution(counted);
+            RecordSolution(leaf, counted);
             return;
         }
         m_state.solutionCount = 1;
@@ -348,10 +208,10 @@ void Optimizer::EvaluateLeaf() {
         // The pane bound admits no path with more panes than the best, so this is fewer.
         m_state.solutionCount = 1;
         m_state.bestScrapCount = k;
-        m_state.bestPaneCount = m_state.panesUsed;
+        m_state.bestPaneCount = leaf.panesUsed;
         ClearStored();
     }
-    RecordSolution(true);
+    RecordSolution(leaf, true);
 }
 
 void Optimizer::ClearStored() {
@@ -366,13 +226,16 @@ void Optimizer::PublishSolutions() {
 }
 
 void Optimizer::RecordSolution(bool counted) {
+    RecordSolution(LeafView{m_state.openScraps, m_state.placements, m_state.panesUsed, 0}, counted);
+}
+
+void Optimizer::RecordSolution(const LeafView& leaf, bool counted) {
     if (!m_bStoreHoldsList) {
         // Until this run clears it, the list is still the previous one, which ranks as well.
         m_store.Assign(m_solutions);
         m_bStoreHoldsList = true;
     }
-    const std::vector<Scrap>& scraps = m_state.openScraps;
-    const PlanStore::Position found = m_store.Locate(scraps);
+    const PlanStore::Position found = m_store.Locate(leaf.scraps);
     if (found.duplicate) {
         if (counted) {
             --m_state.solutionCount;
@@ -394,7 +257,7 @@ void Optimizer::RecordSolution(bool counted) {
         }
         m_store.PopBack();
     }
-    m_store.Insert(position, scraps, m_state.placements);
+    m_store.Insert(position, leaf.scraps, leaf.placements);
     ++m_statistics.storedSolutions;
 }
 

@@ -8,11 +8,14 @@
 #pragma once
 
 #include "optimizer/CuttingJob.h"
+#include "optimizer/PathSearch.h"
 #include "optimizer/PlanStore.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace lumisect {
@@ -79,13 +82,30 @@ public:
     const SearchStatistics& Statistics() const { return m_statistics; }
 
 private:
+    using Engine = PathSearch<Optimizer>;
+    friend Engine;
+
+    // What the search asks of its sink (see PathSearch.h).
+    bool AdmitsPane(int pane) const;
+    bool LeavesCannotCount(int panes, int lowestSignificant) const;
+    void Leaf(int significant);
+
+    // A finished path: its lists, panes and significant scraps.
+    struct LeafView {
+        std::span<const Scrap> scraps;
+        std::span<const Placement> placements;
+        std::uint8_t panesUsed = 0;
+        std::int16_t significant = 0;
+    };
+    void EvaluateLeaf(const LeafView& leaf);
+    void RecordSolution(const LeafView& leaf, bool counted);
+
+    SearchSettings Settings() const;
+    Engine& PreparedEngine();
     void ClearStored();
     void ReserveSearchLists();
     void SearchStage();
-    bool IsSignificant(const Scrap& scrap) const;
-    bool LeavesCannotCount(float narrowest, float lowest) const;
     void FreezeBestPlan();
-    void InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted);
 
     const CuttingJob& m_job;
     OptimizerState& m_state;
@@ -96,7 +116,7 @@ private:
     // The plans of this run in rank order; the list receives them when the run completes.
     PlanStore m_store;
     bool m_bStoreHoldsList = false; // false until the store took over the list's plans
-    int m_nSignificantScraps = 0; // significant open scraps on the current search path
+    std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;
 };
 

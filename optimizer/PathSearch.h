@@ -1,0 +1,305 @@
+// The depth-first search below one node, on lists that are changed and restored in place.
+//
+// Each node branches on one pair only: the first open scrap (ascending area) that holds any
+// remaining part, and the first remaining part (descending area) that fits it, in up to four
+// branches: upright vertical-first, upright horizontal-first, turned vertical-first, turned
+// horizontal-first. When nothing fits, a new main pane is opened if the pane bound admits it.
+//
+// What happens at a leaf, and which subtrees cannot matter, is the sink's business:
+//   bool AdmitsPane(int pane) const;                 may a path open main pane number `pane`?
+//   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with `panes` panes and at least
+//                                                    `lowest` significant scraps can count
+//   void Leaf(int significant);                      every part of the stage is placed
+#pragma once
+
+#include "optimizer/CuttingJob.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace lumisect {
+
+// The lists of one search path. The search changes them on the way down and restores them
+// exactly on the way back.
+struct SearchPath {
+    std::vector<Part>* remainingParts = nullptr;
+    std::vector<Scrap>* openScraps = nullptr;
+    std::vector<Placement>* placements = nullptr;
+    std::uint8_t* panesUsed = nullptr;
+};
+
+struct SearchSettings {
+    float mainWidth = 0;
+    float mainHeight = 0;
+    float sawWidth = 0;
+    float scrapThreshold = 0;
+    const std::atomic<bool>* stopRequest = nullptr;
+};
+
+inline float ToFloat(double value) {
+    return static_cast<float>(value);
+}
+
+inline float FreeExtent(float from, float to) {
+    return ToFloat(static_cast<double>(to) - static_cast<double>(from));
+}
+
+// The pair a node branches on, and which of its four branches apply.
+struct BranchChoice {
+    bool found = false; // false: no remaining part fits any open scrap
+    std::uint16_t scrapIndex = 0;
+    std::uint16_t partIndex = 0;
+    bool upright = false; // the part fits as entered: branches 0 and 1
+    bool turned = false;  // the part may turn and fits turned: branches 2 and 3
+};
+
+// What a placement changed, for its undo.
+struct PlacementUndo {
+    Scrap scrap;
+    Part part;
+    std::uint16_t scrapIndex = 0;
+    std::uint16_t partIndex = 0;
+    std::size_t smallerAt = 0;
+    std::size_t largerAt = 0;
+    bool smallerIn = false;
+    bool largerIn = false;
+    int significantBefore = 0;
+};
+
+template <typename Sink> class PathSearch {
+public:
+    PathSearch(const SearchSettings& settings, const SearchPath& path, Sink& sink)
+        : m_settings(settings), m_path(path), m_sink(sink) {}
+
+    // Counts the significant open scraps afresh; the search then carries the count along.
+    void Recount() {
+        m_nSignificant =
+            static_cast<int>(std::count_if(m_path.openScraps->begin(), m_path.openScraps->end(),
+                                           [this](const Scrap& s) { return IsSignificant(s); }));
+    }
+    int Significant() const { return m_nSignificant; }
+    bool Stopped() const { return m_bStopped; }
+    std::uint64_t Calls() const { return m_nCalls; }
+
+    bool IsSignificant(const Scrap& scrap) const {
+        return scrap.area > static_cast<double>(m_settings.scrapThreshold);
+    }
+
+    // One node and everything below it.
+    void Search() {
+        ++m_nCalls;
+        if (m_settings.stopRequest != nullptr &&
+            m_settings.stopRequest->load(std::memory_order_relaxed)) {
+            m_bStopped = true;
+            return;
+        }
+        if (m_path.remainingParts->empty()) {
+            m_sink.Leaf(m_nSignificant);
+            return;
+        }
+        const BranchChoice choice = Choose(true);
+        if (!choice.found) {
+            if (!CanOpenPane()) {
+                return;
+            }
+            OpenPane();
+            Search();
+            ClosePane();
+            return;
+        }
+        for (int branch = 0; branch < 4; ++branch) {
+            if (Applies(choice, branch)) {
+                Place(choice, branch);
+                if (m_bStopped) {
+                    return;
+                }
+            }
+        }
+    }
+
+    // The pair to branch on; with `prune`, also nothing when the sink says no leaf below can
+    // count (then `found` is false and no pane may be opened either: see CanOpenPane).
+    BranchChoice Choose(bool prune) {
+        m_bPruned = false;
+        const std::vector<Part>& parts = *m_path.remainingParts;
+        const std::vector<Scrap>& scraps = *m_path.openScraps;
+        // No part fits a scrap narrower or lower than every part's shortest possible extent,
+        // so such scraps are passed over without trying each part.
+        float narrowest = std::numeric_limits<float>::infinity();
+        float lowest = narrowest;
+        for (const Part& part : parts) {
+            const float shortSide = std::min(part.width, part.height);
+            narrowest = std::min(narrowest, part.rotationAllowed ? shortSide : part.width);
+            lowest = std::min(lowest, part.rotationAllowed ? shortSide : part.height);
+        }
+        if (prune && LeavesCannotCount(narrowest, lowest)) {
+            m_bPruned = true;
+            return {};
+        }
+        for (std::size_t s = 0; s < scraps.size(); ++s) {
+            const Scrap& scrap = scraps[s];
+            const float freeWidth = FreeExtent(scrap.left, scrap.right);
+            const float freeHeight = FreeExtent(scrap.top, scrap.bottom);
+            if (freeWidth < narrowest || freeHeight < lowest) {
+                continue;
+            }
+            for (std::size_t p = 0; p < parts.size(); ++p) {
+                const Part& part = parts[p];
+                BranchChoice choice;
+                choice.upright = part.width <= freeWidth && part.height <= freeHeight;
+                choice.turned =
+                    part.rotationAllowed && part.height <= freeWidth && part.width <= freeHeight;
+                if (choice.upright || choice.turned) {
+                    choice.found = true;
+                    choice.scrapIndex = static_cast<std::uint16_t>(s);
+                    choice.partIndex = static_cast<std::uint16_t>(p);
+                    return choice;
+                }
+            }
+        }
+        return {};
+    }
+
+    static bool Applies(const BranchChoice& choice, int branch) {
+        return branch < 2 ? choice.upright : choice.turned;
+    }
+
+    // A new main pane, unless that makes more panes than the best plan (with as many panes
+    // as the best the search goes on, so that equal plans are still found) or the last
+    // Choose found that nothing below can count.
+    bool CanOpenPane() const { return !m_bPruned && m_sink.AdmitsPane(*m_path.panesUsed + 1); }
+
+    void OpenPane() {
+        const std::uint8_t pane = ++*m_path.panesUsed;
+        const float width = m_settings.mainWidth;
+        const float height = m_settings.mainHeight;
+        const Scrap scrap{0, 0, width, height, RectangleArea(0, 0, width, height), pane};
+        m_path.openScraps->push_back(scrap);
+        m_nSignificant += IsSignificant(scrap) ? 1 : 0;
+    }
+
+    // The pane's scrap goes; panesUsed is put back by whoever remembered it.
+    void ClosePane() {
+        m_nSignificant -= IsSignificant(m_path.openScraps->back()) ? 1 : 0;
+        m_path.openScraps->pop_back();
+    }
+
+    // Branch 0 to 3 of the choice: place, search below, undo.
+    void Place(const BranchChoice& choice, int branch) {
+        const PlacementUndo undo =
+            Apply(choice.scrapIndex, choice.partIndex, branch % 2 == 0, branch < 2);
+        const std::uint8_t panesUsed = *m_path.panesUsed;
+        Search();
+        *m_path.panesUsed = panesUsed;
+        Undo(undo);
+    }
+
+    PlacementUndo Apply(std::uint16_t scrapIndex, std::uint16_t partIndex, bool verticalFirst,
+                        bool asEntered) {
+        std::vector<Scrap>& scraps = *m_path.openScraps;
+        std::vector<Part>& parts = *m_path.remainingParts;
+        PlacementUndo undo;
+        undo.scrap = scraps[scrapIndex];
+        undo.part = parts[partIndex];
+        undo.scrapIndex = scrapIndex;
+        undo.partIndex = partIndex;
+        undo.significantBefore = m_nSignificant;
+        const Scrap& r = undo.scrap;
+        const Part& p = undo.part;
+        const double dx = asEntered ? p.width : p.height;
+        const double dy = asEntered ? p.height : p.width;
+        const double saw = m_settings.sawWidth;
+        const double top = r.top;
+        const double left = r.left;
+
+        // Vertical-first cuts along the part's right edge through the whole scrap first (the
+        // right piece is full height); horizontal-first along its bottom edge (the lower
+        // piece is full width). Edges are computed in double and kept as floats.
+        Scrap rightPiece{r.top,   ToFloat((left + saw) + dx),
+                         r.right, verticalFirst ? r.bottom : ToFloat(top + dy),
+                         0,       r.pane};
+        rightPiece.area =
+            RectangleArea(rightPiece.top, rightPiece.left, rightPiece.right, rightPiece.bottom);
+        Scrap lowerPiece{ToFloat((top + saw) + dy),
+                         r.left,
+                         verticalFirst ? ToFloat(left + dx) : r.right,
+                         r.bottom,
+                         0,
+                         r.pane};
+        lowerPiece.area =
+            RectangleArea(lowerPiece.top, lowerPiece.left, lowerPiece.right, lowerPiece.bottom);
+
+        m_path.placements->push_back(Placement{r.top, r.left, p.order, r.pane,
+                                               static_cast<std::uint8_t>(asEntered ? 1 : 0)});
+        parts.erase(parts.begin() + partIndex);
+        scraps.erase(scraps.begin() + scrapIndex);
+        m_nSignificant -= IsSignificant(r) ? 1 : 0;
+
+        // The smaller piece goes in first (the lower one on equal areas). The larger one then
+        // lands behind it, so the smaller piece's position stays valid for the undo.
+        const bool rightIsSmaller = rightPiece.area < lowerPiece.area;
+        InsertScrap(rightIsSmaller ? rightPiece : lowerPiece, undo.smallerAt, undo.smallerIn);
+        InsertScrap(rightIsSmaller ? lowerPiece : rightPiece, undo.largerAt, undo.largerIn);
+        return undo;
+    }
+
+    void Undo(const PlacementUndo& undo) {
+        std::vector<Scrap>& scraps = *m_path.openScraps;
+        m_path.remainingParts->insert(m_path.remainingParts->begin() + undo.partIndex, undo.part);
+        m_path.placements->pop_back();
+        if (undo.largerIn) {
+            scraps.erase(scraps.begin() + static_cast<std::ptrdiff_t>(undo.largerAt));
+        }
+        if (undo.smallerIn) {
+            scraps.erase(scraps.begin() + static_cast<std::ptrdiff_t>(undo.smallerAt));
+        }
+        scraps.insert(scraps.begin() + undo.scrapIndex, undo.scrap);
+        m_nSignificant = undo.significantBefore;
+    }
+
+private:
+    // A scrap that no remaining part fits stays as it is down to every leaf, and each part
+    // still to place takes away at most one other scrap: that bounds the leaves' count of
+    // significant scraps from below.
+    bool LeavesCannotCount(float narrowest, float lowest) const {
+        const int panes = *m_path.panesUsed;
+        int deadSignificant = 0;
+        for (const Scrap& scrap : *m_path.openScraps) {
+            if (IsSignificant(scrap) && (FreeExtent(scrap.left, scrap.right) < narrowest ||
+                                         FreeExtent(scrap.top, scrap.bottom) < lowest)) {
+                ++deadSignificant;
+            }
+        }
+        const int liveSignificant = m_nSignificant - deadSignificant;
+        const int placements = static_cast<int>(m_path.remainingParts->size());
+        return m_sink.LeavesCannotCount(panes, deadSignificant +
+                                                   std::max(0, liveSignificant - placements));
+    }
+
+    void InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted) {
+        inserted = scrap.area > 0;
+        if (!inserted) {
+            return;
+        }
+        // Before the first entry of strictly greater area: a new piece stands after its equals.
+        std::vector<Scrap>& scraps = *m_path.openScraps;
+        const auto at = std::upper_bound(scraps.begin(), scraps.end(), scrap.area,
+                                         [](double area, const Scrap& s) { return area < s.area; });
+        position = static_cast<std::size_t>(at - scraps.begin());
+        scraps.insert(at, scrap);
+        m_nSignificant += IsSignificant(scrap) ? 1 : 0;
+    }
+
+    SearchSettings m_settings;
+    SearchPath m_path;
+    Sink& m_sink;
+    int m_nSignificant = 0;
+    bool m_bStopped = false;
+    bool m_bPruned = false;
+    std::uint64_t m_nCalls = 0;
+};
+
+} // namespace lumisect
