@@ -2,15 +2,18 @@
 //
 //   build/native/bench/optimizer_bench [--benchmark_filter=Turnable16]
 //
-// Each job is searched whole once per iteration; the counters give SearchPlacements calls
-// per second and nanoseconds per call.
+// Each job is searched whole once per iteration, on one thread and on every hardware thread;
+// the counters give SearchPlacements calls per second and nanoseconds per call (of all
+// threads together).
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,6 +35,7 @@ std::vector<PartRow> RandomParts(unsigned seed, int count, unsigned low, unsigne
 }
 
 void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
+    const auto threads = static_cast<unsigned>(benchState.range(0));
     std::uint64_t calls = 0;
     std::chrono::duration<double> seconds{0};
     for (auto _ : benchState) {
@@ -40,6 +44,7 @@ void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
         FillJob(rows, 4, job, state);
         SolutionList solutions;
         Optimizer optimizer(job, state, solutions);
+        optimizer.SetThreadCount(threads);
         optimizer.SortPartsByArea();
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(optimizer.RunOptimizer());
@@ -67,10 +72,16 @@ void Fixed24Small(benchmark::State& s) {
     Search(s, RandomParts(5, 24, 200, 800, "No"));
 }
 
-BENCHMARK(Fixed24)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(Fixed24Small)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(Turnable16)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(Turnable17)->Unit(benchmark::kSecond)->Iterations(1);
+// The argument is the thread count: 1 is the sequential search, 0 every hardware thread.
+void ThreadCounts(benchmark::internal::Benchmark* b) {
+    const unsigned all = std::max(1u, std::thread::hardware_concurrency());
+    b->Arg(1)->Arg(all)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+}
+
+BENCHMARK(Fixed24)->Apply(ThreadCounts);
+BENCHMARK(Fixed24Small)->Apply(ThreadCounts);
+BENCHMARK(Turnable16)->Apply(ThreadCounts);
+BENCHMARK(Turnable17)->Apply(ThreadCounts);
 
 } // namespace
 

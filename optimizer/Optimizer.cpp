@@ -129,6 +129,12 @@ Optimizer::Engine& Optimizer::PreparedEngine() {
 }
 
 void Optimizer::SearchStage() {
+    // A handful of parts is searched sooner than threads are started.
+    constexpr std::size_t kSmallestParallelStage = 8;
+    if (m_nThreads > 1 && m_state.remainingParts.size() >= kSmallestParallelStage) {
+        SearchStageInParallel(m_nThreads);
+        return;
+    }
     m_engine.reset();
     Engine& engine = PreparedEngine();
     engine.Search();
@@ -184,6 +190,9 @@ void Optimizer::EvaluateLeaf() {
 
 void Optimizer::EvaluateLeaf(const LeafView& leaf) {
     const std::int16_t k = leaf.significant;
+    if (leaf.panesUsed > m_state.bestPaneCount) {
+        return; // only replayed leaves of other threads can have more panes than the best
+    }
     if (leaf.panesUsed == m_state.bestPaneCount) {
         if (k > m_state.bestScrapCount) {
             return;

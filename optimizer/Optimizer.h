@@ -78,12 +78,21 @@ public:
         m_nSolutionLimit = std::clamp<std::size_t>(limit, 1, kMaxSolutions);
     }
 
+    // Threads that search a stage together; 1 searches on the calling thread alone. The plans
+    // are the same for every count.
+    void SetThreadCount(unsigned threads) { m_nThreads = std::max(1u, threads); }
+
+    // Bytes of leaves the threads may hold back together before they hand them on in order.
+    void SetBufferLimit(std::size_t bytes) { m_nBufferLimit = bytes; }
+
     bool Stopped() const { return m_bStopped; }
     const SearchStatistics& Statistics() const { return m_statistics; }
 
 private:
     using Engine = PathSearch<Optimizer>;
     friend Engine;
+    struct ParallelStage;
+    class StageWorker;
 
     // What the search asks of its sink (see PathSearch.h).
     bool AdmitsPane(int pane) const;
@@ -105,6 +114,7 @@ private:
     void ClearStored();
     void ReserveSearchLists();
     void SearchStage();
+    void SearchStageInParallel(unsigned threads);
     void FreezeBestPlan();
 
     const CuttingJob& m_job;
@@ -116,6 +126,8 @@ private:
     // The plans of this run in rank order; the list receives them when the run completes.
     PlanStore m_store;
     bool m_bStoreHoldsList = false; // false until the store took over the list's plans
+    unsigned m_nThreads = 1;
+    std::size_t m_nBufferLimit = std::size_t{256} << 20;
     std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;
 };

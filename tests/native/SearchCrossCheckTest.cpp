@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <type_traits>
 
 namespace lumisect::test {
 namespace {
@@ -28,11 +29,20 @@ struct Result {
     SearchStatistics statistics;
 };
 
-template <typename Search> Result Solve(const GeneratedJob& g) {
+struct Threads {
+    unsigned count = 1;
+    std::size_t bufferLimit = std::size_t{256} << 20;
+};
+
+template <typename Search> Result Solve(const GeneratedJob& g, Threads threads = {}) {
     Result r;
     CuttingJob job{g.mainWidth, g.mainHeight, {}, {}};
     FillJob(g.rows, g.saw, job, r.state);
     Search search(job, r.state, r.solutions);
+    if constexpr (std::is_same_v<Search, Optimizer>) {
+        search.SetThreadCount(threads.count);
+        search.SetBufferLimit(threads.bufferLimit);
+    }
     search.SortPartsByArea();
     r.outcome = search.RunOptimizer();
     r.statistics = search.Statistics();
@@ -137,6 +147,36 @@ TEST(SearchCrossCheck, SmallJobsMatchTheOracle) {
         ExpectSameResult(Solve<Optimizer>(g), Solve<reference::ReferenceOptimizer>(g));
         if (HasFatalFailure()) {
             return;
+        }
+    }
+}
+
+// Enough parts for the threads to split the tree.
+GeneratedJob MediumJob(std::mt19937& random) {
+    GeneratedJob g = SmallJob(random);
+    while (g.rows.size() < 8 + random() % 3) {
+        g.rows.push_back(PartRow{static_cast<float>(10 + random() % 50),
+                                 static_cast<float>(10 + random() % 50),
+                                 random() % 3 == 0 ? "Yes" : "No"});
+    }
+    return g;
+}
+
+// Several threads, with room to hold their leaves back and with almost none, so that they
+// must hand their leaves over in order.
+TEST(SearchCrossCheck, ThreadsGiveTheSequentialResult) {
+    std::mt19937 random(13);
+    const Threads settings[] = {{4, std::size_t{64} << 20}, {3, 2048}, {7, 1}};
+    for (int round = 0; round < 60; ++round) {
+        const GeneratedJob g = round % 4 == 3 ? StagedJob(random) : MediumJob(random);
+        const Result oracle = Solve<reference::ReferenceOptimizer>(g);
+        for (const Threads& threads : settings) {
+            SCOPED_TRACE("job " + std::to_string(round) + ", " + std::to_string(threads.count) +
+                         " threads, buffer " + std::to_string(threads.bufferLimit));
+            ExpectSameResult(Solve<Optimizer>(g, threads), oracle);
+            if (HasFatalFailure()) {
+                return;
+            }
         }
     }
 }
