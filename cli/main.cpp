@@ -4,11 +4,13 @@
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,7 +25,7 @@ constexpr float kDefaultMainWidth = 1000;
 constexpr float kDefaultMainHeight = 1000;
 
 constexpr const char* kUsage =
-    "Usage: lumisect-cli solve FILE [--saw WIDTH] [--json]\n"
+    "Usage: lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
@@ -31,8 +33,10 @@ constexpr const char* kUsage =
     "turned), runs the same calculation as the Calculate command and prints the best plans:\n"
     "those with the fewest main panes and then the fewest significant scraps.\n"
     "\n"
-    "  --saw WIDTH  width lost at every cut (default 0)\n"
-    "  --json       print every plan as JSON instead of a readable summary of the best one\n"
+    "  --saw WIDTH    width lost at every cut (default 0)\n"
+    "  --threads N    search on N threads (default: every hardware thread); 1 searches on one\n"
+    "                 thread alone; the plans are the same for every N\n"
+    "  --json         print every plan as JSON instead of a readable summary of the best one\n"
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error.\n";
@@ -40,6 +44,7 @@ constexpr const char* kUsage =
 struct Options {
     std::string file;
     float sawWidth = 0;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     bool json = false;
 };
 
@@ -69,6 +74,19 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                 return "the saw width must be a number of 0 or more: " + std::string(text);
             }
             options.sawWidth = saw;
+        } else if (arg == "--threads") {
+            if (i + 1 >= argc) {
+                return "--threads needs a count";
+            }
+            const std::string_view text = argv[++i];
+            unsigned threads = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), threads);
+            if (ec != std::errc() || end != text.data() + text.size() || threads == 0 ||
+                threads > 1024) {
+                return "the thread count must be a whole number from 1 to 1024: " +
+                       std::string(text);
+            }
+            options.threads = threads;
         } else if (!arg.empty() && arg.front() == '-') {
             return "unknown option " + std::string(arg);
         } else if (options.file.empty()) {
@@ -111,6 +129,7 @@ int Solve(const Options& options) {
 
     SolutionList solutions;
     Optimizer optimizer(job, state, solutions);
+    optimizer.SetThreadCount(options.threads);
     optimizer.SortPartsByArea();
     if (optimizer.RunOptimizer() != OptimizerOutcome::Completed) {
         return Fail(kExitJobFailed, options.file + ": " + kTooManyPanesText);

@@ -99,6 +99,16 @@ TEST(Cli, LaterStageFillsTheFrozenPanes) {
     EXPECT_LT(lastLarge, firstSmall) << "the frozen plan's placements come first";
 }
 
+TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
+    const std::string job =
+        "solve " + std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt";
+    const CliRun one = RunCli(job + " --saw 4 --json --threads 1");
+    const CliRun several = RunCli(job + " --saw 4 --json --threads 5");
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_NE(one.out.find("\"solutionCount\": 32767,"), std::string::npos);
+    EXPECT_TRUE(one.out == several.out) << "the JSON differs between 1 and 5 threads";
+}
+
 TEST(Cli, SummaryNamesPanesPartsAndScraps) {
     const CliRun run = RunCli("solve " + Fixture("two-halves.txt") + " --saw 1");
     EXPECT_EQ(run.exitCode, 0);
@@ -111,7 +121,8 @@ TEST(Cli, SummaryNamesPanesPartsAndScraps) {
 TEST(Cli, HelpDescribesTheCommand) {
     const CliRun run = RunCli("--help");
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("lumisect-cli solve FILE [--saw WIDTH] [--json]"), std::string::npos);
+    EXPECT_NE(run.out.find("lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json]"),
+              std::string::npos);
 }
 
 struct FailureCase {
@@ -149,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "saw width"},
         FailureCase{"NegativeSaw", "solve " + Fixture("two-halves.txt") + " --saw -1", 2,
                     "saw width"},
+        FailureCase{"NoThreads", "solve " + Fixture("two-halves.txt") + " --threads 0", 2,
+                    "thread count"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
                     "unknown option --fast"}),
     [](const auto& param) { return std::string(param.param.name); });
