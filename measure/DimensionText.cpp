@@ -235,35 +235,49 @@ std::string FormatFraction(double value) {
     if (std::isinf(value)) {
         return value < 0 ? "-inf\"" : "inf\"";
     }
-    double whole = std::trunc(value);
-    if (whole == 0) {
-        whole = 0; // -0.3 truncates to -0, which is the whole number 0 and prints without a sign
+    const FractionParts parts = SplitFraction(value);
+    std::string text = FormatWholeInches(parts.whole);
+    text += '"';
+    if (parts.numerator != 0) {
+        text += ' ';
+        text += std::to_string(parts.numerator);
+        text += '/';
+        text += std::to_string(parts.denominator);
+    }
+    return text;
+}
+
+FractionParts SplitFraction(double value) {
+    FractionParts parts;
+    if (!std::isfinite(value)) {
+        parts.whole = value; // no rest to split; the casts below would be undefined
+        return parts;
+    }
+    parts.whole = std::trunc(value);
+    if (parts.whole == 0) {
+        parts.whole = 0; // -0.3 truncates to -0, which is the whole number 0 and has no sign
     }
     // Both are exact: the fraction of a double is itself a double, and scaling it by a power
     // of two only moves its exponent. rest lies in (-1, 1), so every numerator fits an int.
-    const double rest = value - whole;
-    int numerator = 0;
-    int denominator = 1;
+    const double rest = value - parts.whole;
     for (int candidate : {2, 4, 8, 16, 32}) {
         const double scaled = rest * candidate;
-        numerator = static_cast<int>(std::trunc(scaled));
-        denominator = candidate;
+        parts.numerator = static_cast<int>(std::trunc(scaled));
+        parts.denominator = candidate;
         if (scaled == std::trunc(scaled)) {
             break;
         }
     }
-    // The whole number comes from the double, never an int: a value beyond the range of int
-    // still prints as its own digits (its rest is 0 there, doubles that large have no
-    // fraction).
-    std::string text = ToChars(whole, std::chars_format::fixed, 0);
-    text += '"';
-    if (numerator != 0) {
-        text += ' ';
-        text += std::to_string(numerator);
-        text += '/';
-        text += std::to_string(denominator);
+    if (parts.numerator == 0) {
+        parts.denominator = 0;
     }
-    return text;
+    return parts;
+}
+
+std::string FormatWholeInches(double whole) {
+    // From the double, never an int: a value beyond the range of int still prints as its own
+    // digits (its rest is 0 there, doubles that large have no fraction).
+    return ToChars(std::trunc(whole), std::chars_format::fixed, 0);
 }
 
 double ParseFraction(std::string_view text) {

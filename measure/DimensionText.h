@@ -48,6 +48,20 @@ int ParseInteger(std::string_view text);
 // shows them.
 std::string FormatFraction(double value);
 
+// The numbers FormatFraction writes: whole is the value truncated toward zero, and
+// numerator/denominator the fraction it shows. Without a fraction to show (also for a rest
+// below 1/32) both are 0. Infinity and NaN stay whole, with no fraction.
+struct FractionParts {
+    double whole = 0;
+    int numerator = 0;
+    int denominator = 0;
+};
+FractionParts SplitFraction(double value);
+
+// The whole number of a fraction as FormatFraction writes it, without the inch sign: "%d" of
+// the truncated value, printed in full beyond the range of int.
+std::string FormatWholeInches(double whole);
+
 // Reads the fractional-inch form back: 0 without an inch sign, the whole number alone without
 // a slash after it, and also the whole number alone when the denominator reads as 0.
 double ParseFraction(std::string_view text);

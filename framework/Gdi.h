@@ -1,0 +1,191 @@
+// Owners and guards of GDI handles and device contexts. Each owner deletes its handle once
+// and can be moved but not copied; each guard puts back what it changed. They keep the
+// handle they are to release in a member and test it, so a guard that was never given one
+// releases nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+// One owned GDI object of handle type H, deleted with DeleteObject.
+template <class H> class CGdiObject {
+public:
+    CGdiObject() noexcept = default;
+    explicit CGdiObject(H hObject) noexcept : m_hObject(hObject) {}
+    ~CGdiObject() { Reset(); }
+
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
+    CGdiObject(CGdiObject&& other) noexcept : m_hObject(other.Release()) {}
+    CGdiObject& operator=(CGdiObject&& other) noexcept {
+        if (this != &other) {
+            Reset(other.Release());
+        }
+        return *this;
+    }
+
+    H Get() const noexcept { return m_hObject; }
+    explicit operator bool() const noexcept { return m_hObject != nullptr; }
+    // Gives the handle up to whoever takes it over (SetWindowRgn owns its region).
+    H Release() noexcept { return std::exchange(m_hObject, nullptr); }
+    void Reset(H hObject = nullptr) noexcept {
+        const H hOld = std::exchange(m_hObject, hObject);
+        if (hOld != nullptr) {
+            DeleteObject(hOld);
+        }
+    }
+
+private:
+    H m_hObject = nullptr;
+};
+
+class CPen : public CGdiObject<HPEN> {
+public:
+    using CGdiObject::CGdiObject;
+    CPen(int nStyle, int nWidth, COLORREF color) noexcept
+        : CGdiObject(CreatePen(nStyle, nWidth, color)) {}
+};
+
+class CBrush : public CGdiObject<HBRUSH> {
+public:
+    using CGdiObject::CGdiObject;
+    explicit CBrush(COLORREF color) noexcept : CGdiObject(CreateSolidBrush(color)) {}
+};
+
+class CFont : public CGdiObject<HFONT> {
+public:
+    using CGdiObject::CGdiObject;
+    explicit CFont(const LOGFONTW& font) noexcept : CGdiObject(CreateFontIndirectW(&font)) {}
+};
+
+class CBitmap : public CGdiObject<HBITMAP> {
+public:
+    using CGdiObject::CGdiObject;
+    // A bitmap in the format of the device context.
+    CBitmap(HDC hDC, int nWidth, int nHeight) noexcept
+        : CGdiObject(CreateCompatibleBitmap(hDC, nWidth, nHeight)) {}
+};
+
+class CRgn : public CGdiObject<HRGN> {
+public:
+    using CGdiObject::CGdiObject;
+    static CRgn Rect(const RECT& rect) noexcept {
+        return CRgn(CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom));
+    }
+    static CRgn RoundRect(const RECT& rect, int nEllipseWidth, int nEllipseHeight) noexcept {
+        return CRgn(CreateRoundRectRgn(rect.left, rect.top, rect.right, rect.bottom,
+                                       nEllipseWidth, nEllipseHeight));
+    }
+};
+
+// Selects a pen, brush, font or bitmap into a device context and selects the previous one
+// back at the end of the scope, so that the object can be deleted after it. Regions are not
+// selected this way: SelectObject copies them and returns no handle.
+class CSelectObject {
+public:
+    CSelectObject(HDC hDC, HGDIOBJ hObject) noexcept
+        : m_hDC(hDC), m_hPrevious(SelectObject(hDC, hObject)) {}
+    ~CSelectObject() {
+        if (m_hDC != nullptr && m_hPrevious != nullptr) {
+            SelectObject(m_hDC, m_hPrevious);
+        }
+    }
+    CSelectObject(const CSelectObject&) = delete;
+    CSelectObject& operator=(const CSelectObject&) = delete;
+
+    HGDIOBJ GetPrevious() const noexcept { return m_hPrevious; }
+
+private:
+    HDC m_hDC;
+    HGDIOBJ m_hPrevious;
+};
+
+// SaveDC at the start of the scope, RestoreDC of that state at its end: modes, colours,
+// selected objects, clipping and the mapping come back together.
+class CSaveDC {
+public:
+    explicit CSaveDC(HDC hDC) noexcept : m_hDC(hDC), m_nSaved(SaveDC(hDC)) {}
+    ~CSaveDC() {
+        if (m_nSaved != 0) {
+            RestoreDC(m_hDC, m_nSaved);
+        }
+    }
+    CSaveDC(const CSaveDC&) = delete;
+    CSaveDC& operator=(const CSaveDC&) = delete;
+
+private:
+    HDC m_hDC;
+    int m_nSaved;
+};
+
+// BeginPaint ... EndPaint in a WM_PAINT handler.
+class CPaintDC {
+public:
+    explicit CPaintDC(HWND hWnd) noexcept : m_hWnd(hWnd), m_hDC(BeginPaint(hWnd, &m_paint)) {}
+    ~CPaintDC() {
+        if (m_hDC != nullptr) {
+            EndPaint(m_hWnd, &m_paint);
+        }
+    }
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+    HDC Get() const noexcept { return m_hDC; }
+    const PAINTSTRUCT& GetPaintStruct() const noexcept { return m_paint; }
+
+private:
+    HWND m_hWnd;
+    PAINTSTRUCT m_paint{};
+    HDC m_hDC;
+};
+
+// The device context of a window's client area (GetDC) or of the whole window
+// (GetWindowDC), released at the end of the scope.
+class CClientDC {
+public:
+    explicit CClientDC(HWND hWnd) noexcept : m_hWnd(hWnd), m_hDC(GetDC(hWnd)) {}
+    ~CClientDC() { Release(); }
+    CClientDC(const CClientDC&) = delete;
+    CClientDC& operator=(const CClientDC&) = delete;
+
+    HDC Get() const noexcept { return m_hDC; }
+
+protected:
+    CClientDC(HWND hWnd, HDC hDC) noexcept : m_hWnd(hWnd), m_hDC(hDC) {}
+
+private:
+    void Release() noexcept {
+        if (m_hDC != nullptr) {
+            ReleaseDC(m_hWnd, m_hDC);
+        }
+    }
+
+    HWND m_hWnd;
+    HDC m_hDC;
+};
+
+class CWindowDC : public CClientDC {
+public:
+    explicit CWindowDC(HWND hWnd) noexcept : CClientDC(hWnd, GetWindowDC(hWnd)) {}
+};
+
+// A memory device context compatible with another one (or with the screen for none),
+// deleted at the end of the scope. Select a bitmap into it with CSelectObject.
+class CMemoryDC {
+public:
+    explicit CMemoryDC(HDC hCompatible = nullptr) noexcept
+        : m_hDC(CreateCompatibleDC(hCompatible)) {}
+    ~CMemoryDC() {
+        if (m_hDC != nullptr) {
+            DeleteDC(m_hDC);
+        }
+    }
+    CMemoryDC(const CMemoryDC&) = delete;
+    CMemoryDC& operator=(const CMemoryDC&) = delete;
+
+    HDC Get() const noexcept { return m_hDC; }
+
+private:
+    HDC m_hDC;
+};

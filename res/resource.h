@@ -1,0 +1,89 @@
+// Resource ids of Lumisect. The numbers are fixed: the program, its templates and its
+// tests all use them by these names, and resource scripts include this file too, so it
+// holds nothing but #defines.
+#ifndef LUMISECT_RES_RESOURCE_H
+#define LUMISECT_RES_RESOURCE_H
+
+// Dialog templates
+#define IDD_MAIN                        127
+#define IDD_ABOUTBOX                    129
+#define IDD_RESULT                      133
+#define IDD_PROGRESS                    142
+#define IDD_PART_COUNT                  152
+
+// Icons. windows.h has IDI_INFORMATION for the system one; ours is IDI_INFO_SIGN.
+#define IDI_MAIN                        128
+#define IDI_INFO_SIGN                   135
+#define IDI_PIECE_PART                  144
+#define IDI_PIECE_SCRAP                 145
+
+// Strings. IDS_ABOUTBOX is the system menu item that opens the About box.
+#define IDS_ABOUTBOX                    130
+
+// The progress dialog's animation
+#define IDR_PROGRESS_AVI                143
+
+// Accelerators of the main dialog
+#define IDR_ACCELERATOR                 155
+
+// Pictures of resource type "GIF" painted on the main dialog
+#define IDB_BACKGROUND                  148
+#define IDB_SHOW_READY                  153
+#define IDB_DECIMAL_ON                  158
+#define IDB_DECIMAL_OFF                 159
+#define IDB_FRACTION_ON                 160
+#define IDB_FRACTION_OFF                161
+
+// Cursors. windows.h already has IDC_HAND and IDC_NO for the system cursors, so ours say
+// that they are cursors of our own.
+#define IDC_CURSOR_HAND                 150
+#define IDC_CURSOR_NO                   151
+
+// Controls of the result dialog
+#define IDC_PRINT_THIS_PANE             1008
+#define IDC_SHOW_ORDER                  1010
+#define IDC_SHOW_DIMENSION              1011
+#define IDC_SOLUTION                    1013
+#define IDC_PANE                        1014
+#define IDC_PRINT_PART_LIST             1027
+#define IDC_PRINT_EACH_PANE             1028
+
+// Controls of the main dialog; IDC_PART_WIDTH is also the count field of IDD_PART_COUNT
+#define IDC_LIST_PARTS                  1016
+#define IDC_PART_WIDTH                  1017
+#define IDC_PART_HEIGHT                 1018
+#define IDC_MAIN_WIDTH                  1019
+#define IDC_MAIN_HEIGHT                 1020
+#define IDC_ROTATION                    1023
+#define IDC_SAW_WIDTH                   1026
+
+// The About box's web link
+#define IDC_WEB_LINK                    1021
+
+// Controls of the progress dialog
+#define IDC_ANIMATION                   1024
+#define IDC_ELAPSED                     1025
+
+// Fraction entry fields, created at run time over their decimal twins
+#define IDC_FRACTION_MAIN_WIDTH         5100
+#define IDC_FRACTION_MAIN_HEIGHT        5101
+#define IDC_FRACTION_SAW_WIDTH          5102
+#define IDC_FRACTION_PART_WIDTH         5103
+#define IDC_FRACTION_PART_HEIGHT        5104
+
+// Commands of the main dialog; each number's string-table text is its name. 32778 is
+// unused.
+#define ID_ADD                          32771
+#define ID_REPLACE                      32772
+#define ID_DELETE                       32773
+#define ID_NEW                          32774
+#define ID_OPEN                         32775
+#define ID_SAVE                         32776
+#define ID_CALCULATE                    32777
+#define ID_SHOW                         32779
+#define ID_EXIT                         32780
+
+// The system menu command of the About box item
+#define IDM_ABOUTBOX                    0x0010
+
+#endif
