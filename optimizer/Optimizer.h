@@ -96,6 +96,7 @@ private:
 
     // What the search asks of its sink (see PathSearch.h).
     bool AdmitsPane(int pane) const;
+    bool MayPrune(int panes) const;
     bool LeavesCannotCount(int panes, int lowestSignificant) const;
     void Leaf(int significant);
 

@@ -7,6 +7,7 @@
 //
 // What happens at a leaf, and which subtrees cannot matter, is the sink's business:
 //   bool AdmitsPane(int pane) const;                 may a path open main pane number `pane`?
+//   bool MayPrune(int panes) const;                  might LeavesCannotCount say yes at all?
 //   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with `panes` panes and at least
 //                                                    `lowest` significant scraps can count
 //   void Leaf(int significant);                      every part of the stage is placed
@@ -135,32 +136,40 @@ public:
             narrowest = std::min(narrowest, part.rotationAllowed ? shortSide : part.width);
             lowest = std::min(lowest, part.rotationAllowed ? shortSide : part.height);
         }
-        if (prune && LeavesCannotCount(narrowest, lowest)) {
-            m_bPruned = true;
-            return {};
-        }
+        // While looking for the pair, count the significant scraps that no remaining part fits
+        // when the sink may cut the node off: they stay as they are down to every leaf.
+        const bool countDead = prune && m_sink.MayPrune(*m_path.panesUsed);
+        int deadSignificant = 0;
+        BranchChoice choice;
         for (std::size_t s = 0; s < scraps.size(); ++s) {
             const Scrap& scrap = scraps[s];
             const float freeWidth = FreeExtent(scrap.left, scrap.right);
             const float freeHeight = FreeExtent(scrap.top, scrap.bottom);
-            if (freeWidth < narrowest || freeHeight < lowest) {
-                continue;
-            }
-            for (std::size_t p = 0; p < parts.size(); ++p) {
-                const Part& part = parts[p];
-                BranchChoice choice;
-                choice.upright = part.width <= freeWidth && part.height <= freeHeight;
-                choice.turned =
-                    part.rotationAllowed && part.height <= freeWidth && part.width <= freeHeight;
-                if (choice.upright || choice.turned) {
-                    choice.found = true;
+            bool dead = freeWidth < narrowest || freeHeight < lowest;
+            if (!dead && !choice.found) {
+                dead = !FindPart(parts, freeWidth, freeHeight, choice);
+                if (!dead) {
                     choice.scrapIndex = static_cast<std::uint16_t>(s);
-                    choice.partIndex = static_cast<std::uint16_t>(p);
-                    return choice;
+                    if (!countDead) {
+                        return choice;
+                    }
                 }
             }
+            if (dead && IsSignificant(scrap)) {
+                ++deadSignificant;
+            }
         }
-        return {};
+        if (countDead) {
+            // Each part still to place takes away at most one scrap that is not dead.
+            const int liveSignificant = m_nSignificant - deadSignificant;
+            const int placements = static_cast<int>(parts.size());
+            const int lowestCount = deadSignificant + std::max(0, liveSignificant - placements);
+            if (m_sink.LeavesCannotCount(*m_path.panesUsed, lowestCount)) {
+                m_bPruned = true;
+                return {};
+            }
+        }
+        return choice;
     }
 
     static bool Applies(const BranchChoice& choice, int branch) {
@@ -261,22 +270,21 @@ public:
     }
 
 private:
-    // A scrap that no remaining part fits stays as it is down to every leaf, and each part
-    // still to place takes away at most one other scrap: that bounds the leaves' count of
-    // significant scraps from below.
-    bool LeavesCannotCount(float narrowest, float lowest) const {
-        const int panes = *m_path.panesUsed;
-        int deadSignificant = 0;
-        for (const Scrap& scrap : *m_path.openScraps) {
-            if (IsSignificant(scrap) && (FreeExtent(scrap.left, scrap.right) < narrowest ||
-                                         FreeExtent(scrap.top, scrap.bottom) < lowest)) {
-                ++deadSignificant;
+    // The first part, largest first, that fits the free extents, upright or turned.
+    static bool FindPart(const std::vector<Part>& parts, float freeWidth, float freeHeight,
+                         BranchChoice& choice) {
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const Part& part = parts[p];
+            choice.upright = part.width <= freeWidth && part.height <= freeHeight;
+            choice.turned =
+                part.rotationAllowed && part.height <= freeWidth && part.width <= freeHeight;
+            if (choice.upright || choice.turned) {
+                choice.found = true;
+                choice.partIndex = static_cast<std::uint16_t>(p);
+                return true;
             }
         }
-        const int liveSignificant = m_nSignificant - deadSignificant;
-        const int placements = static_cast<int>(m_path.remainingParts->size());
-        return m_sink.LeavesCannotCount(panes, deadSignificant +
-                                                   std::max(0, liveSignificant - placements));
+        return false;
     }
 
     void InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted) {
