@@ -54,45 +54,60 @@ void Optimizer::ReserveSearchLists() {
     m_state.openScraps.reserve(m_state.openScraps.size() + parts + kMaxPanes + 1);
 }
 
+std::vector<std::size_t> Optimizer::IntermediateStageEnds() const {
+    // A stage closes once its weight sum, kept as a float, exceeds 22, but never with fewer
+    // than two parts after it.
+    const std::vector<Part>& parts = m_state.allParts;
+    std::vector<std::size_t> ends;
+    float weight = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        weight = ToFloat(static_cast<double>(weight) +
+                         (parts[k].rotationAllowed ? kTurnablePartWeight : kFixedPartWeight));
+        if (weight > kStageWeightLimit && k + kPartsAfterStage < parts.size()) {
+            weight = 0;
+            ends.push_back(k);
+        }
+    }
+    return ends;
+}
+
 OptimizerOutcome Optimizer::RunOptimizer() {
     m_bStopped = false;
     m_statistics = {};
     ReserveSearchLists();
 
     const std::vector<Part>& parts = m_state.allParts;
-    const std::size_t count = parts.size();
+    const std::vector<std::size_t> ends = IntermediateStageEnds();
+    if (m_pProgress != nullptr) {
+        m_pProgress->stageCount = static_cast<int>(ends.size() + 1);
+    }
     m_state.remainingParts.clear();
-    float weight = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        m_state.remainingParts.push_back(parts[k]);
-        weight = ToFloat(static_cast<double>(weight) +
-                         (parts[k].rotationAllowed ? kTurnablePartWeight : kFixedPartWeight));
-        if (weight > kStageWeightLimit && k + kPartsAfterStage < count) {
-            weight = 0;
-            m_state.stageMode = true;
-            m_statistics.stageSizes.push_back(m_state.remainingParts.size());
-            SearchStage();
-            if (m_bStopped) {
-                return OptimizerOutcome::Stopped;
-            }
-            if (m_state.solutionCount == 0) {
-                ClearStored();
-                ClearSolutions(m_solutions);
-                return OptimizerOutcome::TooManyPanes;
-            }
+    std::size_t next = 0;
+    for (std::size_t stage = 0; stage <= ends.size(); ++stage) {
+        const bool intermediate = stage < ends.size();
+        const std::size_t end = intermediate ? ends[stage] + 1 : parts.size();
+        m_state.remainingParts.insert(m_state.remainingParts.end(),
+                                      parts.begin() + static_cast<std::ptrdiff_t>(next),
+                                      parts.begin() + static_cast<std::ptrdiff_t>(end));
+        next = end;
+        m_state.stageMode = intermediate;
+        m_statistics.stageSizes.push_back(m_state.remainingParts.size());
+        if (m_pProgress != nullptr) {
+            m_pProgress->stage = static_cast<int>(stage + 1);
+            m_pProgress->bestPanes = 0;
+        }
+        SearchStage();
+        if (m_bStopped) {
+            return OptimizerOutcome::Stopped;
+        }
+        if (m_state.solutionCount == 0) {
+            ClearStored();
+            ClearSolutions(m_solutions);
+            return OptimizerOutcome::TooManyPanes;
+        }
+        if (intermediate) {
             FreezeBestPlan();
         }
-    }
-    m_state.stageMode = false;
-    m_statistics.stageSizes.push_back(m_state.remainingParts.size());
-    SearchStage();
-    if (m_bStopped) {
-        return OptimizerOutcome::Stopped;
-    }
-    if (m_state.solutionCount == 0) {
-        ClearStored();
-        ClearSolutions(m_solutions);
-        return OptimizerOutcome::TooManyPanes;
     }
     PublishSolutions();
     return OptimizerOutcome::Completed;
@@ -114,8 +129,17 @@ void Optimizer::FreezeBestPlan() {
 }
 
 SearchSettings Optimizer::Settings() const {
-    return SearchSettings{m_job.mainWidth, m_job.mainHeight, m_state.sawWidth,
-                          m_state.scrapThreshold, m_pStopRequest};
+    return SearchSettings{
+        m_job.mainWidth,  m_job.mainHeight,
+        m_state.sawWidth, m_state.scrapThreshold,
+        m_pStopRequest,   m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr};
+}
+
+void Optimizer::PublishBest() const {
+    if (m_pProgress != nullptr) {
+        m_pProgress->bestPanes = m_state.bestPaneCount;
+        m_pProgress->bestScraps = m_state.bestScrapCount;
+    }
 }
 
 Optimizer::Engine& Optimizer::PreparedEngine() {
@@ -217,12 +241,14 @@ void Optimizer::EvaluateLeaf(const LeafView& leaf) {
         m_state.solutionCount = 1;
         m_state.bestScrapCount = k;
         ClearStored();
+        PublishBest();
     } else {
         // The pane bound admits no path with more panes than the best, so this is fewer.
         m_state.solutionCount = 1;
         m_state.bestScrapCount = k;
         m_state.bestPaneCount = leaf.panesUsed;
         ClearStored();
+        PublishBest();
     }
     RecordSolution(leaf, true);
 }

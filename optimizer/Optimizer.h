@@ -33,6 +33,15 @@ struct SearchStatistics {
     std::vector<std::size_t> stageSizes; // parts per stage, intermediate stages first
 };
 
+// Live figures of a running search, read by a progress display on another thread.
+struct SearchProgress {
+    std::atomic<std::uint64_t> searchCalls{0}; // published in steps of a few ten thousand
+    std::atomic<int> stage{0};                 // the stage being solved, from 1
+    std::atomic<int> stageCount{0};
+    std::atomic<int> bestPanes{0};  // of the best plan of the stage so far; 0 before the first
+    std::atomic<int> bestScraps{0}; // its significant scraps
+};
+
 // Text of the failure when a job does not fit into 255 main panes.
 inline constexpr const char* kTooManyPanesText = "The parts do not fit into 255 main panes";
 
@@ -82,6 +91,9 @@ public:
     // are the same for every count.
     void SetThreadCount(unsigned threads) { m_nThreads = std::max(1u, threads); }
 
+    // Where the run publishes its live figures; none by default.
+    void SetProgress(SearchProgress* progress) { m_pProgress = progress; }
+
     // Bytes of leaves the threads may hold back together before they hand them on in order.
     void SetBufferLimit(std::size_t bytes) { m_nBufferLimit = bytes; }
 
@@ -117,6 +129,8 @@ private:
     void SearchStage();
     void SearchStageInParallel(unsigned threads);
     void FreezeBestPlan();
+    std::vector<std::size_t> IntermediateStageEnds() const;
+    void PublishBest() const;
 
     const CuttingJob& m_job;
     OptimizerState& m_state;
@@ -128,6 +142,7 @@ private:
     PlanStore m_store;
     bool m_bStoreHoldsList = false; // false until the store took over the list's plans
     unsigned m_nThreads = 1;
+    SearchProgress* m_pProgress = nullptr;
     std::size_t m_nBufferLimit = std::size_t{256} << 20;
     std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;

@@ -240,6 +240,11 @@ public:
             std::uint32_t best = m_stage.bestClass.load();
             while (leafClass < best && !m_stage.bestClass.compare_exchange_weak(best, leafClass)) {
             }
+            if (SearchProgress* progress = m_stage.optimizer.m_pProgress;
+                progress != nullptr && leafClass < best) {
+                progress->bestPanes = PanesOf(leafClass);
+                progress->bestScraps = SignificantOf(leafClass);
+            }
         } else if (significant == 0 && m_bLocalClassHasLeaf) {
             return; // only the first plan without a significant scrap is kept
         }

@@ -38,6 +38,7 @@ struct SearchSettings {
     float sawWidth = 0;
     float scrapThreshold = 0;
     const std::atomic<bool>* stopRequest = nullptr;
+    std::atomic<std::uint64_t>* publishedCalls = nullptr; // a progress display's counter
 };
 
 inline float ToFloat(double value) {
@@ -91,7 +92,11 @@ public:
 
     // One node and everything below it.
     void Search() {
-        ++m_nCalls;
+        // The shared counter is touched once in many calls, so that threads do not contend.
+        constexpr std::uint64_t kPublishEvery = 1 << 16;
+        if ((++m_nCalls & (kPublishEvery - 1)) == 0 && m_settings.publishedCalls != nullptr) {
+            m_settings.publishedCalls->fetch_add(kPublishEvery, std::memory_order_relaxed);
+        }
         if (m_settings.stopRequest != nullptr &&
             m_settings.stopRequest->load(std::memory_order_relaxed)) {
             m_bStopped = true;

@@ -109,6 +109,15 @@ TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
     EXPECT_TRUE(one.out == several.out) << "the JSON differs between 1 and 5 threads";
 }
 
+TEST(Cli, ProgressLineNamesTheStageAndTheBestSoFar) {
+    const CliRun run = RunCli("solve " + std::string(LUMISECT_BENCH_JOBS) +
+                              "/many-equal-plans-16.txt --saw 4 --threads 2 --progress");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("stage 1 of 1, "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("best 1 pane with 2 significant scraps"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("32767 equally good plans"), std::string::npos);
+}
+
 TEST(Cli, SummaryNamesPanesPartsAndScraps) {
     const CliRun run = RunCli("solve " + Fixture("two-halves.txt") + " --saw 1");
     EXPECT_EQ(run.exitCode, 0);
@@ -123,6 +132,7 @@ TEST(Cli, HelpDescribesTheCommand) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json]"),
               std::string::npos);
+    EXPECT_NE(run.out.find("--time-limit SECONDS"), std::string::npos);
 }
 
 struct FailureCase {
@@ -162,6 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "saw width"},
         FailureCase{"NoThreads", "solve " + Fixture("two-halves.txt") + " --threads 0", 2,
                     "thread count"},
+        FailureCase{"TimeLimitReached",
+                    "solve " + std::string(LUMISECT_BENCH_JOBS) +
+                        "/many-equal-plans-16.txt --saw 4 --threads 1 --time-limit 0.05",
+                    3, "stopped at the time limit; no plan is reported"},
+        FailureCase{"TimeLimitNotANumber",
+                    "solve " + Fixture("two-halves.txt") + " --time-limit soon", 2, "time limit"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
                     "unknown option --fast"}),
     [](const auto& param) { return std::string(param.param.name); });

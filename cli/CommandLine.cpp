@@ -1,0 +1,246 @@
+#include "cli/CommandLine.h"
+
+#include "app/PartListFile.h"
+#include "cli/CliReport.h"
+#include "optimizer/JobFill.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace lumisect {
+namespace {
+
+constexpr int kExitJobFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitStopped = 3;
+
+// The main pane a file without a readable main pane line falls back to, as in the program.
+constexpr float kDefaultMainWidth = 1000;
+constexpr float kDefaultMainHeight = 1000;
+
+constexpr const char* kUsage =
+    "Usage: lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json] [--progress]\n"
+    "                          [--time-limit SECONDS]\n"
+    "       lumisect-cli --help\n"
+    "\n"
+    "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
+    "\"WIDTH HEIGHT\", then one part a line \"WIDTH HEIGHT FLAG\", FLAG 1 if the part may be\n"
+    "turned), runs the same calculation as the Calculate command and prints the best plans:\n"
+    "those with the fewest main panes and then the fewest significant scraps.\n"
+    "\n"
+    "  --saw WIDTH    width lost at every cut (default 0)\n"
+    "  --threads N    search on N threads (default: every hardware thread); 1 searches on one\n"
+    "                 thread alone; the plans are the same for every N\n"
+    "  --json         print every plan as JSON instead of a readable summary of the best one\n"
+    "  --progress     show a live line on stderr (the stage, nodes searched, the best panes\n"
+    "                 and significant scraps so far, the time); on by default when stderr\n"
+    "                 is a terminal\n"
+    "  --time-limit SECONDS\n"
+    "                 stop the search after that time; no plan is reported then\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
+    "2 on a usage error, 3 when the time limit stopped the search.\n";
+
+struct Options {
+    std::string file;
+    float sawWidth = 0;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    bool json = false;
+    bool progress = false;
+    double timeLimit = 0; // seconds; 0 for none
+};
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "lumisect-cli: %s\n", message.c_str());
+    return code;
+}
+
+// Returns an empty string on success, else the usage error.
+std::string ParseArguments(int argc, char** argv, Options& options) {
+    if (argc < 2 || std::string_view(argv[1]) != "solve") {
+        return "expected the command 'solve' (see --help)";
+    }
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--progress") {
+            options.progress = true;
+        } else if (arg == "--time-limit") {
+            if (i + 1 >= argc) {
+                return "--time-limit needs a number of seconds";
+            }
+            const std::string_view text = argv[++i];
+            double seconds = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) ||
+                seconds <= 0) {
+                return "the time limit must be a number of seconds above 0: " + std::string(text);
+            }
+            options.timeLimit = seconds;
+        } else if (arg == "--saw") {
+            if (i + 1 >= argc) {
+                return "--saw needs a width";
+            }
+            const std::string_view text = argv[++i];
+            float saw = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), saw);
+            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(saw) ||
+                saw < 0) {
+                return "the saw width must be a number of 0 or more: " + std::string(text);
+            }
+            options.sawWidth = saw;
+        } else if (arg == "--threads") {
+            if (i + 1 >= argc) {
+                return "--threads needs a count";
+            }
+            const std::string_view text = argv[++i];
+            unsigned threads = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), threads);
+            if (ec != std::errc() || end != text.data() + text.size() || threads == 0 ||
+                threads > 1024) {
+                return "the thread count must be a whole number from 1 to 1024: " +
+                       std::string(text);
+            }
+            options.threads = threads;
+        } else if (!arg.empty() && arg.front() == '-') {
+            return "unknown option " + std::string(arg);
+        } else if (options.file.empty()) {
+            options.file = arg;
+        } else {
+            return "more than one file given";
+        }
+    }
+    if (options.file.empty()) {
+        return "no part list file given";
+    }
+    return {};
+}
+
+// "12,345,678"
+std::string Grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::duration elapsed) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    std::string line = "stage " + std::to_string(progress.stage.load()) + " of " +
+                       std::to_string(progress.stageCount.load()) + ", " +
+                       Grouped(progress.searchCalls.load()) + " nodes, best ";
+    const int panes = progress.bestPanes.load();
+    line += panes == 0 ? std::string("none yet")
+                       : std::to_string(panes) + (panes == 1 ? " pane with " : " panes with ") +
+                             std::to_string(progress.bestScraps.load()) + " significant scraps";
+    char clock[32];
+    std::snprintf(clock, sizeof clock, ", %02lld:%02lld", static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+    line += clock;
+    std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    std::fflush(stderr);
+}
+
+// Runs the search on a thread of its own, so that this one can show its progress and stop it
+// at the time limit.
+OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options,
+                            const CuttingJob& job, OptimizerState& state, SolutionList& solutions) {
+    const bool showProgress = options.progress || ::isatty(STDERR_FILENO) == 1;
+    if (!showProgress && options.timeLimit <= 0) {
+        return search(job, state, solutions, SearchControl{options.threads, nullptr, nullptr});
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    SearchProgress progress;
+    OptimizerOutcome outcome = OptimizerOutcome::Stopped;
+    std::thread worker([&] {
+        outcome = search(job, state, solutions, SearchControl{options.threads, &stop, &progress});
+        done = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::duration<double>(options.timeLimit);
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (options.timeLimit > 0 && elapsed >= limit) {
+            stop = true;
+        }
+        if (showProgress) {
+            ShowProgress(progress, elapsed);
+        }
+    }
+    worker.join();
+    if (showProgress) {
+        std::fputs("\r\x1b[K", stderr);
+    }
+    return outcome;
+}
+
+int Solve(const SearchFunction& search, const Options& options) {
+    const PartListReadResult read =
+        ReadPartListFile(options.file, kDefaultMainWidth, kDefaultMainHeight);
+    if (read.error != PartListError::None) {
+        return Fail(kExitJobFailed,
+                    options.file + ": " + std::string(PartListErrorText(read.error)));
+    }
+    if (read.content.parts.empty()) {
+        return Fail(kExitJobFailed, options.file + ": the part list is empty");
+    }
+
+    std::vector<PartRow> rows;
+    rows.reserve(read.content.parts.size());
+    for (const PartListEntry& entry : read.content.parts) {
+        rows.push_back(PartRow{entry.width, entry.height, entry.rotationAllowed ? "Yes" : "No"});
+    }
+    CuttingJob job;
+    job.mainWidth = read.content.mainWidth;
+    job.mainHeight = read.content.mainHeight;
+    OptimizerState state;
+    if (FillJob(rows, options.sawWidth, job, state).status != FillStatus::Filled) {
+        return Fail(kExitJobFailed,
+                    options.file + ": more than " + std::to_string(kMaxParts) + " parts");
+    }
+    const std::vector<Part> partsInListOrder = state.allParts;
+
+    SolutionList solutions;
+    const OptimizerOutcome outcome = RunWatched(search, options, job, state, solutions);
+    if (outcome == OptimizerOutcome::Stopped) {
+        return Fail(kExitStopped,
+                    options.file + ": stopped at the time limit; no plan is reported");
+    }
+    if (outcome != OptimizerOutcome::Completed) {
+        return Fail(kExitJobFailed, options.file + ": " + kTooManyPanesText);
+    }
+
+    const CalculationReport report{job, state, solutions, partsInListOrder};
+    const std::string text = options.json ? FormatJson(report) : FormatSummary(report);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : Fail(kExitJobFailed, "cannot write the output");
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char** argv, const SearchFunction& search) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    Options options;
+    const std::string error = ParseArguments(argc, argv, options);
+    if (!error.empty()) {
+        return Fail(kExitUsage, error);
+    }
+    return Solve(search, options);
+}
+
+} // namespace lumisect
