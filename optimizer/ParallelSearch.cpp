@@ -143,7 +143,8 @@ struct Optimizer::ParallelStage {
     std::atomic<std::uint64_t> calls{0};
     std::atomic<bool> stopped{false};
 
-    std::mutex mutex; // guards everything below and the optimizer's recording
+    std::mutex recordMutex; // held while the optimizer records a leaf
+    std::mutex bookMutex;   // guards everything below
     std::condition_variable replayed;
     std::size_t nextToReplay = 0;
     std::vector<std::unique_ptr<LeafBuffer>> finished; // by task, until replayed
@@ -172,19 +173,38 @@ struct Optimizer::ParallelStage {
         }
     }
 
-    // With the mutex held: replays every finished subtree that is next in order.
+    bool NextIsFinished() {
+        const std::lock_guard book(bookMutex);
+        return nextToReplay < isFinished.size() && isFinished[nextToReplay];
+    }
+
+    // Replays every finished subtree that is next in order. One thread replays at a time;
+    // the others leave their subtrees and go on searching, and the replaying thread looks
+    // once more after it lets go, so that none is left behind.
     void ReplayFinished() {
-        bool advanced = false;
-        while (nextToReplay < isFinished.size() && isFinished[nextToReplay]) {
-            if (finished[nextToReplay]) {
-                Replay(*finished[nextToReplay]);
-                finished[nextToReplay].reset();
+        while (NextIsFinished()) {
+            std::unique_lock record(recordMutex, std::try_to_lock);
+            if (!record.owns_lock()) {
+                return;
             }
-            ++nextToReplay;
-            advanced = true;
-        }
-        if (advanced) {
-            replayed.notify_all();
+            for (;;) {
+                std::unique_ptr<LeafBuffer> buffer;
+                {
+                    const std::lock_guard book(bookMutex);
+                    if (nextToReplay >= isFinished.size() || !isFinished[nextToReplay]) {
+                        break;
+                    }
+                    buffer = std::move(finished[nextToReplay]);
+                }
+                if (buffer) {
+                    Replay(*buffer);
+                }
+                {
+                    const std::lock_guard book(bookMutex);
+                    ++nextToReplay;
+                }
+                replayed.notify_all();
+            }
         }
     }
 };
@@ -251,7 +271,7 @@ public:
         m_bLocalClassHasLeaf = true;
 
         if (m_bHandingOver) {
-            const std::lock_guard lock(m_stage.mutex);
+            const std::lock_guard record(m_stage.recordMutex);
             m_stage.optimizer.EvaluateLeaf(LeafView{m_lists.scraps, m_lists.placements,
                                                     m_lists.panesUsed,
                                                     static_cast<std::int16_t>(significant)});
@@ -273,14 +293,17 @@ private:
     // Waits until this subtree is the next to replay, replays what it holds and passes every
     // further leaf straight on.
     void HandOver() {
-        std::unique_lock lock(m_stage.mutex);
-        while (m_stage.nextToReplay != m_nTask) {
-            if (m_stage.StopRequested()) {
-                m_bStopped = true;
-                return;
+        {
+            std::unique_lock book(m_stage.bookMutex);
+            while (m_stage.nextToReplay != m_nTask) {
+                if (m_stage.StopRequested()) {
+                    m_bStopped = true;
+                    return;
+                }
+                m_stage.replayed.wait_for(book, std::chrono::milliseconds(20));
             }
-            m_stage.replayed.wait_for(lock, std::chrono::milliseconds(20));
         }
+        const std::lock_guard record(m_stage.recordMutex);
         m_stage.Replay(m_buffer);
         m_buffer.Clear();
         m_bHandingOver = true;
@@ -322,12 +345,14 @@ private:
             return;
         }
 
-        const std::lock_guard lock(m_stage.mutex);
-        if (!m_bHandingOver && !m_buffer.leaves.empty()) {
-            m_stage.finished[task] = std::make_unique<LeafBuffer>(std::move(m_buffer));
-            m_buffer = LeafBuffer{};
+        {
+            const std::lock_guard book(m_stage.bookMutex);
+            if (!m_bHandingOver && !m_buffer.leaves.empty()) {
+                m_stage.finished[task] = std::make_unique<LeafBuffer>(std::move(m_buffer));
+                m_buffer = LeafBuffer{};
+            }
+            m_stage.isFinished[task] = 1;
         }
-        m_stage.isFinished[task] = 1;
         m_stage.ReplayFinished();
     }
 
