@@ -169,17 +169,18 @@ bool CWindow::DestroyWindow() noexcept {
 }
 
 bool CWindow::RegisterWindowClass(const wchar_t* pszClassName, UINT nStyle, HCURSOR hCursor,
-                                  HBRUSH hBackground, HICON hIcon) noexcept {
+                                  HBRUSH hBackground, HICON hIcon, WNDPROC pfnProc) noexcept {
+    const WNDPROC pfnClassProc = pfnProc != nullptr ? pfnProc : &CWindow::WindowProc;
     const HINSTANCE hInstance = GetModuleHandleW(nullptr);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(hInstance, pszClassName, &existing) != FALSE) {
-        return existing.lpfnWndProc == &CWindow::WindowProc;
+        return existing.lpfnWndProc == pfnClassProc;
     }
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = nStyle;
-    windowClass.lpfnWndProc = &CWindow::WindowProc;
+    windowClass.lpfnWndProc = pfnClassProc;
     windowClass.hInstance = hInstance;
     windowClass.hCursor = hCursor;
     windowClass.hbrBackground = hBackground;

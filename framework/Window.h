@@ -62,10 +62,11 @@ public:
                        DWORD dwStyle, const RECT& rect, HWND hParent, int nId) noexcept;
     bool DestroyWindow() noexcept;
 
-    // Registers a window class whose windows run WindowProc; false also when it exists with
-    // another procedure. Registering the same class again succeeds.
+    // Registers a window class whose windows run WindowProc (or the procedure given); false
+    // also when it exists with another procedure. Registering the same class again succeeds.
     static bool RegisterWindowClass(const wchar_t* pszClassName, UINT nStyle, HCURSOR hCursor,
-                              HBRUSH hBackground, HICON hIcon = nullptr) noexcept;
+                                    HBRUSH hBackground, HICON hIcon = nullptr,
+                                    WNDPROC pfnProc = nullptr) noexcept;
     static LRESULT CALLBACK WindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
     // Not SendMessage and PostMessage: windows.h makes those names macros.

@@ -84,23 +84,11 @@ int CFractionFieldEdit::GetCaretCharIndex() const noexcept {
 
 bool CFractionEditCtl::RegisterWindowClasses() noexcept {
     const HCURSOR hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-    if (!RegisterWindowClass(kCreateClassName, kClassStyle, hCursor, nullptr)) {
-        return false;
-    }
-    const HINSTANCE hInstance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(hInstance, kClassName, &existing) != FALSE) {
-        return existing.lpfnWndProc == &CFractionEditCtl::TemplateClassProc;
-    }
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = kClassStyle;
-    windowClass.lpfnWndProc = &CFractionEditCtl::TemplateClassProc;
-    windowClass.hInstance = hInstance;
-    windowClass.hCursor = hCursor;
-    windowClass.lpszClassName = kClassName;
-    return RegisterClassExW(&windowClass) != 0;
+    // One class for windows this object creates, and one whose procedure makes the object
+    // itself, for dialog templates that name the control.
+    return RegisterWindowClass(kCreateClassName, kClassStyle, hCursor, nullptr) &&
+           RegisterWindowClass(kClassName, kClassStyle, hCursor, nullptr, nullptr,
+                               &CFractionEditCtl::TemplateClassProc);
 }
 
 LRESULT CALLBACK CFractionEditCtl::TemplateClassProc(HWND hWnd, UINT nMsg, WPARAM wParam,

@@ -1,0 +1,159 @@
+// The main dialog: the program's one window. Its face is a picture with image buttons drawn
+// on it (rectangles, not windows); the part list lives in its list control; it holds the
+// optimizer's working state and runs every command of the program.
+#pragma once
+
+#include "app/DimEdit.h"
+#include "app/GifPicture.h"
+#include "app/ImageButtons.h"
+#include "app/PartRowText.h"
+#include "framework/App.h"
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "measure/FractionEditCtl.h"
+#include "optimizer/CuttingJob.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CMainDlg : public CDialog {
+public:
+    // Template 127, no parent.
+    CMainDlg() noexcept;
+    ~CMainDlg() override;
+
+    // The text after the program's name: a part list file to open at start.
+    void SetCommandLine(std::wstring strCmdLine) { m_strCmdLine = std::move(strCmdLine); }
+
+    // Part list editing. OnAdd adds one copy and says whether it did.
+    bool OnAdd();
+    void OnAddRepeated();
+    void OnReplace();
+    void OnDelete();
+    void OnNew();
+    void OnOpen();
+    void OnSave();
+    void OnCalculate();
+    void OnShow();
+    // Saves the settings and ends the dialog, which ends the program.
+    void OnExit();
+
+    // Rebuilds the list from a part list file; the messages of a failure are shown here.
+    void LoadPartList(const std::wstring& strPath);
+
+    // A finished calculation may be shown (the Show button is live) or not.
+    void SetResultReady(bool bReady);
+    bool IsResultReady() const noexcept { return m_bResultReady; }
+
+    // Shows the fields of the current display format; with bConvert the values cross over
+    // to the fields of that format and the list's cells are rewritten in it.
+    void ApplyDimensionFormat(bool bConvert);
+    void ToggleDimensionFormat();
+    void ConvertListDimensions();
+
+    lumisect::OptimizerState& GetOptimizerState() noexcept { return m_state; }
+
+protected:
+    bool OnInitDialog() override;
+    // Enter does nothing: the dialog ends only through OnExit.
+    void OnOK() override {}
+    // Escape, Alt+F4 and Close leave as the Exit button does.
+    void OnCancel() override { OnExit(); }
+    bool PreTranslateMessage(MSG& msg) override;
+
+    bool OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool OnCommand(int nId, int nCode, HWND hCtl) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
+    bool OnSysCommand(UINT nCommand, LPARAM lParam) override;
+    bool OnPaint() override;
+    bool OnMouseMove(UINT nFlags, POINT point) override;
+    bool OnLButtonDown(UINT nFlags, POINT point) override;
+    bool OnLButtonUp(UINT nFlags, POINT point) override;
+
+private:
+    // An entered part as the Add and Replace commands read it.
+    struct EnteredPart {
+        float width = 0;
+        float height = 0;
+        bool bRotationAllowed = false;
+    };
+
+    void OnClickList(int nRow, int nColumn);
+    void OnChangeMainWidth();
+    void OnChangeMainHeight();
+    void OnChangeSawWidth();
+    void OnKillFocusMainWidth() { CheckMainPaneSide(lumisect::PaneSide::Width); }
+    void OnKillFocusMainHeight() { CheckMainPaneSide(lumisect::PaneSide::Height); }
+
+    void AttachControls();
+    void AddAboutItemToSystemMenu();
+    void InsertListColumns();
+    void CutWindowToFace();
+    void LoadSettingsIntoFields();
+    void LoadPictures();
+    void CreateFractionFields();
+
+    // Reads the part and the main pane from the fields of the current format (the main
+    // pane is taken over even when a check then fails) and checks the part; a failed check
+    // has shown its message and moved the focus.
+    bool ReadAndCheckEntry(EnteredPart& part);
+    bool IsListFull();
+    void AppendRow(const EnteredPart& part);
+    void WriteRowCells(int nRow, const EnteredPart& part);
+    void CheckMainPaneSide(lumisect::PaneSide side);
+    void RunImageButton(lumisect::ImageButton button);
+    void InvalidateButton(lumisect::ImageButton button);
+    // Open cell editors commit when the posted kill-focus reaches them.
+    void PostKillFocusToCellEditors();
+    void ShowInputMessage(std::string_view text);
+
+    // The decimal field and the fraction field of one dimension, at the same place.
+    struct FieldPair {
+        CDimEdit* pDecimal;
+        CFractionEditCtl* pFraction;
+        int nFractionId;
+    };
+    // Part width, part height, main pane width, main pane height, saw width.
+    std::array<FieldPair, 5> FieldPairs() noexcept;
+
+    bool IsDecimal() const noexcept;
+    double ReadDecimalField(const CDimEdit& field) const;
+    void WriteDecimalField(const CDimEdit& field, double value) const;
+
+    lumisect::OptimizerState m_state;
+    std::wstring m_strCmdLine;
+    std::uint8_t m_nMainPaneEdited = 0; // bit 0: width typed since its check; bit 1: height
+    std::int16_t m_nEditRow = -1;
+    std::int16_t m_nEditColumn = -1;
+    // The in-place cell editors; none until cell editing opens them.
+    std::unique_ptr<CEdit> m_pCellEdit;
+    std::unique_ptr<CComboBox> m_pCellCombo;
+    CFractionEditCtl m_fracPartWidth;
+    CFractionEditCtl m_fracPartHeight;
+    CFractionEditCtl m_fracMainWidth;
+    CFractionEditCtl m_fracMainHeight;
+    CFractionEditCtl m_fracSawWidth;
+    CGifPicture m_picBackground;
+    CGifPicture m_picShowReady;
+    CGifPicture m_picFractionOff;
+    CGifPicture m_picFractionOn;
+    CGifPicture m_picDecimalOff;
+    CGifPicture m_picDecimalOn;
+    std::array<RECT, lumisect::kImageButtonCount> m_rcButtons{};
+    HCURSOR m_hCursorHand = nullptr;
+    HCURSOR m_hCursorNo = nullptr;
+    bool m_bResultReady = false;
+    bool m_bDragging = false;
+    POINT m_ptDragStart{};
+    CAccelerator m_accel;
+    CDimEdit m_editSawWidth;
+    CDimEdit m_editMainHeight;
+    CDimEdit m_editMainWidth;
+    CDimEdit m_editPartHeight;
+    CDimEdit m_editPartWidth;
+    CListView m_listParts;
+    CCheckBox m_checkRotation;
+    HICON m_hIcon = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "app/ProcessData.h"
+
+ProcessData g_process;

@@ -1,0 +1,26 @@
+// The data the whole process shares, in one place: the job the Calculate command fills, the
+// plans it leaves, the display format, the result dialog's selection and the one main
+// dialog. The portable core never reaches these: it takes what it works on by reference.
+#pragma once
+
+#include "measure/DimensionText.h"
+#include "optimizer/CuttingJob.h"
+
+#include <cstdint>
+
+class CMainDlg;
+
+struct ProcessData {
+    // MainWidth and MainHeight (job.mainWidth, job.mainHeight), PartWidths and PartHeights.
+    lumisect::CuttingJob job;
+    // The equally best plans of the last run, best first.
+    lumisect::SolutionList solutions;
+    lumisect::DimensionFormat dimensionFormat = lumisect::DimensionFormat::Decimal;
+    std::int16_t currentSolution = 0; // 0-based plan of the result dialog
+    std::uint8_t currentPane = 0;     // 1-based main pane of the result dialog
+    // Set by the main dialog's initialisation; the calculation's worker and the cell
+    // editors' window procedures find the dialog here.
+    CMainDlg* pMainDlg = nullptr;
+};
+
+extern ProcessData g_process;

@@ -1,0 +1,152 @@
+#include "app/Settings.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+static_assert(std::endian::native == std::endian::little,
+              "the registry values hold the floats' little-endian bytes as they lie in memory");
+static_assert(sizeof(float) == 4);
+
+namespace {
+
+// A registry key handle closed with the object.
+class CRegKey {
+public:
+    CRegKey() noexcept = default;
+    ~CRegKey() {
+        if (m_hKey != nullptr) {
+            RegCloseKey(m_hKey);
+        }
+    }
+    CRegKey(const CRegKey&) = delete;
+    CRegKey& operator=(const CRegKey&) = delete;
+
+    bool Open(HKEY hRoot, REGSAM access) noexcept {
+        return RegOpenKeyExW(hRoot, settings_store::kKeyPath, 0, access, &m_hKey) ==
+               ERROR_SUCCESS;
+    }
+    bool Create(HKEY hRoot, REGSAM access) noexcept {
+        return RegCreateKeyExW(hRoot, settings_store::kKeyPath, 0, nullptr,
+                               REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey,
+                               nullptr) == ERROR_SUCCESS;
+    }
+    HKEY Get() const noexcept { return m_hKey; }
+
+private:
+    HKEY m_hKey = nullptr;
+};
+
+// Reads a value of exactly nSize bytes; a shorter or longer one is left alone, since its
+// bytes would not be the number it claims to hold.
+bool ReadExact(HKEY hKey, const wchar_t* pszName, void* pTarget, DWORD nSize) noexcept {
+    std::uint8_t buffer[8]{};
+    DWORD nRead = sizeof(buffer);
+    if (RegQueryValueExW(hKey, pszName, nullptr, nullptr, buffer, &nRead) != ERROR_SUCCESS ||
+        nRead != nSize) {
+        return false;
+    }
+    std::memcpy(pTarget, buffer, nSize);
+    return true;
+}
+
+void ReadValues(HKEY hKey, LumisectSettings& settings) noexcept {
+    ReadExact(hKey, L"SawWidth", &settings.sawWidth, sizeof(float));
+    ReadExact(hKey, L"MainWidth", &settings.mainWidth, sizeof(float));
+    ReadExact(hKey, L"MainHeight", &settings.mainHeight, sizeof(float));
+    std::uint8_t nDecimal = 0;
+    if (ReadExact(hKey, L"Decimal", &nDecimal, 1)) {
+        // A flag: set means decimal, whatever bits other than 0 it holds.
+        settings.format = nDecimal != 0 ? lumisect::DimensionFormat::Decimal
+                                        : lumisect::DimensionFormat::Fractional;
+    }
+}
+
+bool WriteBinary(HKEY hKey, const wchar_t* pszName, const void* pData, DWORD nSize) noexcept {
+    return RegSetValueExW(hKey, pszName, 0, REG_BINARY, static_cast<const BYTE*>(pData),
+                          nSize) == ERROR_SUCCESS;
+}
+
+bool WriteValues(HKEY hKey, const LumisectSettings& settings,
+                 const std::wstring& fullPath) noexcept {
+    const std::uint8_t nDecimal = settings.format == lumisect::DimensionFormat::Decimal ? 1 : 0;
+    const DWORD nPathBytes = static_cast<DWORD>((fullPath.size() + 1) * sizeof(wchar_t));
+    return WriteBinary(hKey, L"SawWidth", &settings.sawWidth, sizeof(float)) &&
+           WriteBinary(hKey, L"MainWidth", &settings.mainWidth, sizeof(float)) &&
+           WriteBinary(hKey, L"MainHeight", &settings.mainHeight, sizeof(float)) &&
+           WriteBinary(hKey, L"Decimal", &nDecimal, 1) &&
+           RegSetValueExW(hKey, L"FullPath", 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(fullPath.c_str()),
+                          nPathBytes) == ERROR_SUCCESS;
+}
+
+// Machine-wide first; the user's own key overrides it on reading and takes the values on
+// saving when the machine's key is closed to this user.
+const HKEY kRoots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER};
+
+} // namespace
+
+namespace settings_store {
+
+bool LoadSettingsFrom(LumisectSettings& settings, std::span<const HKEY> roots) {
+    settings = LumisectSettings{};
+    bool bAnyOpened = false;
+    for (const HKEY hRoot : roots) {
+        CRegKey key;
+        if (key.Open(hRoot, KEY_READ)) {
+            bAnyOpened = true;
+            ReadValues(key.Get(), settings);
+        }
+    }
+    return bAnyOpened;
+}
+
+bool SaveSettingsTo(const LumisectSettings& settings, std::wstring_view fullPath,
+                    std::span<const HKEY> roots) {
+    const std::wstring path = CutFullPath(fullPath);
+    for (const HKEY hRoot : roots) {
+        CRegKey key;
+        if (key.Create(hRoot, KEY_WRITE) && WriteValues(key.Get(), settings, path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::wstring CutFullPath(std::wstring_view path) {
+    std::size_t nLength = path.size() < kMaxFullPathChars ? path.size() : kMaxFullPathChars;
+    if (nLength < path.size() && nLength > 0 && IS_HIGH_SURROGATE(path[nLength - 1])) {
+        --nLength;
+    }
+    return std::wstring(path.substr(0, nLength));
+}
+
+std::wstring ModuleFullPath() {
+    // The whole path first, however long, so that the cut is ours and the same on every
+    // system (GetModuleFileName's own truncation differs between versions).
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD nSize = static_cast<DWORD>(buffer.size());
+        const DWORD nLength = GetModuleFileNameW(nullptr, buffer.data(), nSize);
+        if (nLength == 0) {
+            return std::wstring();
+        }
+        if (nLength < nSize || buffer.size() >= 32768) {
+            return CutFullPath(std::wstring_view(buffer.data(), nLength < nSize ? nLength
+                                                                             : nSize - 1));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace settings_store
+
+bool LoadSettings(LumisectSettings& settings) {
+    return settings_store::LoadSettingsFrom(settings, kRoots);
+}
+
+void SaveSettings(const LumisectSettings& settings) {
+    // Stored nowhere is as silent as stored: the program ends all the same.
+    settings_store::SaveSettingsTo(settings, settings_store::ModuleFullPath(), kRoots);
+}

@@ -1,0 +1,669 @@
+// The main dialog, created modeless in the test process from the program's own template and
+// driven with the messages the mouse, the keyboard and the controls send: part list editing,
+// the count dialog, the message boxes and the focus they leave, the main pane correction,
+// the display format switch, the image buttons, the settings and the ways out.
+#include "WindowTestSupport.h"
+
+#include "app/ImageButtons.h"
+#include "app/MainDlg.h"
+#include "app/ProcessData.h"
+#include "app/Settings.h"
+#include "framework/Controls.h"
+#include "framework/Text.h"
+#include "measure/FractionEditCtl.h"
+#include "res/resource.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lumisect::DimensionFormat;
+using lumisect::ImageButton;
+
+const wchar_t* const kSettingsKey = L"Software\\Quillmere\\Lumisect";
+
+void DeleteSettingsKeys() {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+}
+
+// ---------------------------------------------------------------------------------------
+// Message boxes: found by caption from a timer, read and dismissed with OK.
+
+struct SeenBox {
+    std::wstring caption;
+    std::wstring text;
+    bool bExclamation = false;
+    bool bStop = false;
+};
+std::vector<SeenBox> g_boxes;
+
+void CALLBACK DismissMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
+    for (const wchar_t* pszCaption : {L"Lumisect", L"ERROR"}) {
+        const HWND hBox = FindWindowW(L"#32770", pszCaption);
+        if (hBox == nullptr || !IsWindowVisible(hBox)) {
+            continue;
+        }
+        SeenBox box;
+        box.caption = pszCaption;
+        wchar_t text[512]{};
+        GetDlgItemTextW(hBox, 0xFFFF, text, 512);
+        box.text = text;
+        // The box's icon control is its only static with an icon.
+        for (HWND hChild = GetWindow(hBox, GW_CHILD); hChild != nullptr;
+             hChild = GetWindow(hChild, GW_HWNDNEXT)) {
+            const auto hIcon = reinterpret_cast<HICON>(SendMessageW(hChild, STM_GETICON, 0, 0));
+            if (hIcon != nullptr) {
+                box.bExclamation = hIcon == LoadIconW(nullptr, IDI_EXCLAMATION);
+                box.bStop = hIcon == LoadIconW(nullptr, IDI_HAND);
+            }
+        }
+        g_boxes.push_back(box);
+        SendMessageW(GetDlgItem(hBox, IDOK), BM_CLICK, 0, 0);
+    }
+}
+
+// Dismisses every message box shown while it lives and keeps what they said.
+class CBoxWatcher {
+public:
+    CBoxWatcher() {
+        g_boxes.clear();
+        m_nTimer = SetTimer(nullptr, 0, 15, DismissMessageBoxes);
+    }
+    ~CBoxWatcher() { KillTimer(nullptr, m_nTimer); }
+    CBoxWatcher(const CBoxWatcher&) = delete;
+    CBoxWatcher& operator=(const CBoxWatcher&) = delete;
+
+private:
+    UINT_PTR m_nTimer = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// The count dialog of Ctrl+A, answered from a timer.
+
+enum class CountAnswer { None, Three, Zero, Escape };
+CountAnswer g_countAnswer = CountAnswer::None;
+std::wstring g_strCountShown;
+int g_nCountDialogs = 0;
+
+void CALLBACK AnswerCountDialog(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND hDlg = FindWindowW(L"#32770", L"Number of individual parts");
+    if (hDlg == nullptr || !IsWindowVisible(hDlg) || g_countAnswer == CountAnswer::None) {
+        return;
+    }
+    ++g_nCountDialogs;
+    wchar_t text[32]{};
+    GetDlgItemTextW(hDlg, IDC_PART_WIDTH, text, 32);
+    g_strCountShown = text;
+    const HWND hField = GetDlgItem(hDlg, IDC_PART_WIDTH);
+    switch (std::exchange(g_countAnswer, CountAnswer::None)) {
+    case CountAnswer::Three:
+        SetWindowTextW(hField, L"3");
+        SendMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+        break;
+    case CountAnswer::Zero:
+        SetWindowTextW(hField, L"0");
+        SendMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+        break;
+    case CountAnswer::Escape:
+        // Through the dialog's own keyboard handling, as a key press arrives.
+        PostMessageW(hField, WM_KEYDOWN, VK_ESCAPE, 1);
+        break;
+    case CountAnswer::None:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+using Table = std::vector<std::vector<std::wstring>>;
+
+class MainDlgTest : public testing::Test {
+protected:
+    void SetUp() override {
+        LUMISECT_REQUIRE_DISPLAY();
+        DeleteSettingsKeys();
+        ASSERT_TRUE(CFractionEditCtl::RegisterWindowClasses());
+    }
+    void TearDown() override {
+        Close();
+        DeleteSettingsKeys();
+    }
+
+    void Open(const std::wstring& strCmdLine = L"") {
+        m_pDlg = std::make_unique<CMainDlg>();
+        m_pDlg->SetCommandLine(strCmdLine);
+        ASSERT_TRUE(m_pDlg->Create(nullptr));
+        m_hDlg = m_pDlg->GetHwnd();
+        m_list.Attach(m_hDlg, IDC_LIST_PARTS);
+        PumpWaitingMessages();
+    }
+    void Close() {
+        if (m_pDlg && m_pDlg->IsWindow()) {
+            m_pDlg->DestroyWindow();
+        }
+        m_pDlg.reset();
+    }
+
+    HWND Item(int nId) const { return GetDlgItem(m_hDlg, nId); }
+    std::wstring Text(int nId) const {
+        wchar_t text[128]{};
+        GetDlgItemTextW(m_hDlg, nId, text, 128);
+        return text;
+    }
+    void SetText(int nId, const wchar_t* pszText) const { SetDlgItemTextW(m_hDlg, nId, pszText); }
+    CFractionEditCtl& Fraction(int nId) const {
+        CFractionEditCtl* pControl = CFractionEditCtl::FromHandle(Item(nId));
+        EXPECT_NE(pControl, nullptr) << nId;
+        return *pControl;
+    }
+    void Command(int nId) const { SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(nId, 0), 0); }
+    // A press of the mouse button at a client point of the face, and its release.
+    void Click(int x, int y) const {
+        SendMessageW(m_hDlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(m_hDlg, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    void Press(ImageButton button) const {
+        const lumisect::RectEdges& rc = lumisect::ImageButtonRect(button);
+        Click(rc.left, rc.top);
+    }
+    void Enter(const wchar_t* pszWidth, const wchar_t* pszHeight, bool bRotation = false) {
+        SetText(IDC_PART_WIDTH, pszWidth);
+        SetText(IDC_PART_HEIGHT, pszHeight);
+        SendMessageW(Item(IDC_ROTATION), BM_SETCHECK, bRotation ? BST_CHECKED : BST_UNCHECKED,
+                     0);
+    }
+    // Every row's cells, order first.
+    Table Rows() const {
+        Table rows;
+        for (int n = 0; n < m_list.GetItemCount(); ++n) {
+            rows.push_back({m_list.GetItemText(n, 0), m_list.GetItemText(n, 1),
+                            m_list.GetItemText(n, 2), m_list.GetItemText(n, 3)});
+        }
+        return rows;
+    }
+
+    std::unique_ptr<CMainDlg> m_pDlg;
+    HWND m_hDlg = nullptr;
+    CListView m_list;
+};
+
+TEST_F(MainDlgTest, StartsWithTheDefaultsTheColumnsAndTheFace) {
+    Open();
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1000");
+    EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"1000");
+    EXPECT_EQ(Text(IDC_SAW_WIDTH), L"0");
+    EXPECT_EQ(g_process.dimensionFormat, DimensionFormat::Decimal);
+    EXPECT_EQ(g_process.pMainDlg, m_pDlg.get());
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+
+    // Decimal fields shown, the fraction fields lie hidden exactly over them.
+    const std::pair<int, int> pairs[] = {{IDC_PART_WIDTH, IDC_FRACTION_PART_WIDTH},
+                                         {IDC_PART_HEIGHT, IDC_FRACTION_PART_HEIGHT},
+                                         {IDC_MAIN_WIDTH, IDC_FRACTION_MAIN_WIDTH},
+                                         {IDC_MAIN_HEIGHT, IDC_FRACTION_MAIN_HEIGHT},
+                                         {IDC_SAW_WIDTH, IDC_FRACTION_SAW_WIDTH}};
+    for (const auto& [nDecimal, nFraction] : pairs) {
+        ASSERT_NE(Item(nFraction), nullptr) << nFraction;
+        EXPECT_TRUE(IsWindowVisible(Item(nDecimal))) << nDecimal;
+        EXPECT_FALSE(IsWindowVisible(Item(nFraction))) << nFraction;
+        RECT rcDecimal{};
+        RECT rcFraction{};
+        GetWindowRect(Item(nDecimal), &rcDecimal);
+        GetWindowRect(Item(nFraction), &rcFraction);
+        EXPECT_TRUE(EqualRect(&rcDecimal, &rcFraction) != FALSE) << nFraction;
+    }
+
+    const wchar_t* const headings[] = {L"Order", L"Width", L"Height", L"Rotation allowed"};
+    const int widths[] = {38, 61, 61, 94};
+    for (int n = 0; n < 4; ++n) {
+        wchar_t heading[64]{};
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = heading;
+        column.cchTextMax = 64;
+        ASSERT_TRUE(SendMessageW(Item(IDC_LIST_PARTS), LVM_GETCOLUMNW, static_cast<WPARAM>(n),
+                                 reinterpret_cast<LPARAM>(&column)));
+        EXPECT_STREQ(heading, headings[n]);
+        EXPECT_EQ(m_list.GetColumnWidth(n), widths[n]);
+    }
+    EXPECT_NE(m_list.GetExtendedStyle() & LVS_EX_FULLROWSELECT, 0u);
+
+    // The window region: the face's rounded 390 x 418 rectangle over the client area.
+    HRGN hRgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(m_hDlg, hRgn), ERROR);
+    RECT rcBox{};
+    GetRgnBox(hRgn, &rcBox);
+    POINT ptClient{0, 0};
+    ClientToScreen(m_hDlg, &ptClient);
+    RECT rcWindow{};
+    GetWindowRect(m_hDlg, &rcWindow);
+    const int dx = ptClient.x - rcWindow.left;
+    const int dy = ptClient.y - rcWindow.top;
+    EXPECT_EQ(rcBox.left, dx);
+    EXPECT_EQ(rcBox.top, dy);
+    // A rounded rectangle region leaves out its right and bottom edge lines.
+    EXPECT_EQ(rcBox.right - rcBox.left, 389);
+    EXPECT_EQ(rcBox.bottom - rcBox.top, 417);
+    EXPECT_FALSE(PtInRegion(hRgn, dx + 1, dy + 1)); // a cut corner
+    EXPECT_TRUE(PtInRegion(hRgn, dx + 195, dy + 1));
+    DeleteObject(hRgn);
+
+    // The About item ends the system menu.
+    const HMENU hMenu = GetSystemMenu(m_hDlg, FALSE);
+    const int nLast = GetMenuItemCount(hMenu) - 1;
+    EXPECT_EQ(GetMenuItemID(hMenu, nLast), static_cast<UINT>(IDM_ABOUTBOX));
+    wchar_t item[64]{};
+    GetMenuStringW(hMenu, static_cast<UINT>(nLast), item, 64, MF_BYPOSITION);
+    EXPECT_STREQ(item, L"&About Lumisect...");
+    EXPECT_EQ(GetMenuItemID(hMenu, nLast - 1), 0u); // the separator
+}
+
+TEST_F(MainDlgTest, AddChecksTheEntryAndNamesTheFieldToFix) {
+    Open();
+    struct Case {
+        const wchar_t* width;
+        const wchar_t* height;
+        const wchar_t* message;
+        int nFocus;
+    };
+    const Case cases[] = {
+        {L"", L"100", L"The width must be between 0 and the main pane width", IDC_PART_WIDTH},
+        {L"1000.5", L"100", L"The width must be between 0 and the main pane width",
+         IDC_PART_WIDTH},
+        // Pasted past the character filter.
+        {L"-5", L"100", L"The width must be between 0 and the main pane width", IDC_PART_WIDTH},
+        {L"100", L"0", L"The height must be between 0 and the main pane height",
+         IDC_PART_HEIGHT},
+        {L"100", L"1001", L"The height must be between 0 and the main pane height",
+         IDC_PART_HEIGHT},
+    };
+    for (const Case& c : cases) {
+        Enter(c.width, c.height);
+        SetFocus(Item(IDC_SAW_WIDTH));
+        CBoxWatcher watcher;
+        Press(ImageButton::Add);
+        ASSERT_EQ(g_boxes.size(), 1u) << c.width << " x " << c.height;
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, c.message);
+        EXPECT_TRUE(g_boxes[0].bExclamation);
+        EXPECT_EQ(GetFocus(), Item(c.nFocus)) << c.width << " x " << c.height;
+    }
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+
+    // The main pane is taken over before the check, and stays when it fails.
+    SetText(IDC_MAIN_WIDTH, L"500");
+    Enter(L"600", L"100");
+    {
+        CBoxWatcher watcher;
+        Press(ImageButton::Add);
+        EXPECT_EQ(g_boxes.size(), 1u);
+    }
+    EXPECT_EQ(g_process.job.mainWidth, 500.f);
+
+    // A part as large as the main pane fits; cells hold "%g" of the float.
+    SetText(IDC_MAIN_WIDTH, L"1000");
+    Enter(L"1000", L"0.1", true);
+    Press(ImageButton::Add);
+    Enter(L"123.4567", L"1000");
+    Press(ImageButton::Add);
+    EXPECT_EQ(Rows(), (Table{{L"1", L"1000", L"0.1", L"Yes"}, {L"2", L"123.457", L"1000", L"No"}}));
+}
+
+TEST_F(MainDlgTest, DeleteRenumbersAndReplaceKeepsTheOrder) {
+    Open();
+    for (const wchar_t* pszWidth : {L"10", L"20", L"30", L"40"}) {
+        Enter(pszWidth, L"5");
+        Press(ImageButton::Add);
+    }
+    m_list.SetSelected(1, true);
+    m_pDlg->SetResultReady(true);
+    Press(ImageButton::Remove);
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+    EXPECT_EQ(Rows(), (Table{{L"1", L"10", L"5", L"No"},
+                            {L"2", L"30", L"5", L"No"},
+                            {L"3", L"40", L"5", L"No"}}));
+
+    m_list.SetSelected(2, true);
+    Enter(L"44", L"6", true);
+    Command(ID_REPLACE);
+    EXPECT_EQ(Rows()[2], (std::vector<std::wstring>{L"3", L"44", L"6", L"Yes"}));
+
+    // Without a selection: no row changes, no message, but the result is withdrawn.
+    for (int n = 0; n < m_list.GetItemCount(); ++n) {
+        m_list.SetSelected(n, false);
+    }
+    m_pDlg->SetResultReady(true);
+    const Table before = Rows();
+    {
+        CBoxWatcher watcher;
+        Enter(L"1", L"1");
+        Press(ImageButton::Replace);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(60));
+        EXPECT_TRUE(g_boxes.empty());
+    }
+    EXPECT_EQ(Rows(), before);
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+    // Delete without a selection deletes nothing.
+    Command(ID_DELETE);
+    EXPECT_EQ(Rows(), before);
+
+    Press(ImageButton::New);
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1000"); // New asks nothing and keeps the main pane
+}
+
+TEST_F(MainDlgTest, CountDialogAddsThatManyCopies) {
+    Open();
+    const UINT_PTR nTimer = SetTimer(nullptr, 0, 15, AnswerCountDialog);
+    g_nCountDialogs = 0;
+    Enter(L"250", L"120.5");
+
+    g_countAnswer = CountAnswer::Three;
+    Command(ID_ADD);
+    EXPECT_EQ(g_strCountShown, L"1");
+    EXPECT_EQ(Rows(), (Table{{L"1", L"250", L"120.5", L"No"},
+                            {L"2", L"250", L"120.5", L"No"},
+                            {L"3", L"250", L"120.5", L"No"}}));
+
+    g_countAnswer = CountAnswer::Escape;
+    Command(ID_ADD);
+    EXPECT_EQ(m_list.GetItemCount(), 4);
+
+    g_countAnswer = CountAnswer::Zero;
+    Command(ID_ADD);
+    EXPECT_EQ(m_list.GetItemCount(), 4);
+
+    // Too small a main pane: the first copy fails, with one message, and none is added.
+    SetText(IDC_MAIN_HEIGHT, L"100");
+    {
+        CBoxWatcher watcher;
+        g_countAnswer = CountAnswer::Three;
+        Command(ID_ADD);
+        EXPECT_EQ(g_boxes.size(), 1u);
+    }
+    EXPECT_EQ(m_list.GetItemCount(), 4);
+    EXPECT_EQ(g_nCountDialogs, 4);
+    KillTimer(nullptr, nTimer);
+}
+
+TEST_F(MainDlgTest, AcceleratorsWorkFromAnyField) {
+    Open();
+    Enter(L"10", L"10");
+    Press(ImageButton::Add);
+    Press(ImageButton::Add);
+    m_list.SetSelected(0, true);
+    {
+        CHeldKeys ctrl({VK_CONTROL});
+        PostMessageW(Item(IDC_PART_HEIGHT), WM_KEYDOWN, 'D', 1);
+        PumpUntil([&] { return m_list.GetItemCount() == 1; });
+    }
+    EXPECT_EQ(Rows(), (Table{{L"1", L"10", L"10", L"No"}}));
+}
+
+TEST_F(MainDlgTest, LeavingTooSmallAMainPaneCorrectsIt) {
+    Open();
+    Enter(L"800", L"700");
+    Press(ImageButton::Add);
+    Enter(L"950", L"600");
+    Press(ImageButton::Add);
+
+    struct Case {
+        int nField;
+        const wchar_t* message;
+        const wchar_t* corrected;
+    };
+    const Case cases[] = {
+        {IDC_MAIN_WIDTH,
+         L"The main pane width must be greater or equal then the max width in the list!",
+         L"950"},
+        {IDC_MAIN_HEIGHT,
+         L"The main pane height must be greater or equal then the max height in the list!",
+         L"700"},
+    };
+    for (const Case& c : cases) {
+        SetFocus(Item(c.nField));
+        SetText(c.nField, L"500");
+        CBoxWatcher watcher;
+        SetFocus(Item(IDC_SAW_WIDTH));
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, c.message);
+        EXPECT_TRUE(g_boxes[0].bExclamation);
+        EXPECT_EQ(Text(c.nField), c.corrected);
+        EXPECT_EQ(GetFocus(), Item(c.nField));
+    }
+    EXPECT_EQ(g_process.job.mainWidth, 950.f);
+    EXPECT_EQ(g_process.job.mainHeight, 700.f);
+
+    // Leaving the field again without typing checks nothing; a large enough value is taken.
+    {
+        CBoxWatcher watcher;
+        SetFocus(Item(IDC_MAIN_WIDTH));
+        SetFocus(Item(IDC_PART_WIDTH));
+        SetFocus(Item(IDC_MAIN_WIDTH));
+        SetText(IDC_MAIN_WIDTH, L"2000");
+        SetFocus(Item(IDC_PART_WIDTH));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(60));
+        EXPECT_TRUE(g_boxes.empty());
+    }
+    EXPECT_EQ(g_process.job.mainWidth, 2000.f);
+}
+
+TEST_F(MainDlgTest, FormatSwitchRewritesFieldsAndCells) {
+    Open();
+    Enter(L"10.3", L"20");
+    Press(ImageButton::Add);
+    m_pDlg->SetResultReady(true);
+
+    Press(ImageButton::Decimal); // already decimal: nothing happens
+    EXPECT_EQ(g_process.dimensionFormat, DimensionFormat::Decimal);
+
+    Press(ImageButton::Fractional);
+    EXPECT_EQ(g_process.dimensionFormat, DimensionFormat::Fractional);
+    EXPECT_EQ(Rows(), (Table{{L"1", L"10\" 9/32", L"20\"", L"No"}}));
+    EXPECT_TRUE(IsWindowVisible(Item(IDC_FRACTION_PART_WIDTH)));
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_PART_WIDTH)));
+    EXPECT_EQ(Fraction(IDC_FRACTION_PART_WIDTH).GetValue(), 10.28125);
+    EXPECT_EQ(Fraction(IDC_FRACTION_MAIN_WIDTH).GetValue(), 1000);
+    EXPECT_TRUE(m_pDlg->IsResultReady()); // the fraction fields raise no change
+
+    // Adding in fractional format writes fractional-inch cells from the fraction fields.
+    Fraction(IDC_FRACTION_PART_WIDTH).SetValue(12.75);
+    Fraction(IDC_FRACTION_PART_HEIGHT).SetValue(3);
+    Press(ImageButton::Add);
+    EXPECT_EQ(Rows()[1], (std::vector<std::wstring>{L"2", L"12\" 3/4", L"3\"", L"No"}));
+
+    Press(ImageButton::Decimal);
+    EXPECT_EQ(g_process.dimensionFormat, DimensionFormat::Decimal);
+    EXPECT_EQ(Rows(), (Table{{L"1", L"10.2812", L"20", L"No"}, {L"2", L"12.75", L"3", L"No"}}));
+    EXPECT_EQ(Text(IDC_PART_WIDTH), L"12.75");
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1000");
+    EXPECT_TRUE(IsWindowVisible(Item(IDC_PART_WIDTH)));
+    EXPECT_FALSE(m_pDlg->IsResultReady()); // rewriting the decimal pane fields withdraws it
+}
+
+TEST_F(MainDlgTest, ClickingARowLoadsItIntoTheEntryFields) {
+    Open();
+    Enter(L"250", L"120.5", true);
+    Press(ImageButton::Add);
+    Enter(L"", L"");
+    SendMessageW(Item(IDC_ROTATION), BM_SETCHECK, BST_UNCHECKED, 0);
+
+    RECT rcCell{};
+    ASSERT_TRUE(m_list.GetSubItemRect(0, 2, rcCell));
+    const LPARAM point = MAKELPARAM(rcCell.left + 5, (rcCell.top + rcCell.bottom) / 2);
+    // The list tracks the press until the release, which waits in the queue.
+    PostMessageW(Item(IDC_LIST_PARTS), WM_LBUTTONUP, 0, point);
+    SendMessageW(Item(IDC_LIST_PARTS), WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PumpUntil([&] { return Text(IDC_PART_WIDTH) == L"250"; });
+    EXPECT_EQ(Text(IDC_PART_WIDTH), L"250");
+    EXPECT_EQ(Text(IDC_PART_HEIGHT), L"120.5");
+    EXPECT_EQ(SendMessageW(Item(IDC_ROTATION), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), Item(IDC_PART_HEIGHT)); // the Height column was clicked
+}
+
+TEST_F(MainDlgTest, ButtonsActOnPressInsideTheirRectanglesOnly) {
+    Open();
+    Enter(L"10", L"10");
+    const lumisect::RectEdges& add = lumisect::ImageButtonRect(ImageButton::Add);
+    // Right and bottom edges are outside; a release alone does nothing.
+    Click(add.right, add.top);
+    Click(add.left, add.bottom);
+    SendMessageW(m_hDlg, WM_LBUTTONUP, 0, MAKELPARAM(add.left, add.top));
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    SendMessageW(m_hDlg, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(add.right - 1, add.bottom - 1));
+    EXPECT_EQ(m_list.GetItemCount(), 1); // on the press, before any release
+    SendMessageW(m_hDlg, WM_LBUTTONUP, 0, MAKELPARAM(add.right - 1, add.bottom - 1));
+
+    // The Show button's cursor follows the result.
+    const HINSTANCE hInstance = GetModuleHandleW(nullptr);
+    const HCURSOR hHand = LoadCursorW(hInstance, MAKEINTRESOURCEW(IDC_CURSOR_HAND));
+    const HCURSOR hNo = LoadCursorW(hInstance, MAKEINTRESOURCEW(IDC_CURSOR_NO));
+    const lumisect::RectEdges& show = lumisect::ImageButtonRect(ImageButton::Show);
+    SendMessageW(m_hDlg, WM_MOUSEMOVE, 0, MAKELPARAM(show.left, show.top));
+    EXPECT_EQ(GetCursor(), hNo);
+    m_pDlg->SetResultReady(true);
+    SendMessageW(m_hDlg, WM_MOUSEMOVE, 0, MAKELPARAM(show.right - 1, show.bottom - 1));
+    EXPECT_EQ(GetCursor(), hHand);
+
+    // Dragging by the top strip: a press at y = 59 moves the window, one at y = 60 does not.
+    const auto windowLeft = [&] {
+        RECT rc{};
+        GetWindowRect(m_hDlg, &rc);
+        return rc.left;
+    };
+    for (const auto& [y, nShift] : {std::pair{59, 25}, std::pair{60, 0}}) {
+        const LONG before = windowLeft();
+        SendMessageW(m_hDlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, y));
+        SendMessageW(m_hDlg, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(175, y));
+        SendMessageW(m_hDlg, WM_LBUTTONUP, 0, MAKELPARAM(175, y));
+        EXPECT_EQ(windowLeft() - before, nShift) << "y = " << y;
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(MainDlgTest, EnterStaysAndEscapeLeavesStoringTheSettings) {
+    Open();
+    PostMessageW(Item(IDC_PART_WIDTH), WM_KEYDOWN, VK_RETURN, 1);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(60));
+    ASSERT_TRUE(m_pDlg->IsWindow());
+
+    // The main pane taken over by Add is stored; a saw width only typed in is not.
+    SetText(IDC_MAIN_WIDTH, L"2500");
+    SetText(IDC_MAIN_HEIGHT, L"1200");
+    SetText(IDC_SAW_WIDTH, L"4");
+    Enter(L"10", L"10");
+    Press(ImageButton::Add);
+    Press(ImageButton::Fractional);
+    PostMessageW(Item(IDC_FRACTION_PART_WIDTH), WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpUntil([&] { return !m_pDlg->IsWindow(); });
+    ASSERT_FALSE(m_pDlg->IsWindow());
+
+    LumisectSettings settings;
+    ASSERT_TRUE(LoadSettings(settings));
+    EXPECT_EQ(settings.mainWidth, 2500.f);
+    EXPECT_EQ(settings.mainHeight, 1200.f);
+    EXPECT_EQ(settings.sawWidth, 0.f);
+    EXPECT_EQ(settings.format, DimensionFormat::Fractional);
+
+    // The next start comes up in fractional format with the stored main pane.
+    Close();
+    Open();
+    EXPECT_EQ(g_process.dimensionFormat, DimensionFormat::Fractional);
+    EXPECT_TRUE(IsWindowVisible(Item(IDC_FRACTION_MAIN_WIDTH)));
+    EXPECT_EQ(Fraction(IDC_FRACTION_MAIN_WIDTH).GetValue(), 2500);
+    EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"1200");
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+
+    // The Exit button stores the same way.
+    Press(ImageButton::Exit);
+    EXPECT_FALSE(m_pDlg->IsWindow());
+    ASSERT_TRUE(LoadSettings(settings));
+    EXPECT_EQ(settings.format, DimensionFormat::Fractional);
+    EXPECT_EQ(settings.mainWidth, 2500.f);
+}
+
+// A part list file of the test, removed at the end of the scope.
+class CTempFile {
+public:
+    explicit CTempFile(const std::string& text) {
+        wchar_t dir[MAX_PATH]{};
+        wchar_t path[MAX_PATH]{};
+        GetTempPathW(MAX_PATH, dir);
+        GetTempFileNameW(dir, L"lms", 0, path);
+        m_strPath = path;
+        std::ofstream(std::filesystem::path(m_strPath), std::ios::binary) << text;
+    }
+    ~CTempFile() { DeleteFileW(m_strPath.c_str()); }
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
+    const std::wstring& Path() const { return m_strPath; }
+
+private:
+    std::wstring m_strPath;
+};
+
+TEST_F(MainDlgTest, CommandLineFileIsLoadedAtStart) {
+    CTempFile file("lumisect definition file\r\n3210 2250\r\n1250 900 1\r\n4000 10 1\r\n"
+                   "980 640.5 0\r\n");
+    Open(file.Path());
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"3210");
+    EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"2250");
+    EXPECT_EQ(g_process.job.mainWidth, 3210.f);
+    // The part wider than the main pane is left out without a gap in the numbers.
+    EXPECT_EQ(Rows(), (Table{{L"1", L"1250", L"900", L"Yes"}, {L"2", L"980", L"640.5", L"No"}}));
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+}
+
+TEST_F(MainDlgTest, CommandLineFileThatFailsLeavesAnEmptyList) {
+    CTempFile wrong("lumisect definition file \r\n1000 1000\r\n10 10 0\r\n");
+    struct Case {
+        std::wstring path;
+        const wchar_t* caption;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {wrong.Path() + L".missing", L"Lumisect", L"Cannot Open file"},
+        {wrong.Path(), L"ERROR", L"The sofware doesn't rcognize the file's format"},
+    };
+    for (const Case& c : cases) {
+        CBoxWatcher watcher;
+        Open(c.path);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, c.caption);
+        EXPECT_EQ(g_boxes[0].text, c.text);
+        EXPECT_TRUE(g_boxes[0].bStop);
+        EXPECT_EQ(m_list.GetItemCount(), 0);
+        EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"");
+        Close();
+    }
+}
+
+TEST_F(MainDlgTest, AFullListRefusesTheNextPartOutLoud) {
+    Open();
+    // Filled straight through the control: adding 32767 rows one by one would show nothing
+    // more.
+    SendMessageW(Item(IDC_LIST_PARTS), WM_SETREDRAW, FALSE, 0);
+    SendMessageW(Item(IDC_LIST_PARTS), LVM_SETITEMCOUNT, lumisect::kMaxListRows, 0);
+    for (int n = 0; n < lumisect::kMaxListRows; ++n) {
+        m_list.InsertItem(n, L"x");
+    }
+    SendMessageW(Item(IDC_LIST_PARTS), WM_SETREDRAW, TRUE, 0);
+    Enter(L"10", L"10");
+    CBoxWatcher watcher;
+    Press(ImageButton::Add);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+    EXPECT_EQ(g_boxes[0].text, L"The part list is full: it holds at most 32767 parts");
+    EXPECT_TRUE(g_boxes[0].bExclamation);
+    EXPECT_EQ(m_list.GetItemCount(), lumisect::kMaxListRows);
+}
+
+} // namespace
