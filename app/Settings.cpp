@@ -24,13 +24,11 @@ public:
     CRegKey& operator=(const CRegKey&) = delete;
 
     bool Open(HKEY hRoot, REGSAM access) noexcept {
-        return RegOpenKeyExW(hRoot, settings_store::kKeyPath, 0, access, &m_hKey) ==
-               ERROR_SUCCESS;
+        return RegOpenKeyExW(hRoot, settings_store::kKeyPath, 0, access, &m_hKey) == ERROR_SUCCESS;
     }
     bool Create(HKEY hRoot, REGSAM access) noexcept {
-        return RegCreateKeyExW(hRoot, settings_store::kKeyPath, 0, nullptr,
-                               REG_OPTION_NON_VOLATILE, access, nullptr, &m_hKey,
-                               nullptr) == ERROR_SUCCESS;
+        return RegCreateKeyExW(hRoot, settings_store::kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               access, nullptr, &m_hKey, nullptr) == ERROR_SUCCESS;
     }
     HKEY Get() const noexcept { return m_hKey; }
 
@@ -64,8 +62,8 @@ void ReadValues(HKEY hKey, LumisectSettings& settings) noexcept {
 }
 
 bool WriteBinary(HKEY hKey, const wchar_t* pszName, const void* pData, DWORD nSize) noexcept {
-    return RegSetValueExW(hKey, pszName, 0, REG_BINARY, static_cast<const BYTE*>(pData),
-                          nSize) == ERROR_SUCCESS;
+    return RegSetValueExW(hKey, pszName, 0, REG_BINARY, static_cast<const BYTE*>(pData), nSize) ==
+           ERROR_SUCCESS;
 }
 
 bool WriteValues(HKEY hKey, const LumisectSettings& settings,
@@ -105,9 +103,14 @@ bool LoadSettingsFrom(LumisectSettings& settings, std::span<const HKEY> roots) {
 bool SaveSettingsTo(const LumisectSettings& settings, std::wstring_view fullPath,
                     std::span<const HKEY> roots) {
     const std::wstring path = CutFullPath(fullPath);
-    for (const HKEY hRoot : roots) {
+    for (std::size_t i = 0; i < roots.size(); ++i) {
         CRegKey key;
-        if (key.Create(hRoot, KEY_WRITE) && WriteValues(key.Get(), settings, path)) {
+        if (key.Create(roots[i], KEY_ALL_ACCESS) && WriteValues(key.Get(), settings, path)) {
+            // Values an earlier save had to leave under a later root would otherwise win over
+            // these at the next start.
+            for (std::size_t later = i + 1; later < roots.size(); ++later) {
+                RegDeleteKeyW(roots[later], settings_store::kKeyPath);
+            }
             return true;
         }
     }
@@ -133,8 +136,8 @@ std::wstring ModuleFullPath() {
             return std::wstring();
         }
         if (nLength < nSize || buffer.size() >= 32768) {
-            return CutFullPath(std::wstring_view(buffer.data(), nLength < nSize ? nLength
-                                                                             : nSize - 1));
+            return CutFullPath(
+                std::wstring_view(buffer.data(), nLength < nSize ? nLength : nSize - 1));
         }
         buffer.resize(buffer.size() * 2);
     }

@@ -122,10 +122,10 @@ bool CWindow::CreateEx(DWORD dwExStyle, const wchar_t* pszClassName, const wchar
     ReleaseWindow();
     CWindow* const pSaved = t_pCreating;
     t_pCreating = this;
-    const HWND hWnd = CreateWindowExW(dwExStyle, pszClassName, pszTitle, dwStyle, rect.left,
-                                      rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                      hParent, reinterpret_cast<HMENU>(nId),
-                                      GetModuleHandleW(nullptr), this);
+    const HWND hWnd =
+        CreateWindowExW(dwExStyle, pszClassName, pszTitle, dwStyle, rect.left, rect.top,
+                        rect.right - rect.left, rect.bottom - rect.top, hParent,
+                        reinterpret_cast<HMENU>(nId), GetModuleHandleW(nullptr), this);
     t_pCreating = pSaved;
     if (hWnd == nullptr || m_hWnd != hWnd) {
         // Either the creation failed (and WM_NCDESTROY has unbound us already), or the class
@@ -140,14 +140,13 @@ bool CWindow::CreateEx(DWORD dwExStyle, const wchar_t* pszClassName, const wchar
     return true;
 }
 
-bool CWindow::CreateControl(DWORD dwExStyle, const wchar_t* pszClassName,
-                            const wchar_t* pszTitle, DWORD dwStyle, const RECT& rect,
-                            HWND hParent, int nId) noexcept {
+bool CWindow::CreateControl(DWORD dwExStyle, const wchar_t* pszClassName, const wchar_t* pszTitle,
+                            DWORD dwStyle, const RECT& rect, HWND hParent, int nId) noexcept {
     ReleaseWindow();
-    const HWND hWnd = CreateWindowExW(
-        dwExStyle, pszClassName, pszTitle, dwStyle, rect.left, rect.top,
-        rect.right - rect.left, rect.bottom - rect.top, hParent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(nId)), GetModuleHandleW(nullptr), nullptr);
+    const HWND hWnd = CreateWindowExW(dwExStyle, pszClassName, pszTitle, dwStyle, rect.left,
+                                      rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                                      hParent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nId)),
+                                      GetModuleHandleW(nullptr), nullptr);
     if (hWnd == nullptr) {
         return false;
     }
@@ -217,9 +216,8 @@ LRESULT CWindow::HandleMessage(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPara
         // processing sends on can reach it, and hears last, with its window gone.
         const WNDPROC prev = m_pfnPrevProc;
         ReleaseWindow();
-        const LRESULT result = prev != nullptr
-                                   ? CallWindowProcW(prev, hWnd, nMsg, wParam, lParam)
-                                   : DefWindowProcW(hWnd, nMsg, wParam, lParam);
+        const LRESULT result = prev != nullptr ? CallWindowProcW(prev, hWnd, nMsg, wParam, lParam)
+                                               : DefWindowProcW(hWnd, nMsg, wParam, lParam);
         try {
             OnFinalMessage();
         } catch (...) {
@@ -292,9 +290,8 @@ void CWindow::UnbindHandle() noexcept {
 void CWindow::ReleaseWindow() noexcept {
     if (m_hWnd != nullptr && m_bBound) {
         RemovePropW(m_hWnd, kObjectProperty);
-        if (m_pfnPrevProc != nullptr &&
-            GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC) ==
-                reinterpret_cast<LONG_PTR>(&CWindow::WindowProc)) {
+        if (m_pfnPrevProc != nullptr && GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC) ==
+                                            reinterpret_cast<LONG_PTR>(&CWindow::WindowProc)) {
             SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnPrevProc));
             RemovePropW(m_hWnd, kPrevProcProperty);
         }
@@ -339,8 +336,8 @@ RECT CWindow::GetRectInParent() const noexcept {
 }
 
 bool CWindow::Move(const RECT& rect, bool bRepaint) const noexcept {
-    return MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left,
-                      rect.bottom - rect.top, bRepaint ? TRUE : FALSE) != FALSE;
+    return MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                      bRepaint ? TRUE : FALSE) != FALSE;
 }
 
 void CWindow::ModifyExStyle(DWORD dwRemove, DWORD dwAdd) const noexcept {

@@ -253,9 +253,9 @@ bool CFractionEditCtl::OnSize(UINT, int, int) {
         GetTextExtentPoint32W(dc.Get(), L"/", 1, &slash);
     }
     const RECT client = GetClientRect();
-    const lumisect::FractionLayout layout = lumisect::LayOutFractionFields(
-        client.right - client.left, client.bottom - client.top, slash.cx,
-        GetSystemMetrics(SM_CYEDGE));
+    const lumisect::FractionLayout layout =
+        lumisect::LayOutFractionFields(client.right - client.left, client.bottom - client.top,
+                                       slash.cx, GetSystemMetrics(SM_CYEDGE));
     m_rcFields[0] = ToRect(layout.whole);
     m_rcFields[1] = ToRect(layout.numerator);
     m_rcFields[2] = ToRect(layout.denominator);

@@ -35,11 +35,11 @@ protected:
         const std::string name = pInfo->name();
         m_caseKey = std::wstring(kTestKey) + L"\\" + std::wstring(name.begin(), name.end());
         RegDeleteTreeW(HKEY_CURRENT_USER, m_caseKey.c_str());
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (m_caseKey + L"\\Machine").c_str(), 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hMachine, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (m_caseKey + L"\\Machine").c_str(), 0, nullptr,
+                                  0, KEY_ALL_ACCESS, nullptr, &m_hMachine, nullptr),
                   ERROR_SUCCESS);
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (m_caseKey + L"\\User").c_str(), 0,
-                                  nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hUser, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (m_caseKey + L"\\User").c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &m_hUser, nullptr),
                   ERROR_SUCCESS);
         m_roots[0] = m_hMachine;
         m_roots[1] = m_hUser;
@@ -117,8 +117,7 @@ TEST_F(SettingsTest, SavedValuesAreRawBytesUnderTheFirstRootAndReadBack) {
               std::make_pair(DWORD{REG_BINARY}, std::vector<std::uint8_t>{0, 0, 0x50, 0x40}));
     EXPECT_EQ(Get(m_hMachine, L"MainWidth"),
               std::make_pair(DWORD{REG_BINARY}, FloatBytes(2440.5f)));
-    EXPECT_EQ(Get(m_hMachine, L"MainHeight"),
-              std::make_pair(DWORD{REG_BINARY}, FloatBytes(0.1f)));
+    EXPECT_EQ(Get(m_hMachine, L"MainHeight"), std::make_pair(DWORD{REG_BINARY}, FloatBytes(0.1f)));
     EXPECT_EQ(Get(m_hMachine, L"Decimal"),
               std::make_pair(DWORD{REG_BINARY}, std::vector<std::uint8_t>{0}));
     const auto [nPathType, pathBytes] = Get(m_hMachine, L"FullPath");
@@ -152,8 +151,8 @@ TEST_F(SettingsTest, WithoutAnyKeyTheDefaultsStandAndLoadingFails) {
 TEST_F(SettingsTest, MissingAndMisSizedValuesKeepTheirDefaults) {
     Put(m_hMachine, L"MainHeight", FloatBytes(1500.0f));
     Put(m_hMachine, L"SawWidth", {0, 0, 0x50, 0x40, 0, 0, 0, 0}); // eight bytes
-    Put(m_hMachine, L"MainWidth", {0, 0, 0x50});                   // three
-    Put(m_hMachine, L"Decimal", {0, 0});                           // two
+    Put(m_hMachine, L"MainWidth", {0, 0, 0x50});                  // three
+    Put(m_hMachine, L"Decimal", {0, 0});                          // two
     LumisectSettings settings;
     EXPECT_TRUE(settings_store::LoadSettingsFrom(settings, m_roots));
     LumisectSettings expected;
@@ -191,6 +190,15 @@ TEST_F(SettingsTest, TheUsersValuesOverrideTheMachinesOneByOne) {
     EXPECT_EQ(settings.mainWidth, 1234.0f);
 }
 
+TEST_F(SettingsTest, ASaveToTheMachineKeyLeavesNoOlderUserValuesToWin) {
+    Put(m_hUser, L"MainWidth", FloatBytes(1234.0f)); // left by a save without the machine key
+    ASSERT_TRUE(settings_store::SaveSettingsTo(Sample(), L"C:\\Lumisect.exe", m_roots));
+    EXPECT_FALSE(HasKey(m_hUser));
+    LumisectSettings loaded;
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    ExpectEqual(loaded, Sample());
+}
+
 // A machine root that cannot be written: an invalid handle, and an existing key whose
 // security lets this user only read it, as HKEY_LOCAL_MACHINE's does for a user without
 // administrator rights. (A root opened for reading only would be a third, but wine creates
@@ -217,11 +225,11 @@ TEST_F(SettingsTest, WhenTheMachineKeyCannotBeWrittenTheUsersKeyTakesTheValues) 
             access.Trustee.ptstrName = const_cast<wchar_t*>(L"EVERYONE");
             PACL pAcl = nullptr;
             ASSERT_EQ(SetEntriesInAclW(1, &access, nullptr, &pAcl), ERROR_SUCCESS);
-            EXPECT_EQ(SetSecurityInfo(hKey, SE_REGISTRY_KEY,
-                                      DACL_SECURITY_INFORMATION |
-                                          PROTECTED_DACL_SECURITY_INFORMATION,
-                                      nullptr, nullptr, pAcl, nullptr),
-                      ERROR_SUCCESS);
+            EXPECT_EQ(
+                SetSecurityInfo(hKey, SE_REGISTRY_KEY,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, pAcl, nullptr),
+                ERROR_SUCCESS);
             LocalFree(pAcl);
             RegCloseKey(hKey);
             HKEY hProbe = nullptr;
