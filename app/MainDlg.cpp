@@ -86,6 +86,7 @@ bool CMainDlg::OnInitDialog() {
     m_pCellEdit.reset();
     m_pCellCombo.reset();
     g_process.pMainDlg = this;
+    m_hookList.Subclass(m_listParts.GetHwnd());
 
     LoadSettingsIntoFields();
     LoadPictures();
@@ -247,7 +248,8 @@ bool CMainDlg::OnCommand(int nId, int nCode, HWND hCtl) {
 }
 
 bool CMainDlg::OnNotify(NMHDR& header, LRESULT& result) {
-    if (header.idFrom != IDC_LIST_PARTS || header.code != NM_CLICK) {
+    if (header.idFrom != IDC_LIST_PARTS ||
+        (header.code != NM_CLICK && header.code != NM_DBLCLK)) {
         return false;
     }
     // The row and column under the click, from the list itself.
@@ -255,7 +257,11 @@ bool CMainDlg::OnNotify(NMHDR& header, LRESULT& result) {
     int nColumn = -1;
     const int nRow = m_listParts.HitTest(activate.ptAction, &nColumn);
     if (nRow >= 0) {
-        OnClickList(nRow, nColumn);
+        if (header.code == NM_DBLCLK) {
+            OnDblClickList(nRow, nColumn);
+        } else {
+            OnClickList(nRow, nColumn);
+        }
     }
     result = 0;
     return true;
@@ -568,6 +574,8 @@ void CMainDlg::ApplyDimensionFormat(bool bConvert) {
 }
 
 void CMainDlg::ToggleDimensionFormat() {
+    // The text being edited was typed in the format now left: it is read in that one.
+    CommitCellEditors();
     g_process.dimensionFormat =
         IsDecimal() ? DimensionFormat::Fractional : DimensionFormat::Decimal;
     InvalidateButton(ImageButton::Decimal);

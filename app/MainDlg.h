@@ -6,6 +6,7 @@
 #include "app/DimEdit.h"
 #include "app/GifPicture.h"
 #include "app/ImageButtons.h"
+#include "app/MessageHook.h"
 #include "app/PartRowText.h"
 #include "framework/App.h"
 #include "framework/Controls.h"
@@ -81,6 +82,8 @@ private:
     };
 
     void OnClickList(int nRow, int nColumn);
+    // Opens the in-place editor of a Width, Height or Rotation allowed cell over it.
+    void OnDblClickList(int nRow, int nColumn);
     void OnChangeMainWidth();
     void OnChangeMainHeight();
     void OnChangeSawWidth();
@@ -107,6 +110,19 @@ private:
     void InvalidateButton(lumisect::ImageButton button);
     // Open cell editors commit when the posted kill-focus reaches them.
     void PostKillFocusToCellEditors();
+    // Open cell editors commit now, before the caller goes on.
+    void CommitCellEditors();
+    void OpenCellEdit(const RECT& rect, const std::wstring& strText);
+    void OpenCellCombo(const RECT& rect, const std::wstring& strText);
+    // The replacement window procedures of the edit box, the combo box and the list; true
+    // when the message is handled and goes no further.
+    bool CellEditProc(UINT nMsg);
+    bool CellComboProc(UINT nMsg);
+    bool ListScrollProc(UINT nMsg);
+    void CommitCellEdit();
+    void CommitCellCombo();
+    // The edited cell's row still exists and the dialog is still shown.
+    bool CanCommitCell();
     void ShowInputMessage(std::string_view text);
 
     // The decimal field and the fraction field of one dimension, at the same place.
@@ -130,6 +146,9 @@ private:
     // The in-place cell editors; none until cell editing opens them.
     std::unique_ptr<CEdit> m_pCellEdit;
     std::unique_ptr<CComboBox> m_pCellCombo;
+    CMessageHook m_hookCellEdit{[this](UINT nMsg) { return CellEditProc(nMsg); }};
+    CMessageHook m_hookCellCombo{[this](UINT nMsg) { return CellComboProc(nMsg); }};
+    CMessageHook m_hookList{[this](UINT nMsg) { return ListScrollProc(nMsg); }};
     CFractionEditCtl m_fracPartWidth;
     CFractionEditCtl m_fracPartHeight;
     CFractionEditCtl m_fracMainWidth;

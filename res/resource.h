@@ -71,6 +71,10 @@
 #define IDC_FRACTION_PART_WIDTH         5103
 #define IDC_FRACTION_PART_HEIGHT        5104
 
+// The in-place editors of a part list cell, created over the cell as children of the list
+#define IDC_CELL_EDIT                   5001
+#define IDC_CELL_COMBO                  5002
+
 // Commands of the main dialog; each number's string-table text is its name. 32778 is
 // unused.
 #define ID_ADD                          32771
