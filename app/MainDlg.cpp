@@ -278,7 +278,6 @@ bool CMainDlg::OnSysCommand(UINT nCommand, LPARAM) {
 void CMainDlg::OnOpen() {} // the file dialog and LoadPartList come with the file commands
 void CMainDlg::OnSave() {} // written by the file commands
 void CMainDlg::OnCalculate() {} // the calculation run and its progress dialog come later
-void CMainDlg::OnShow() {} // opens the result dialog once that exists
 
 void CMainDlg::OnExit() {
     LumisectSettings settings;

@@ -30,6 +30,11 @@ int CComboBox::AddString(const std::wstring& text) const noexcept {
     return static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
+int CComboBox::SelectString(int nStartAfter, const std::wstring& prefix) const noexcept {
+    return static_cast<int>(Send(CB_SELECTSTRING, static_cast<WPARAM>(nStartAfter),
+                                 reinterpret_cast<LPARAM>(prefix.c_str())));
+}
+
 std::wstring CComboBox::GetItemText(int nIndex) const {
     const LRESULT nLength = Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(nIndex));
     if (nLength == CB_ERR || nLength <= 0) {

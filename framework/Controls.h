@@ -45,6 +45,9 @@ public:
     // CB_ERR (-1) when nothing is selected.
     int GetCurSel() const noexcept { return static_cast<int>(Send(CB_GETCURSEL)); }
     void SetCurSel(int nIndex) const noexcept { Send(CB_SETCURSEL, static_cast<WPARAM>(nIndex)); }
+    // Selects the first item after nStartAfter (-1: from the top) whose text begins with the
+    // prefix, ignoring case, and returns its index; CB_ERR when none does.
+    int SelectString(int nStartAfter, const std::wstring& prefix) const noexcept;
     std::wstring GetItemText(int nIndex) const;
     void ShowDropDown(bool bShow) const noexcept { Send(CB_SHOWDROPDOWN, bShow ? TRUE : FALSE); }
 };

@@ -1,0 +1,16 @@
+// The Show command: the result dialog on plan 1, pane 1 of the last calculation.
+#include "app/MainDlg.h"
+
+#include "app/ProcessData.h"
+#include "result/ResultDlg.h"
+
+void CMainDlg::OnShow() {
+    g_process.currentSolution = 0;
+    g_process.currentPane = 1;
+    CResultDlg dlgResult(g_process);
+    dlgResult.m_nSolutions = m_state.solutionCount;
+    dlgResult.m_nPanes = m_state.bestPaneCount;
+    // The result dialog has no parent of its own; the main dialog owns it and stays
+    // disabled while it runs, so that no calculation can start under it.
+    dlgResult.DoModal(GetHwnd());
+}

@@ -1,0 +1,94 @@
+#include "result/LayoutDrawing.h"
+
+#include "framework/Gdi.h"
+#include "framework/Text.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+
+using lumisect::LabelPlace;
+using lumisect::LayoutPiece;
+using lumisect::PieceKind;
+
+namespace {
+
+COLORREF ToColorRef(std::uint32_t colour) {
+    return static_cast<COLORREF>(colour);
+}
+
+RECT ToRect(const lumisect::RectEdges& edges) {
+    return RECT{edges.left, edges.top, edges.right, edges.bottom};
+}
+
+UINT DrawTextFormat(LabelPlace place) {
+    switch (place) {
+    case LabelPlace::TopCentre:
+        return DT_SINGLELINE | DT_TOP | DT_CENTER;
+    case LabelPlace::LeftMiddle:
+        return DT_SINGLELINE | DT_LEFT | DT_VCENTER;
+    case LabelPlace::Centre:
+        return DT_SINGLELINE | DT_CENTER | DT_VCENTER;
+    }
+    return DT_SINGLELINE;
+}
+
+// Fills with a colour and no brush: ExtTextOut with an opaque background of that colour.
+void FillSolid(HDC hDC, const RECT& rect, COLORREF colour) {
+    SetBkColor(hDC, colour);
+    ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
+}
+
+// The pieces with the pen and the brush selected: outline and fill, then the labels, each
+// clipped to its piece (DrawText clips without DT_NOCLIP).
+void DrawPieces(HDC hDC, std::span<const LayoutPiece> pieces,
+                const lumisect::LabelOptions& options) {
+    for (const LayoutPiece& piece : pieces) {
+        RECT rect = ToRect(piece.rect);
+        Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
+        for (const lumisect::PieceLabel& label : lumisect::PieceLabels(piece, options)) {
+            const std::wstring text = Widen(label.text);
+            SetTextColor(hDC, ToColorRef(label.colour));
+            DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rect,
+                      DrawTextFormat(label.place));
+        }
+    }
+}
+
+} // namespace
+
+std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
+    std::vector<LayoutPiece> pieces;
+    if (drawing.pJob == nullptr) {
+        return pieces;
+    }
+    const lumisect::CuttingJob& job = *drawing.pJob;
+    if (drawing.pSolution != nullptr) {
+        pieces = lumisect::LayOutPane(job, *drawing.pSolution, drawing.nPane, drawing.dScale);
+    }
+
+    const CPen pen(PS_SOLID, 1, ToColorRef(lumisect::kOutlineColour));
+    const CBrush partBrush(ToColorRef(lumisect::kPartFillColour));
+    const CBrush scrapBrush(ToColorRef(lumisect::kScrapFillColour));
+    // Background mode, colours and selections come back with the state saved here, before
+    // the pen and the brushes are deleted.
+    const CSaveDC saved(hDC);
+    SetBkMode(hDC, TRANSPARENT);
+    FillSolid(hDC, ToRect(lumisect::PaneArea(job.mainWidth, job.mainHeight, drawing.dScale)),
+              ToColorRef(lumisect::kSawCutColour));
+
+    // LayOutPane puts every part before the first scrap.
+    const auto firstScrap = std::find_if(pieces.begin(), pieces.end(), [](const LayoutPiece& p) {
+        return p.kind == PieceKind::Scrap;
+    });
+    const CSelectObject selectedPen(hDC, pen.Get());
+    {
+        const CSelectObject selectedBrush(hDC, partBrush.Get());
+        DrawPieces(hDC, std::span<const LayoutPiece>(pieces.begin(), firstScrap), drawing.labels);
+    }
+    {
+        const CSelectObject selectedBrush(hDC, scrapBrush.Get());
+        DrawPieces(hDC, std::span<const LayoutPiece>(firstScrap, pieces.end()), drawing.labels);
+    }
+    return pieces;
+}

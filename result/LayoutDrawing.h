@@ -1,0 +1,26 @@
+// The layout drawing on a device context: one main pane of one plan, parts white
+// and scraps black with red outlines, on the grey of the saw cuts, with the labels asked
+// for. The geometry comes from result/PaneLayout.h.
+#pragma once
+
+#include "result/PaneLayout.h"
+
+#include <windows.h>
+
+#include <vector>
+
+// What one drawing reads; all of it belongs to the caller.
+struct PaneDrawing {
+    const lumisect::CuttingJob* pJob = nullptr;
+    // The plan drawn; none draws the grey alone.
+    const lumisect::Solution* pSolution = nullptr;
+    int nPane = 1;
+    double dScale = 1;
+    lumisect::LabelOptions labels;
+};
+
+// Fills the main pane's area of hDC from (0, 0) with the saw cut grey and draws the pane's
+// pieces over it in drawing order, each label in the device context's own font and clipped
+// to its piece. Selections, background mode and text colour are as before when it returns,
+// and its pen and brushes are gone. Returns the pieces as drawn, for the piece tips.
+std::vector<lumisect::LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing);

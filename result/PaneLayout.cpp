@@ -1,0 +1,143 @@
+#include "result/PaneLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumisect {
+
+namespace {
+
+// Far enough beyond any bitmap, and safe to add two of.
+constexpr double kPixelLimit = 1e9;
+
+int TruncateToPixel(double pixels) {
+    if (std::isnan(pixels)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(pixels, -kPixelLimit, kPixelLimit));
+}
+
+} // namespace
+
+double LayoutScale(float mainWidth, float mainHeight) {
+    double scale = kLayoutWidth / static_cast<double>(mainWidth);
+    const double heightScale = kLayoutHeight / static_cast<double>(mainHeight);
+    if (heightScale < scale) {
+        scale = heightScale;
+    }
+    return scale;
+}
+
+int ToPixel(double value, double scale) {
+    return TruncateToPixel(value * scale);
+}
+
+int FarEdgeToPixel(float position, float extent, double scale) {
+    const float edge = position + extent;
+    return ToPixel(static_cast<double>(edge), scale);
+}
+
+RectEdges PaneArea(float mainWidth, float mainHeight, double scale) {
+    return {0, 0, ToPixel(static_cast<double>(mainWidth), scale),
+            ToPixel(static_cast<double>(mainHeight), scale)};
+}
+
+PieceExtents PlacementExtents(const CuttingJob& job, const Placement& placement) {
+    const auto index = static_cast<std::size_t>(placement.order - 1);
+    const float width = index < job.partWidths.size() ? job.partWidths[index] : 0.0f;
+    const float height = index < job.partHeights.size() ? job.partHeights[index] : 0.0f;
+    if (placement.asEntered != 0) {
+        return {width, height};
+    }
+    return {height, width};
+}
+
+PieceExtents ScrapExtents(const Scrap& scrap) {
+    const double horizontal = static_cast<double>(scrap.right) - static_cast<double>(scrap.left);
+    const double vertical = static_cast<double>(scrap.bottom) - static_cast<double>(scrap.top);
+    return {static_cast<float>(horizontal), static_cast<float>(vertical)};
+}
+
+std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solution, int pane,
+                                    double scale) {
+    std::vector<LayoutPiece> pieces;
+    for (std::size_t i = 0; i < solution.placements.size(); ++i) {
+        const Placement& placement = solution.placements[i];
+        if (placement.pane != pane) {
+            continue;
+        }
+        LayoutPiece piece;
+        piece.kind = PieceKind::Part;
+        piece.index = i;
+        piece.extents = PlacementExtents(job, placement);
+        piece.rect = {ToPixel(static_cast<double>(placement.left), scale),
+                      ToPixel(static_cast<double>(placement.top), scale),
+                      FarEdgeToPixel(placement.left, piece.extents.horizontal, scale),
+                      FarEdgeToPixel(placement.top, piece.extents.vertical, scale)};
+        piece.order = placement.order;
+        pieces.push_back(piece);
+    }
+    for (std::size_t i = solution.scraps.size(); i-- > 0;) {
+        const Scrap& scrap = solution.scraps[i];
+        if (scrap.pane != pane) {
+            continue;
+        }
+        LayoutPiece piece;
+        piece.kind = PieceKind::Scrap;
+        piece.index = i;
+        piece.extents = ScrapExtents(scrap);
+        piece.rect = {ToPixel(static_cast<double>(scrap.left), scale),
+                      ToPixel(static_cast<double>(scrap.top), scale),
+                      ToPixel(static_cast<double>(scrap.right), scale),
+                      ToPixel(static_cast<double>(scrap.bottom), scale)};
+        pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+std::string DimensionLabel(float value, DimensionFormat format) {
+    const auto widened = static_cast<double>(value);
+    return format == DimensionFormat::Decimal ? FormatDecimal(widened) : FormatFraction(widened);
+}
+
+std::vector<PieceLabel> PieceLabels(const LayoutPiece& piece, const LabelOptions& options) {
+    std::vector<PieceLabel> labels;
+    if (options.showDimension) {
+        labels.push_back({DimensionLabel(piece.extents.horizontal, options.format),
+                          LabelPlace::TopCentre, kDimensionTextColour});
+        labels.push_back({DimensionLabel(piece.extents.vertical, options.format),
+                          LabelPlace::LeftMiddle, kDimensionTextColour});
+    }
+    if (options.showOrder && piece.kind == PieceKind::Part) {
+        labels.push_back({std::to_string(piece.order), LabelPlace::Centre, kOrderTextColour});
+    }
+    return labels;
+}
+
+LabelBox PlaceLabel(const RectEdges& piece, LabelPlace place, int textWidth, int textHeight) {
+    const int centredX = (piece.left + piece.right - textWidth) / 2;
+    const int centredY = piece.top + (piece.bottom - piece.top) / 2 - textHeight / 2;
+    int x = piece.left;
+    int y = piece.top;
+    switch (place) {
+    case LabelPlace::TopCentre:
+        x = centredX;
+        break;
+    case LabelPlace::LeftMiddle:
+        y = centredY;
+        break;
+    case LabelPlace::Centre:
+        x = centredX;
+        y = centredY;
+        break;
+    }
+    LabelBox box;
+    box.text = {x, y, x + textWidth, y + textHeight};
+    box.visible.left = std::max(box.text.left, piece.left);
+    box.visible.top = std::max(box.text.top, piece.top);
+    box.visible.right = std::max(box.visible.left, std::min(box.text.right, piece.right));
+    box.visible.bottom = std::max(box.visible.top, std::min(box.text.bottom, piece.bottom));
+    return box;
+}
+
+} // namespace lumisect

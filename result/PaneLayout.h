@@ -1,0 +1,124 @@
+// How one main pane of a plan becomes a picture, without a window: the scale, the pixel
+// rectangles of its pieces in the order they are drawn, their colours, the texts of their
+// labels and where DrawText puts them. The result dialog draws from this; its
+// piece tips and printing take the same rectangles and extents.
+#pragma once
+
+#include "measure/DimensionText.h"
+#include "measure/FractionFields.h"
+#include "optimizer/CuttingJob.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumisect {
+
+// The drawing area of the result dialog and the size of its bitmap, in pixels.
+inline constexpr int kLayoutWidth = 355;
+inline constexpr int kLayoutHeight = 430;
+// Where the result dialog shows the bitmap's top-left pixel, in its client pixels.
+inline constexpr int kLayoutLeft = 20;
+inline constexpr int kLayoutTop = 20;
+
+// Colours as COLORREF has them, 0x00BBGGRR.
+constexpr std::uint32_t LayoutRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return static_cast<std::uint32_t>(red) | static_cast<std::uint32_t>(green) << 8 |
+           static_cast<std::uint32_t>(blue) << 16;
+}
+// What no piece covers: the saw cuts.
+inline constexpr std::uint32_t kSawCutColour = LayoutRgb(160, 160, 160);
+// The 1-pixel outline of every piece.
+inline constexpr std::uint32_t kOutlineColour = LayoutRgb(255, 0, 0);
+inline constexpr std::uint32_t kPartFillColour = LayoutRgb(255, 255, 255);
+inline constexpr std::uint32_t kScrapFillColour = LayoutRgb(0, 0, 0);
+inline constexpr std::uint32_t kDimensionTextColour = LayoutRgb(192, 192, 192);
+inline constexpr std::uint32_t kOrderTextColour = LayoutRgb(0, 0, 0);
+
+// Pixels per length unit: the largest scale at which the main pane fits the drawing area,
+// the smaller of 355 / width and 430 / height in double precision.
+double LayoutScale(float mainWidth, float mainHeight);
+
+// A length as a pixel coordinate: trunc(value x scale), toward zero. (NaN gives 0, and what
+// lies beyond a billion pixels is held there.)
+int ToPixel(double value, double scale);
+
+// A far edge (right or bottom) from its near edge and the extent: the sum first, in single
+// precision as the records hold both, then the scale. This is not the sum of the two
+// converted values, which can be a pixel short.
+int FarEdgeToPixel(float position, float extent, double scale);
+
+// The part of the bitmap the main pane covers, from (0, 0): the grey fill of the drawing and
+// the block the dialog copies to the screen.
+RectEdges PaneArea(float mainWidth, float mainHeight, double scale);
+
+// A piece's extents in the pane's coordinates: along x (horizontal) and along y (vertical).
+struct PieceExtents {
+    float horizontal = 0;
+    float vertical = 0;
+};
+// The entered width along x when asEntered is set, else the entered height; y the other.
+PieceExtents PlacementExtents(const CuttingJob& job, const Placement& placement);
+// right - left and bottom - top, computed in double precision and rounded to single, as the
+// screen shows them (printing keeps the double differences).
+PieceExtents ScrapExtents(const Scrap& scrap);
+
+enum class PieceKind { Part, Scrap };
+
+// One drawn piece: a part as a white rectangle, a scrap as a black one, each outlined.
+struct LayoutPiece {
+    PieceKind kind = PieceKind::Part;
+    // The record's position in the plan's placements (a part) or scraps (a scrap).
+    std::size_t index = 0;
+    // Pixels of the bitmap, right and bottom exclusive, as Rectangle takes them.
+    RectEdges rect;
+    PieceExtents extents;
+    int order = 0; // the part's order number; 0 for a scrap
+};
+
+// The pieces of pane `pane` of the plan in drawing order: its parts in placement order, then
+// its scraps from the last of the list to the first. Records of other panes are left out, so
+// a later piece that shares an edge pixel with an earlier one wins it.
+std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solution, int pane,
+                                    double scale);
+
+// Which labels a drawing shows, and in which text form.
+struct LabelOptions {
+    bool showOrder = true;
+    bool showDimension = false;
+    DimensionFormat format = DimensionFormat::Decimal;
+};
+
+// Where a label stands in its piece's rectangle; every label is one line, clipped to it.
+enum class LabelPlace {
+    TopCentre,  // the horizontal extent: at the top, centred horizontally
+    LeftMiddle, // the vertical extent: at the left edge, centred vertically
+    Centre,     // the order number, centred both ways
+};
+
+struct PieceLabel {
+    std::string text;
+    LabelPlace place = LabelPlace::Centre;
+    std::uint32_t colour = kOrderTextColour;
+};
+
+// A dimension's label: "%g" of the value widened to double, or its fractional-inch text.
+std::string DimensionLabel(float value, DimensionFormat format);
+
+// A piece's labels in drawing order: with showDimension its horizontal and then its vertical
+// extent in light grey; for a part with showOrder then its order number ("%d") in black.
+std::vector<PieceLabel> PieceLabels(const LayoutPiece& piece, const LabelOptions& options);
+
+// Where DrawText puts a single line of textWidth x textHeight pixels in the rectangle:
+// centred horizontally at (left + right - textWidth) / 2, centred vertically at
+// top + (bottom - top) / 2 - textHeight / 2 (C's integer division, toward zero). visible is
+// the part inside the rectangle, where the text is clipped; it is empty (right == left or
+// bottom == top) when nothing shows.
+struct LabelBox {
+    RectEdges text;
+    RectEdges visible;
+};
+LabelBox PlaceLabel(const RectEdges& piece, LabelPlace place, int textWidth, int textHeight);
+
+} // namespace lumisect

@@ -1,0 +1,148 @@
+#include "result/ResultDlg.h"
+
+#include "res/resource.h"
+#include "result/LayoutDrawing.h"
+#include "result/PaneLayout.h"
+
+#include <string>
+
+CResultDlg::CResultDlg(ProcessData& process) noexcept : CDialog(IDD_RESULT), m_process(process) {}
+
+CResultDlg::~CResultDlg() {
+    // The drawing bitmap leaves the memory DC before it is deleted, then the DC goes.
+    m_oldBitmap.reset();
+    m_bitmap.Reset();
+    m_memDC.reset();
+}
+
+bool CResultDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    AttachControls();
+    m_dScale = lumisect::LayoutScale(m_process.job.mainWidth, m_process.job.mainHeight);
+    FillCombos();
+    // A prefix search from the top: with the opener's selection, the first item of each.
+    m_comboSolution.SelectString(-1, std::to_wstring(m_process.currentSolution + 1));
+    m_comboPane.SelectString(-1, std::to_wstring(m_process.currentPane));
+    m_checkShowOrder.SetCheck(true);
+    CreateDrawingBitmap();
+    // The tooltip of the drawn pieces is to be created here.
+    DrawPane();
+    return true;
+}
+
+void CResultDlg::AttachControls() {
+    const HWND hDlg = GetHwnd();
+    m_comboPane.Attach(hDlg, IDC_PANE);
+    m_comboSolution.Attach(hDlg, IDC_SOLUTION);
+    m_checkShowOrder.Attach(hDlg, IDC_SHOW_ORDER);
+    m_checkShowDimension.Attach(hDlg, IDC_SHOW_DIMENSION);
+    m_checkPrintPartList.Attach(hDlg, IDC_PRINT_PART_LIST);
+}
+
+// The combos do not sort, so item i shows i + 1: the selected index is the plan's index and
+// the pane's number minus one.
+void CResultDlg::FillCombos() {
+    for (int n = 1; n <= m_nSolutions; ++n) {
+        m_comboSolution.AddString(std::to_wstring(n));
+    }
+    for (int n = 1; n <= m_nPanes; ++n) {
+        m_comboPane.AddString(std::to_wstring(n));
+    }
+}
+
+void CResultDlg::CreateDrawingBitmap() {
+    const CClientDC client(GetHwnd());
+    m_memDC.emplace(client.Get());
+    m_bitmap = CBitmap(client.Get(), lumisect::kLayoutWidth, lumisect::kLayoutHeight);
+    m_oldBitmap.emplace(m_memDC->Get(), m_bitmap.Get());
+}
+
+void CResultDlg::DrawPane() {
+    if (!m_memDC) {
+        return;
+    }
+    const lumisect::SolutionList& solutions = m_process.solutions;
+    const int nSolution = m_process.currentSolution;
+    PaneDrawing drawing;
+    drawing.pJob = &m_process.job;
+    if (nSolution >= 0 && static_cast<std::size_t>(nSolution) < solutions.size()) {
+        drawing.pSolution = &solutions[static_cast<std::size_t>(nSolution)];
+    }
+    drawing.nPane = m_process.currentPane;
+    drawing.dScale = m_dScale;
+    drawing.labels.showOrder = m_checkShowOrder.IsChecked();
+    drawing.labels.showDimension = m_checkShowDimension.IsChecked();
+    drawing.labels.format = m_process.dimensionFormat;
+    // The piece tips of the previous drawing are to be removed before this call, and every
+    // piece it returns is to get its tip over its rectangle, in drawing order.
+    ::DrawPane(m_memDC->Get(), drawing);
+}
+
+void CResultDlg::Redraw() {
+    DrawPane();
+    Invalidate(false);
+}
+
+bool CResultDlg::OnPaint() {
+    const CPaintDC paint(GetHwnd());
+    if (m_memDC) {
+        const lumisect::RectEdges area =
+            lumisect::PaneArea(m_process.job.mainWidth, m_process.job.mainHeight, m_dScale);
+        BitBlt(paint.Get(), lumisect::kLayoutLeft, lumisect::kLayoutTop, area.right, area.bottom,
+               m_memDC->Get(), 0, 0, SRCCOPY);
+    }
+    return true;
+}
+
+bool CResultDlg::OnCommand(int nId, int nCode, HWND hCtl) {
+    struct CommandEntry {
+        int nId;
+        int nCode;
+        void (CResultDlg::*pHandler)();
+    };
+    static constexpr CommandEntry kCommands[] = {
+        {IDC_SOLUTION, CBN_SELCHANGE, &CResultDlg::OnSelchangeSolution},
+        {IDC_PANE, CBN_SELCHANGE, &CResultDlg::OnSelchangePane},
+        {IDC_SHOW_ORDER, BN_CLICKED, &CResultDlg::OnShowOption},
+        {IDC_SHOW_DIMENSION, BN_CLICKED, &CResultDlg::OnShowOption},
+        {IDC_PRINT_THIS_PANE, BN_CLICKED, &CResultDlg::OnPrintThisPane},
+        {IDC_PRINT_EACH_PANE, BN_CLICKED, &CResultDlg::OnPrintEachPane},
+    };
+    if (hCtl == nullptr) {
+        return false;
+    }
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.nId == nId && entry.nCode == nCode) {
+            (this->*entry.pHandler)();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CResultDlg::OnSelchangeSolution() {
+    const int nIndex = m_comboSolution.GetCurSel();
+    if (nIndex < 0) {
+        return;
+    }
+    m_process.currentSolution = static_cast<std::int16_t>(nIndex);
+    Redraw();
+}
+
+void CResultDlg::OnSelchangePane() {
+    const int nIndex = m_comboPane.GetCurSel();
+    if (nIndex < 0) {
+        return;
+    }
+    m_process.currentPane = static_cast<std::uint8_t>(nIndex + 1);
+    Redraw();
+}
+
+// The check boxes keep their own state; DrawPane reads it.
+void CResultDlg::OnShowOption() {
+    Redraw();
+}
+
+void CResultDlg::OnPrintThisPane() {} // printing is not built yet
+
+void CResultDlg::OnPrintEachPane() {} // printing is not built yet

@@ -1,0 +1,66 @@
+// The "View result" dialog (template 133): a plan and a main pane picked in two combo boxes,
+// the pane drawn into a memory bitmap of 355 x 430 pixels and copied to the screen when the
+// dialog paints, two check boxes for the labels, and the print buttons.
+#pragma once
+
+#include "app/ProcessData.h"
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "framework/Gdi.h"
+
+#include <cstdint>
+#include <optional>
+
+class CResultDlg : public CDialog {
+public:
+    // Template 133, no parent. The dialog reads the job, the plans and the display format of
+    // the process data and writes its selection there (currentSolution, currentPane); it
+    // never changes the plans. The program hands it g_process.
+    explicit CResultDlg(ProcessData& process) noexcept;
+    ~CResultDlg() override;
+
+    // Draws the selected pane of the selected plan into the bitmap with the labels the
+    // check boxes ask for. It does not repaint: the caller invalidates.
+    void DrawPane();
+
+    // Pixels per length unit, fixed when the dialog opens.
+    double GetScale() const noexcept { return m_dScale; }
+    // The memory device context that holds the drawing bitmap; none before the dialog opens.
+    HDC GetMemoryDC() const noexcept { return m_memDC ? m_memDC->Get() : nullptr; }
+
+    // Set by the opener before the dialog runs: the plans offered and the main panes of each.
+    std::int16_t m_nSolutions = 0;
+    std::uint8_t m_nPanes = 0;
+
+protected:
+    bool OnInitDialog() override;
+    // Enter does not close the dialog; Close and Escape do.
+    void OnOK() override {}
+    bool OnCommand(int nId, int nCode, HWND hCtl) override;
+    bool OnPaint() override;
+
+private:
+    void OnSelchangeSolution();
+    void OnSelchangePane();
+    void OnShowOption();
+    void OnPrintThisPane();
+    void OnPrintEachPane();
+    void AttachControls();
+    void FillCombos();
+    void CreateDrawingBitmap();
+    // DrawPane, then the whole client area invalidated without erasing, so nothing flickers.
+    void Redraw();
+
+    ProcessData& m_process;
+    double m_dScale = 0;
+    // The drawing bitmap stays selected into m_memDC for the dialog's whole life;
+    // m_oldBitmap holds the bitmap it replaced (m_pOldBitmap) and selects it back.
+    std::optional<CMemoryDC> m_memDC;
+    CBitmap m_bitmap;
+    std::optional<CSelectObject> m_oldBitmap;
+    CComboBox m_comboPane;
+    CComboBox m_comboSolution;
+    CCheckBox m_checkShowOrder;
+    CCheckBox m_checkShowDimension;
+    CCheckBox m_checkPrintPartList;
+};

@@ -1,0 +1,1054 @@
+// The result dialog on plans the optimizer makes in the test: template 133, the combos and
+// check boxes, the memory bitmap read pixel by pixel against the geometry of
+// result/PaneLayout.h, the labels in both display formats, the selection handlers, the paint
+// handler's one block copy, and the main dialog's Show command that opens the dialog.
+#include "WindowTestSupport.h"
+
+#include "app/ImageButtons.h"
+#include "app/MainDlg.h"
+#include "app/ProcessData.h"
+#include "framework/Text.h"
+#include "measure/FractionEditCtl.h"
+#include "native/CalculationFixture.h"
+#include "res/resource.h"
+#include "result/LayoutDrawing.h"
+#include "result/PaneLayout.h"
+#include "result/ResultDlg.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using lumisect::DimensionFormat;
+using lumisect::LayoutPiece;
+using lumisect::PieceKind;
+using lumisect::RectEdges;
+
+// ---------------------------------------------------------------------------------------
+// Pixels
+
+// A COLORREF (0x00BBGGRR) as a 32-bit DIB holds it (0x00RRGGBB).
+std::uint32_t DibColour(std::uint32_t colorref) {
+    return (colorref & 0xFFu) << 16 | (colorref & 0xFF00u) | (colorref >> 16 & 0xFFu);
+}
+
+// A memory DC with a top-down 32-bit DIB section selected: a canvas for DrawPane on its
+// own, and what the pixels of any device context are copied into to be read.
+class CCanvas {
+public:
+    CCanvas(int nWidth, int nHeight, HDC hCompatible = nullptr)
+        : m_hDC(CreateCompatibleDC(hCompatible)) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = nWidth;
+        info.bmiHeader.biHeight = -nHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        m_hBitmap = CreateDIBSection(m_hDC, &info, DIB_RGB_COLORS, &m_pBits, nullptr, 0);
+        if (m_hDC != nullptr && m_hBitmap != nullptr) {
+            m_hOriginal = SelectObject(m_hDC, m_hBitmap);
+        }
+    }
+    CCanvas() : CCanvas(lumisect::kLayoutWidth, lumisect::kLayoutHeight) {}
+    ~CCanvas() {
+        if (m_hOriginal != nullptr) {
+            SelectObject(m_hDC, m_hOriginal);
+        }
+        if (m_hBitmap != nullptr) {
+            DeleteObject(m_hBitmap);
+        }
+        if (m_hDC != nullptr) {
+            DeleteDC(m_hDC);
+        }
+    }
+    CCanvas(const CCanvas&) = delete;
+    CCanvas& operator=(const CCanvas&) = delete;
+
+    bool IsValid() const { return m_hOriginal != nullptr; }
+    HDC Get() const { return m_hDC; }
+    HBITMAP Bitmap() const { return m_hBitmap; }
+    const std::uint32_t* Bits() const {
+        GdiFlush();
+        return static_cast<const std::uint32_t*>(m_pBits);
+    }
+
+private:
+    HDC m_hDC;
+    HBITMAP m_hBitmap = nullptr;
+    void* m_pBits = nullptr;
+    HGDIOBJ m_hOriginal = nullptr;
+};
+
+// A block of a device context, copied out to be read pixel by pixel.
+class CPixels {
+public:
+    CPixels(HDC hSource, int x, int y, int nWidth, int nHeight) : m_nWidth(nWidth) {
+        const CCanvas canvas(nWidth, nHeight, hSource);
+        if (!canvas.IsValid()) {
+            ADD_FAILURE() << "no DIB section to read pixels into";
+            return;
+        }
+        BitBlt(canvas.Get(), 0, 0, nWidth, nHeight, hSource, x, y, SRCCOPY);
+        const std::uint32_t* pFirst = canvas.Bits();
+        m_pixels.assign(pFirst, pFirst + static_cast<std::size_t>(nWidth) *
+                                             static_cast<std::size_t>(nHeight));
+    }
+
+    bool Empty() const { return m_pixels.empty(); }
+    // 0x00RRGGBB.
+    std::uint32_t At(int x, int y) const {
+        return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) +
+                        static_cast<std::size_t>(x)] &
+               0xFFFFFFu;
+    }
+    bool operator==(const CPixels& other) const = default;
+
+private:
+    int m_nWidth;
+    std::vector<std::uint32_t> m_pixels;
+};
+
+bool OnOutline(const RectEdges& rect, int x, int y) {
+    return x == rect.left || x == rect.right - 1 || y == rect.top || y == rect.bottom - 1;
+}
+
+std::string Hex(std::uint32_t value) {
+    std::ostringstream out;
+    out << "0x" << std::hex << value;
+    return out.str();
+}
+
+// The last drawn piece that covers each pixel of the pane's area, or -1 for the saw cuts.
+std::vector<int> Owners(const std::vector<LayoutPiece>& pieces, const RectEdges& area) {
+    std::vector<int> owners(static_cast<std::size_t>(area.right * area.bottom), -1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const RectEdges& rect = pieces[i].rect;
+        for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, area.bottom); ++y) {
+            for (int x = std::max(rect.left, 0); x < std::min(rect.right, area.right); ++x) {
+                owners[static_cast<std::size_t>(y * area.right + x)] = static_cast<int>(i);
+            }
+        }
+    }
+    return owners;
+}
+
+// What one drawing must look like: the pieces LayOutPane gives for the pane.
+struct ExpectedDrawing {
+    std::vector<LayoutPiece> pieces;
+    RectEdges area;
+    lumisect::LabelOptions labels;
+};
+
+ExpectedDrawing Expect(const ProcessData& data, double scale, int nSolution, int nPane,
+                       lumisect::LabelOptions labels) {
+    ExpectedDrawing expected;
+    expected.pieces = lumisect::LayOutPane(
+        data.job, data.solutions[static_cast<std::size_t>(nSolution)], nPane, scale);
+    expected.area = lumisect::PaneArea(data.job.mainWidth, data.job.mainHeight, scale);
+    expected.labels = labels;
+    return expected;
+}
+
+// Checks every pixel of the pane's area: grey where no piece lies, the red outline and the
+// white or black inside of the piece that was drawn last there, or the colour of one of the
+// labels that piece shows. Returns how many pixels a label coloured.
+int CheckDrawing(const CPixels& pixels, const ExpectedDrawing& expected) {
+    const std::uint32_t grey = DibColour(lumisect::kSawCutColour);
+    const std::uint32_t red = DibColour(lumisect::kOutlineColour);
+    const std::uint32_t white = DibColour(lumisect::kPartFillColour);
+    const std::uint32_t black = DibColour(lumisect::kScrapFillColour);
+    const std::uint32_t dimension = DibColour(lumisect::kDimensionTextColour);
+    const std::uint32_t order = DibColour(lumisect::kOrderTextColour);
+    const std::vector<int> owners = Owners(expected.pieces, expected.area);
+    int nLabelPixels = 0;
+    int nWrong = 0;
+    for (int y = 0; y < expected.area.bottom; ++y) {
+        for (int x = 0; x < expected.area.right; ++x) {
+            const std::uint32_t pixel = pixels.At(x, y);
+            const int nOwner = owners[static_cast<std::size_t>(y * expected.area.right + x)];
+            bool bRight = false;
+            if (nOwner < 0) {
+                bRight = pixel == grey;
+            } else {
+                const LayoutPiece& piece = expected.pieces[static_cast<std::size_t>(nOwner)];
+                const bool bPart = piece.kind == PieceKind::Part;
+                const std::uint32_t plain =
+                    OnOutline(piece.rect, x, y) ? red : (bPart ? white : black);
+                const bool bDimension = expected.labels.showDimension && pixel == dimension;
+                const bool bOrder = expected.labels.showOrder && bPart && pixel == order;
+                bRight = pixel == plain || bDimension || bOrder;
+                if (pixel != plain && bRight) {
+                    ++nLabelPixels;
+                }
+            }
+            if (!bRight && ++nWrong <= 5) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << Hex(pixel)
+                              << (nOwner < 0 ? " on the saw cut"
+                                             : " on piece " + std::to_string(nOwner));
+            }
+        }
+    }
+    EXPECT_EQ(nWrong, 0) << "pixels unlike the geometry";
+    return nLabelPixels;
+}
+
+// ---------------------------------------------------------------------------------------
+// Jobs
+
+// 2 main panes of 1000 x 1600, 32 equally good plans; 268 x 430 pixels on screen.
+lumisect::test::Calculation DecimalJob() {
+    return lumisect::test::Calculate(1000, 1600, 10,
+                                     {{700, 900, "Yes"},
+                                      {600, 500, "Yes"},
+                                      {300, 400, "Yes"},
+                                      {800, 1000, "No"},
+                                      {250, 250, "No"}});
+}
+
+// Inches with fractions, on a 48" x 96" main pane.
+lumisect::test::Calculation FractionalJob() {
+    return lumisect::test::Calculate(
+        48, 96, 0.125f,
+        {{24.5f, 30.25f, "No"}, {12.75f, 20, "No"}, {20, 40.5f, "No"}, {10, 10, "No"}});
+}
+
+// ---------------------------------------------------------------------------------------
+
+class ResultDlgTest : public testing::Test {
+protected:
+    void SetUp() override { LUMISECT_REQUIRE_DISPLAY(); }
+    void TearDown() override { Close(); }
+
+    void Load(const lumisect::test::Calculation& calculation) {
+        ASSERT_EQ(calculation.outcome, lumisect::OptimizerOutcome::Completed);
+        m_data.job = calculation.job;
+        m_data.solutions = calculation.solutions;
+        m_state = calculation.state;
+        m_data.currentSolution = 0;
+        m_data.currentPane = 1;
+    }
+
+    // As the Show command opens it, but modeless and shown, so the test can look on.
+    void Open() {
+        m_pDlg = std::make_unique<CResultDlg>(m_data);
+        m_pDlg->m_nSolutions = m_state.solutionCount;
+        m_pDlg->m_nPanes = m_state.bestPaneCount;
+        ASSERT_TRUE(m_pDlg->Create(nullptr));
+        m_hDlg = m_pDlg->GetHwnd();
+        m_pDlg->Show(SW_SHOWNOACTIVATE);
+        UpdateWindow(m_hDlg);
+        PumpWaitingMessages();
+    }
+    void Close() {
+        if (m_pDlg && m_pDlg->IsWindow()) {
+            m_pDlg->DestroyWindow();
+        }
+        m_pDlg.reset();
+    }
+
+    HWND Item(int nId) const { return GetDlgItem(m_hDlg, nId); }
+    std::vector<std::wstring> ComboItems(int nId) const {
+        CComboBox combo;
+        combo.Attach(m_hDlg, nId);
+        std::vector<std::wstring> items;
+        for (int n = 0; n < combo.GetCount(); ++n) {
+            items.push_back(combo.GetItemText(n));
+        }
+        return items;
+    }
+    int Selected(int nId) const {
+        return static_cast<int>(SendMessageW(Item(nId), CB_GETCURSEL, 0, 0));
+    }
+    // A pick in a drop-down list: the selection moves and the dialog hears of it.
+    void Choose(int nId, int nIndex) const {
+        SendMessageW(Item(nId), CB_SETCURSEL, static_cast<WPARAM>(nIndex), 0);
+        SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(Item(nId)));
+    }
+    bool IsChecked(int nId) const {
+        return SendMessageW(Item(nId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    // The user's click: the check box toggles itself and tells the dialog.
+    void ClickCheckBox(int nId) const { SendMessageW(Item(nId), BM_CLICK, 0, 0); }
+
+    CPixels Bitmap() const {
+        return CPixels(m_pDlg->GetMemoryDC(), 0, 0, lumisect::kLayoutWidth,
+                       lumisect::kLayoutHeight);
+    }
+    ExpectedDrawing ExpectNow(lumisect::LabelOptions labels) const {
+        return Expect(m_data, m_pDlg->GetScale(), m_data.currentSolution, m_data.currentPane,
+                      labels);
+    }
+    SIZE TextSize(const std::string& text) const {
+        const std::wstring wide = Widen(text);
+        SIZE size{};
+        GetTextExtentPoint32W(m_pDlg->GetMemoryDC(), wide.c_str(), static_cast<int>(wide.size()),
+                              &size);
+        return size;
+    }
+
+    ProcessData m_data;
+    lumisect::OptimizerState m_state;
+    std::unique_ptr<CResultDlg> m_pDlg;
+    HWND m_hDlg = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// Template 133
+
+// One item of a DLGTEMPLATEEX resource as windres wrote it.
+struct TemplateItem {
+    DWORD dwStyle = 0;
+    DWORD dwExStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    int nId = 0;
+    std::wstring className; // the predefined classes by name: Button, Static, ComboBox ...
+    std::wstring text;
+};
+
+struct DialogTemplate {
+    DWORD dwStyle = 0;
+    DWORD dwExStyle = 0;
+    short cx = 0, cy = 0;
+    std::wstring title;
+    WORD nPointSize = 0;
+    std::wstring typeface;
+    std::vector<TemplateItem> items;
+};
+
+// Reads the extended template of the program's resources; an empty title when it is missing
+// or not an extended template.
+class CTemplateReader {
+public:
+    explicit CTemplateReader(int nId) {
+        const HMODULE hModule = GetModuleHandleW(nullptr);
+        const HRSRC hFound = FindResourceW(hModule, MAKEINTRESOURCEW(nId), RT_DIALOG);
+        const HGLOBAL hLoaded = hFound != nullptr ? LoadResource(hModule, hFound) : nullptr;
+        m_p = hLoaded != nullptr ? static_cast<const BYTE*>(LockResource(hLoaded)) : nullptr;
+        m_pEnd = m_p != nullptr ? m_p + SizeofResource(hModule, hFound) : nullptr;
+    }
+
+    DialogTemplate Read() {
+        DialogTemplate dialog;
+        if (m_p == nullptr || Word() != 1 || Word() != 0xFFFF) {
+            return dialog;
+        }
+        Dword(); // help id
+        dialog.dwExStyle = Dword();
+        dialog.dwStyle = Dword();
+        const WORD nItems = Word();
+        Short();
+        Short();
+        dialog.cx = Short();
+        dialog.cy = Short();
+        SzOrOrd(); // menu
+        SzOrOrd(); // class
+        dialog.title = SzOrOrd();
+        if ((dialog.dwStyle & DS_SETFONT) != 0) {
+            dialog.nPointSize = Word();
+            Word(); // weight
+            Word(); // italic, charset
+            dialog.typeface = SzOrOrd();
+        }
+        for (WORD n = 0; n < nItems && m_p < m_pEnd; ++n) {
+            Align();
+            TemplateItem item;
+            Dword(); // help id
+            item.dwExStyle = Dword();
+            item.dwStyle = Dword();
+            item.x = Short();
+            item.y = Short();
+            item.cx = Short();
+            item.cy = Short();
+            item.nId = static_cast<int>(Dword());
+            item.className = SzOrOrd();
+            item.text = SzOrOrd();
+            m_p += Word(); // creation data
+            dialog.items.push_back(item);
+        }
+        return dialog;
+    }
+
+private:
+    WORD Word() {
+        WORD value = 0;
+        std::memcpy(&value, m_p, sizeof(value));
+        m_p += sizeof(value);
+        return value;
+    }
+    short Short() { return static_cast<short>(Word()); }
+    DWORD Dword() {
+        const WORD low = Word();
+        return static_cast<DWORD>(low) | static_cast<DWORD>(Word()) << 16;
+    }
+    void Align() {
+        const auto offset = reinterpret_cast<std::uintptr_t>(m_p);
+        m_p += (4 - offset % 4) % 4;
+    }
+    // A string, or an ordinal: the predefined control classes by name, others as "#n".
+    std::wstring SzOrOrd() {
+        const WORD first = Word();
+        if (first == 0) {
+            return {};
+        }
+        if (first == 0xFFFF) {
+            const WORD ordinal = Word();
+            switch (ordinal) {
+            case 0x80:
+                return L"Button";
+            case 0x81:
+                return L"Edit";
+            case 0x82:
+                return L"Static";
+            case 0x83:
+                return L"ListBox";
+            case 0x84:
+                return L"ScrollBar";
+            case 0x85:
+                return L"ComboBox";
+            default:
+                return L"#" + std::to_wstring(ordinal);
+            }
+        }
+        std::wstring text(1, static_cast<wchar_t>(first));
+        for (WORD ch = Word(); ch != 0; ch = Word()) {
+            text.push_back(static_cast<wchar_t>(ch));
+        }
+        return text;
+    }
+
+    const BYTE* m_p = nullptr;
+    const BYTE* m_pEnd = nullptr;
+};
+
+struct ExpectedItem {
+    int nId;
+    const wchar_t* pszClass;
+    DWORD dwType;  // the style bits of the control type (BS_TYPEMASK, SS_TYPEMASK, combo)
+    DWORD dwMask;  // which bits dwType is
+    DWORD dwOther; // further bits that must be set
+    const wchar_t* pszText;
+    short x, y, cx, cy;
+};
+
+TEST(ResultTemplate, IsTheViewResultDialogOfTheSpecification) {
+    const DialogTemplate dialog = CTemplateReader(IDD_RESULT).Read();
+    EXPECT_EQ(Narrow(dialog.title), "View result");
+    const DWORD dwFrame = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    EXPECT_EQ(dialog.dwStyle & dwFrame, dwFrame) << Hex(dialog.dwStyle);
+    EXPECT_EQ(dialog.dwStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
+    EXPECT_EQ(dialog.dwExStyle, DWORD{WS_EX_TOOLWINDOW});
+    EXPECT_EQ(dialog.cx, 358);
+    EXPECT_EQ(dialog.cy, 298);
+    EXPECT_EQ(dialog.nPointSize, 8);
+    EXPECT_EQ(Narrow(dialog.typeface), "MS Sans Serif");
+
+    constexpr DWORD kCombo = 0x3; // CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST
+    const ExpectedItem expected[] = {
+        {-1, L"Static", SS_ETCHEDVERT, SS_TYPEMASK, 0, L"", 265, 7, 1, 284},
+        {-1, L"Static", SS_LEFT, SS_TYPEMASK, 0, L"&Solution", 273, 15, 26, 8},
+        {IDC_SOLUTION, L"ComboBox", CBS_DROPDOWNLIST, kCombo | CBS_SORT, WS_VSCROLL, L"", 310, 13,
+         41, 83},
+        {-1, L"Static", SS_LEFT, SS_TYPEMASK, 0, L"&Pane", 273, 32, 20, 9},
+        {IDC_PANE, L"ComboBox", CBS_DROPDOWNLIST, kCombo | CBS_SORT, WS_VSCROLL, L"", 310, 30, 41,
+         113},
+        {IDC_SHOW_ORDER, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &order", 273, 53, 60,
+         11},
+        {IDC_SHOW_DIMENSION, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &dimension", 273,
+         68, 66, 12},
+        {IDC_PRINT_PART_LIST, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Print partlist too",
+         277, 230, 64, 10},
+        {IDC_PRINT_THIS_PANE, L"Button", BS_PUSHBUTTON, BS_TYPEMASK, 0, L"&Print this pane", 277,
+         243, 63, 14},
+        {IDC_PRINT_EACH_PANE, L"Button", BS_PUSHBUTTON, BS_TYPEMASK, 0, L"Print &each pane", 277,
+         260, 63, 14},
+        {IDCANCEL, L"Button", BS_PUSHBUTTON, BS_TYPEMASK, 0, L"&Close", 277, 277, 63, 14},
+    };
+    ASSERT_EQ(dialog.items.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const ExpectedItem& want = expected[i];
+        const TemplateItem& item = dialog.items[i];
+        SCOPED_TRACE(Narrow(want.pszText) + " " + std::to_string(want.nId));
+        EXPECT_EQ(item.nId, want.nId);
+        // Named in the script, a class is a string (windres writes it in capitals), else
+        // the ordinal of the predefined class.
+        EXPECT_EQ(_wcsicmp(item.className.c_str(), want.pszClass), 0) << Narrow(item.className);
+        EXPECT_EQ(Narrow(item.text), Narrow(want.pszText));
+        EXPECT_EQ(item.dwStyle & want.dwMask, want.dwType) << Hex(item.dwStyle);
+        EXPECT_EQ(item.dwStyle & want.dwOther, want.dwOther) << Hex(item.dwStyle);
+        EXPECT_NE(item.dwStyle & WS_VISIBLE, 0u);
+        EXPECT_EQ(item.x, want.x);
+        EXPECT_EQ(item.y, want.y);
+        EXPECT_EQ(item.cx, want.cx);
+        EXPECT_EQ(item.cy, want.cy);
+    }
+}
+
+// The dialog made from it: MS Sans Serif 8 gives the client size, and every control stands
+// at its dialog units.
+TEST_F(ResultDlgTest, ControlsStandAtTheirDialogUnits) {
+    Load(DecimalJob());
+    Open();
+    wchar_t caption[64]{};
+    GetWindowTextW(m_hDlg, caption, 64);
+    EXPECT_STREQ(caption, L"View result");
+    const auto dwExStyle = static_cast<DWORD>(GetWindowLongPtrW(m_hDlg, GWL_EXSTYLE));
+    EXPECT_NE(dwExStyle & WS_EX_TOOLWINDOW, 0u) << Hex(dwExStyle);
+    RECT size{0, 0, 358, 298};
+    MapDialogRect(m_hDlg, &size);
+    RECT client{};
+    GetClientRect(m_hDlg, &client);
+    EXPECT_EQ(client.right, size.right);
+    EXPECT_EQ(client.bottom, size.bottom);
+    // The drawing, 355 pixels from x = 20, ends left of the etched line.
+    RECT line{265, 7, 1, 284};
+    MapDialogRect(m_hDlg, &line);
+    EXPECT_LT(lumisect::kLayoutLeft + lumisect::kLayoutWidth, line.left);
+
+    const DialogTemplate dialog = CTemplateReader(IDD_RESULT).Read();
+    HWND hChild = GetWindow(m_hDlg, GW_CHILD);
+    for (const TemplateItem& item : dialog.items) {
+        SCOPED_TRACE(Narrow(item.text) + " " + std::to_string(item.nId));
+        ASSERT_NE(hChild, nullptr) << "fewer controls than the template has";
+        EXPECT_EQ(GetDlgCtrlID(hChild), item.nId);
+        RECT units{item.x, item.y, item.cx, item.cy};
+        MapDialogRect(m_hDlg, &units);
+        RECT actual{};
+        GetWindowRect(hChild, &actual);
+        MapWindowPoints(nullptr, m_hDlg, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, units.left);
+        EXPECT_EQ(actual.top, units.top);
+        EXPECT_EQ(actual.right - actual.left, units.right);
+        // A drop-down list is as high as its selection field, and the etched line has an
+        // edge of its own: their heights are the template's business.
+        if (_wcsicmp(item.className.c_str(), L"ComboBox") != 0 &&
+            (item.dwStyle & SS_TYPEMASK) != SS_ETCHEDVERT) {
+            EXPECT_EQ(actual.bottom - actual.top, units.bottom);
+        }
+        hChild = GetWindow(hChild, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(hChild, nullptr) << "more controls than the template has";
+}
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+TEST_F(ResultDlgTest, OpensOnPlanOnePaneOneWithTheOrderNumbersShown) {
+    Load(DecimalJob());
+    ASSERT_EQ(m_state.solutionCount, 32);
+    ASSERT_EQ(m_state.bestPaneCount, 2);
+    Open();
+
+    // Not sorted: "10" comes after "9", not after "1".
+    std::vector<std::wstring> plans;
+    for (int n = 1; n <= 32; ++n) {
+        plans.push_back(std::to_wstring(n));
+    }
+    EXPECT_EQ(ComboItems(IDC_SOLUTION), plans);
+    EXPECT_EQ(ComboItems(IDC_PANE), (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(Selected(IDC_SOLUTION), 0);
+    EXPECT_EQ(Selected(IDC_PANE), 0);
+    EXPECT_TRUE(IsChecked(IDC_SHOW_ORDER));
+    EXPECT_FALSE(IsChecked(IDC_SHOW_DIMENSION));
+    EXPECT_FALSE(IsChecked(IDC_PRINT_PART_LIST));
+    EXPECT_EQ(m_data.currentSolution, 0);
+    EXPECT_EQ(m_data.currentPane, 1);
+
+    // 430 / 1600 is the smaller scale: the pane is 268 x 430 pixels.
+    EXPECT_DOUBLE_EQ(m_pDlg->GetScale(), 430.0 / 1600.0);
+    const HDC hMemory = m_pDlg->GetMemoryDC();
+    ASSERT_NE(hMemory, nullptr);
+    BITMAP bitmap{};
+    ASSERT_NE(GetObjectW(GetCurrentObject(hMemory, OBJ_BITMAP), sizeof(bitmap), &bitmap), 0);
+    EXPECT_EQ(bitmap.bmWidth, 355);
+    EXPECT_EQ(bitmap.bmHeight, 430);
+    const HDC hScreen = GetDC(nullptr);
+    EXPECT_EQ(bitmap.bmBitsPixel, GetDeviceCaps(hScreen, BITSPIXEL));
+    ReleaseDC(nullptr, hScreen);
+}
+
+TEST_F(ResultDlgTest, TwelvePlansListInNumericOrder) {
+    lumisect::test::Calculation calculation = DecimalJob();
+    calculation.solutions.resize(12);
+    calculation.state.solutionCount = 12;
+    Load(calculation);
+    Open();
+    const std::vector<std::wstring> items = ComboItems(IDC_SOLUTION);
+    ASSERT_EQ(items.size(), 12u);
+    EXPECT_EQ(items[1], L"2");
+    EXPECT_EQ(items[9], L"10");
+    EXPECT_EQ(items[11], L"12");
+}
+
+TEST_F(ResultDlgTest, EnterLeavesTheDialogOpenAndCloseEndsIt) {
+    Load(DecimalJob());
+    Open();
+    SetFocus(Item(IDC_SHOW_ORDER));
+    // Through the dialog's own keyboard handling, as a key press arrives.
+    PostMessageW(Item(IDC_SHOW_ORDER), WM_KEYDOWN, VK_RETURN, 1);
+    PumpWaitingMessages();
+    SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    PumpWaitingMessages();
+    EXPECT_TRUE(m_pDlg->IsWindow());
+
+    SendMessageW(Item(IDCANCEL), BM_CLICK, 0, 0);
+    PumpWaitingMessages();
+    EXPECT_FALSE(m_pDlg->IsWindow());
+}
+
+// ---------------------------------------------------------------------------------------
+// The drawing
+
+TEST_F(ResultDlgTest, BitmapShowsPartsScrapsAndSawCutsWhereTheGeometryPutsThem) {
+    Load(DecimalJob());
+    Open();
+    const ExpectedDrawing expected = ExpectNow({true, false, DimensionFormat::Decimal});
+    ASSERT_EQ(expected.area, (RectEdges{0, 0, 268, 430}));
+    const CPixels pixels = Bitmap();
+    ASSERT_FALSE(pixels.Empty());
+    const int nLabelPixels = CheckDrawing(pixels, expected);
+    EXPECT_GT(nLabelPixels, 0) << "no order number drawn";
+
+    // Each kind of pixel is there: the saw cut's grey between the pieces, white parts, black
+    // scraps and the red outlines.
+    int nParts = 0;
+    int nScraps = 0;
+    for (const LayoutPiece& piece : expected.pieces) {
+        const int x = piece.rect.left + 1;
+        const int y = piece.rect.bottom - 2;
+        if (piece.kind == PieceKind::Part) {
+            ++nParts;
+            EXPECT_EQ(pixels.At(x, y), DibColour(lumisect::kPartFillColour));
+        } else {
+            ++nScraps;
+        }
+        EXPECT_EQ(pixels.At(piece.rect.left, piece.rect.top), DibColour(lumisect::kOutlineColour));
+    }
+    EXPECT_GT(nParts, 0);
+    EXPECT_GT(nScraps, 0);
+    // The saw cut of 10 at 0.26875 pixels a unit is 2 or 3 pixels wide right of the first
+    // part; the first part is placed at the origin.
+    const LayoutPiece& first = expected.pieces.front();
+    EXPECT_EQ(pixels.At(first.rect.right, first.rect.top + 5), DibColour(lumisect::kSawCutColour));
+}
+
+TEST_F(ResultDlgTest, OrderNumbersStandInTheMiddleAndGoWhenSwitchedOff) {
+    Load(DecimalJob());
+    Open();
+    const ExpectedDrawing expected = ExpectNow({true, false, DimensionFormat::Decimal});
+    const CPixels pixels = Bitmap();
+    const std::uint32_t black = DibColour(lumisect::kOrderTextColour);
+    for (const LayoutPiece& piece : expected.pieces) {
+        if (piece.kind != PieceKind::Part) {
+            continue;
+        }
+        const std::string text = std::to_string(piece.order);
+        SCOPED_TRACE("part " + text);
+        const SIZE size = TextSize(text);
+        const RectEdges box =
+            lumisect::PlaceLabel(piece.rect, lumisect::LabelPlace::Centre, size.cx, size.cy)
+                .visible;
+        int nInside = 0;
+        int nOutside = 0;
+        for (int y = piece.rect.top + 1; y < piece.rect.bottom - 1; ++y) {
+            for (int x = piece.rect.left + 1; x < piece.rect.right - 1; ++x) {
+                if (pixels.At(x, y) == black) {
+                    ++(lumisect::Contains(box, x, y) ? nInside : nOutside);
+                }
+            }
+        }
+        EXPECT_GT(nInside, 0) << "no dark pixel in the label box";
+        EXPECT_EQ(nOutside, 0) << "dark pixels outside the label box";
+    }
+
+    ClickCheckBox(IDC_SHOW_ORDER);
+    EXPECT_FALSE(IsChecked(IDC_SHOW_ORDER));
+    EXPECT_EQ(CheckDrawing(Bitmap(), ExpectNow({false, false, DimensionFormat::Decimal})), 0)
+        << "labels left with both boxes unchecked";
+
+    ClickCheckBox(IDC_SHOW_ORDER);
+    EXPECT_GT(CheckDrawing(Bitmap(), ExpectNow({true, false, DimensionFormat::Decimal})), 0);
+}
+
+// The ink of the dimension labels inside every piece, against DrawText's own rendering of
+// the texts the display format gives: only the right texts at the right places match.
+void ExpectDimensionLabels(const CPixels& pixels, const ExpectedDrawing& drawing,
+                           DimensionFormat format, bool bMustMatch) {
+    const CCanvas canvas;
+    const HDC hDC = canvas.Get();
+    const RECT all{0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight};
+    FillRect(hDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(hDC, TRANSPARENT);
+    SetTextColor(hDC, RGB(0, 0, 0));
+    for (const LayoutPiece& piece : drawing.pieces) {
+        RECT rect{piece.rect.left, piece.rect.top, piece.rect.right, piece.rect.bottom};
+        const std::wstring horizontal =
+            Widen(lumisect::DimensionLabel(piece.extents.horizontal, format));
+        const std::wstring vertical =
+            Widen(lumisect::DimensionLabel(piece.extents.vertical, format));
+        DrawTextW(hDC, horizontal.c_str(), -1, &rect, DT_SINGLELINE | DT_TOP | DT_CENTER);
+        DrawTextW(hDC, vertical.c_str(), -1, &rect, DT_SINGLELINE | DT_LEFT | DT_VCENTER);
+    }
+    const CPixels reference(hDC, 0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight);
+
+    const std::vector<int> owners = Owners(drawing.pieces, drawing.area);
+    const std::uint32_t ink = DibColour(lumisect::kDimensionTextColour);
+    int nDiffering = 0;
+    int nInk = 0;
+    for (int y = 0; y < drawing.area.bottom; ++y) {
+        for (int x = 0; x < drawing.area.right; ++x) {
+            const int nOwner = owners[static_cast<std::size_t>(y * drawing.area.right + x)];
+            if (nOwner < 0 ||
+                OnOutline(drawing.pieces[static_cast<std::size_t>(nOwner)].rect, x, y)) {
+                continue;
+            }
+            const bool bDrawn = pixels.At(x, y) == ink;
+            const bool bReference = reference.At(x, y) == 0;
+            nInk += bDrawn ? 1 : 0;
+            nDiffering += bDrawn != bReference ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nInk, 0) << "no dimension label drawn";
+    if (bMustMatch) {
+        EXPECT_EQ(nDiffering, 0) << "label pixels unlike DrawText's of the expected texts";
+    } else {
+        EXPECT_GT(nDiffering, 0) << "the labels read the same in the other format";
+    }
+}
+
+TEST_F(ResultDlgTest, DimensionLabelsInDecimalForm) {
+    Load(DecimalJob());
+    Open();
+    ClickCheckBox(IDC_SHOW_ORDER);
+    ClickCheckBox(IDC_SHOW_DIMENSION);
+    ASSERT_TRUE(IsChecked(IDC_SHOW_DIMENSION));
+    const ExpectedDrawing expected = ExpectNow({false, true, DimensionFormat::Decimal});
+    const CPixels pixels = Bitmap();
+    EXPECT_GT(CheckDrawing(pixels, expected), 0);
+    ExpectDimensionLabels(pixels, expected, DimensionFormat::Decimal, true);
+
+    // Labels and order numbers together, then neither: outlined rectangles only.
+    ClickCheckBox(IDC_SHOW_ORDER);
+    EXPECT_GT(CheckDrawing(Bitmap(), ExpectNow({true, true, DimensionFormat::Decimal})), 0);
+    ClickCheckBox(IDC_SHOW_ORDER);
+    ClickCheckBox(IDC_SHOW_DIMENSION);
+    EXPECT_EQ(CheckDrawing(Bitmap(), ExpectNow({false, false, DimensionFormat::Decimal})), 0);
+}
+
+TEST_F(ResultDlgTest, DimensionLabelsInFractionalInches) {
+    Load(FractionalJob());
+    m_data.dimensionFormat = DimensionFormat::Fractional;
+    Open();
+    ClickCheckBox(IDC_SHOW_ORDER);
+    ClickCheckBox(IDC_SHOW_DIMENSION);
+    const ExpectedDrawing expected = ExpectNow({false, true, DimensionFormat::Fractional});
+    const CPixels pixels = Bitmap();
+    EXPECT_GT(CheckDrawing(pixels, expected), 0);
+    ExpectDimensionLabels(pixels, expected, DimensionFormat::Fractional, true);
+    // And not the decimal texts of the same sizes ("24.5" against "24\" 1/2").
+    ExpectDimensionLabels(pixels, expected, DimensionFormat::Decimal, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Selection
+
+TEST_F(ResultDlgTest, PickingAPlanOrAPaneRedrawsItAndKeepsTheOther) {
+    Load(DecimalJob());
+    Open();
+    const lumisect::LabelOptions labels{true, false, DimensionFormat::Decimal};
+    const CPixels planOnePaneOne = Bitmap();
+
+    UpdateWindow(m_hDlg);
+    Choose(IDC_PANE, 1);
+    EXPECT_EQ(m_data.currentPane, 2);
+    EXPECT_EQ(m_data.currentSolution, 0);
+    // Invalidated whole, to be painted by the next WM_PAINT.
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(m_hDlg, &update, FALSE));
+    RECT client{};
+    GetClientRect(m_hDlg, &client);
+    EXPECT_TRUE(EqualRect(&update, &client));
+    const CPixels planOnePaneTwo = Bitmap();
+    CheckDrawing(planOnePaneTwo, Expect(m_data, m_pDlg->GetScale(), 0, 2, labels));
+    EXPECT_FALSE(planOnePaneTwo == planOnePaneOne);
+
+    UpdateWindow(m_hDlg);
+    Choose(IDC_SOLUTION, 5);
+    EXPECT_EQ(m_data.currentSolution, 5);
+    EXPECT_EQ(m_data.currentPane, 2) << "the pane stays";
+    EXPECT_EQ(Selected(IDC_PANE), 1);
+    EXPECT_TRUE(GetUpdateRect(m_hDlg, &update, FALSE));
+    CheckDrawing(Bitmap(), Expect(m_data, m_pDlg->GetScale(), 5, 2, labels));
+
+    Choose(IDC_SOLUTION, 0);
+    Choose(IDC_PANE, 0);
+    EXPECT_EQ(m_data.currentSolution, 0);
+    EXPECT_EQ(m_data.currentPane, 1);
+    EXPECT_TRUE(Bitmap() == planOnePaneOne);
+}
+
+TEST_F(ResultDlgTest, OpensOnTheProcessSelectionByPrefixSearch) {
+    Load(DecimalJob());
+    m_data.currentSolution = 11; // "12"
+    m_data.currentPane = 2;
+    Open();
+    EXPECT_EQ(Selected(IDC_SOLUTION), 11);
+    EXPECT_EQ(Selected(IDC_PANE), 1);
+    CheckDrawing(Bitmap(), ExpectNow({true, false, DimensionFormat::Decimal}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting
+
+TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
+    Load(DecimalJob());
+    Open();
+    ClickCheckBox(IDC_SHOW_DIMENSION);
+    InvalidateRect(m_hDlg, nullptr, TRUE);
+    UpdateWindow(m_hDlg);
+    PumpWaitingMessages();
+
+    const RectEdges area =
+        lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, m_pDlg->GetScale());
+    const CPixels bitmap(m_pDlg->GetMemoryDC(), 0, 0, area.right, area.bottom);
+    RECT client{};
+    GetClientRect(m_hDlg, &client);
+    const HDC hClient = GetDC(m_hDlg);
+    const CPixels screen(hClient, 0, 0, client.right, client.bottom);
+    ReleaseDC(m_hDlg, hClient);
+    ASSERT_FALSE(screen.Empty());
+
+    int nDiffering = 0;
+    for (int y = 0; y < area.bottom; ++y) {
+        for (int x = 0; x < area.right; ++x) {
+            nDiffering += screen.At(x + 20, y + 20) != bitmap.At(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(nDiffering, 0) << "the client area at (20, 20) differs from the bitmap";
+    // Outside the block the dialog's own background: left of it, above it and right of the
+    // 268 pixels the pane is wide, where the bitmap was never painted.
+    const std::uint32_t face = DibColour(GetSysColor(COLOR_3DFACE));
+    EXPECT_EQ(screen.At(10, 100), face);
+    EXPECT_EQ(screen.At(100, 10), face);
+    EXPECT_EQ(screen.At(20 + area.right + 2, 100), face);
+    EXPECT_EQ(screen.At(20 + area.right, 20 + area.bottom - 1), face);
+}
+
+// ---------------------------------------------------------------------------------------
+// The drawing function on its own
+
+TEST(LayoutDrawing, LeavesTheDeviceContextAsItFoundIt) {
+    const lumisect::test::Calculation calculation = DecimalJob();
+    const CCanvas canvas;
+    const HDC hDC = canvas.Get();
+    ASSERT_NE(canvas.Bitmap(), nullptr);
+    SetBkMode(hDC, OPAQUE);
+    SetTextColor(hDC, RGB(1, 2, 3));
+    SetBkColor(hDC, RGB(4, 5, 6));
+    const HGDIOBJ hPen = GetCurrentObject(hDC, OBJ_PEN);
+    const HGDIOBJ hBrush = GetCurrentObject(hDC, OBJ_BRUSH);
+    const HGDIOBJ hFont = GetCurrentObject(hDC, OBJ_FONT);
+
+    PaneDrawing drawing;
+    drawing.pJob = &calculation.job;
+    drawing.pSolution = &calculation.solutions.front();
+    drawing.dScale = lumisect::LayoutScale(1000, 1600);
+    drawing.labels = {true, true, DimensionFormat::Decimal};
+    const DWORD nBefore = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    std::vector<LayoutPiece> drawn;
+    for (int n = 0; n < 1000; ++n) {
+        drawing.nPane = 1 + n % 2;
+        drawn = DrawPane(hDC, drawing);
+    }
+    EXPECT_EQ(GetCurrentObject(hDC, OBJ_PEN), hPen);
+    EXPECT_EQ(GetCurrentObject(hDC, OBJ_BRUSH), hBrush);
+    EXPECT_EQ(GetCurrentObject(hDC, OBJ_FONT), hFont);
+    EXPECT_EQ(GetCurrentObject(hDC, OBJ_BITMAP), canvas.Bitmap());
+    EXPECT_EQ(GetBkMode(hDC), OPAQUE);
+    EXPECT_EQ(GetTextColor(hDC), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkColor(hDC), RGB(4, 5, 6));
+    // wine counts no GDI objects (GetGuiResources gives 0); on Windows none may be left.
+    const DWORD nAfter = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (nBefore != 0) {
+        EXPECT_LE(nAfter, nBefore + 2);
+    }
+
+    // What it returns is what LayOutPane gives for the pane it drew last, and the pixels
+    // are those of the geometry.
+    const std::vector<LayoutPiece> expected =
+        lumisect::LayOutPane(calculation.job, calculation.solutions.front(), 2, drawing.dScale);
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].rect, expected[i].rect);
+        EXPECT_EQ(drawn[i].kind, expected[i].kind);
+    }
+    const CPixels pixels(hDC, 0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight);
+    EXPECT_GT(CheckDrawing(pixels, {expected, lumisect::PaneArea(1000, 1600, drawing.dScale),
+                                    drawing.labels}),
+              0);
+}
+
+TEST(LayoutDrawing, WithoutAPlanOnlyTheGreyIsDrawn) {
+    lumisect::CuttingJob job;
+    job.mainWidth = 710;
+    job.mainHeight = 860;
+    const CCanvas canvas;
+    PaneDrawing drawing;
+    drawing.pJob = &job;
+    drawing.dScale = 0.5;
+    EXPECT_TRUE(DrawPane(canvas.Get(), drawing).empty());
+    const CPixels pixels(canvas.Get(), 0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight);
+    EXPECT_EQ(CheckDrawing(pixels, {{}, RectEdges{0, 0, 355, 430}, drawing.labels}), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The main dialog's Show command
+
+const wchar_t* const kSettingsKey = L"Software\\Quillmere\\Lumisect";
+
+// What a timer saw of the modal result dialog, which it then closes.
+struct ResultVisit {
+    bool bSeen = false;
+    HWND hOwner = nullptr;
+    bool bOwnerEnabled = true;
+    int nSolutions = 0;
+    int nPanes = 0;
+    int nSelectedSolution = -1;
+    int nSelectedPane = -1;
+    int nCurrentSolution = -1;
+    int nCurrentPane = -1;
+    bool bPickPlanTwoPaneTwo = false;
+    int nPickedSolution = -1;
+    int nPickedPane = -1;
+};
+ResultVisit g_visit;
+bool g_bVisiting = false;
+
+void CALLBACK VisitResultDialog(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND hDlg = FindWindowW(L"#32770", L"View result");
+    if (hDlg == nullptr || !IsWindowVisible(hDlg) || g_bVisiting || g_visit.bSeen) {
+        return;
+    }
+    g_bVisiting = true;
+    ResultVisit& visit = g_visit;
+    visit.bSeen = true;
+    visit.hOwner = GetWindow(hDlg, GW_OWNER);
+    visit.bOwnerEnabled = visit.hOwner != nullptr && IsWindowEnabled(visit.hOwner) != FALSE;
+    const HWND hSolution = GetDlgItem(hDlg, IDC_SOLUTION);
+    const HWND hPane = GetDlgItem(hDlg, IDC_PANE);
+    visit.nSolutions = static_cast<int>(SendMessageW(hSolution, CB_GETCOUNT, 0, 0));
+    visit.nPanes = static_cast<int>(SendMessageW(hPane, CB_GETCOUNT, 0, 0));
+    visit.nSelectedSolution = static_cast<int>(SendMessageW(hSolution, CB_GETCURSEL, 0, 0));
+    visit.nSelectedPane = static_cast<int>(SendMessageW(hPane, CB_GETCURSEL, 0, 0));
+    visit.nCurrentSolution = g_process.currentSolution;
+    visit.nCurrentPane = g_process.currentPane;
+    if (visit.bPickPlanTwoPaneTwo) {
+        for (const auto& [nId, hCombo] :
+             {std::pair{IDC_SOLUTION, hSolution}, std::pair{IDC_PANE, hPane}}) {
+            SendMessageW(hCombo, CB_SETCURSEL, 1, 0);
+            SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(hCombo));
+        }
+        visit.nPickedSolution = g_process.currentSolution;
+        visit.nPickedPane = g_process.currentPane;
+    }
+    SendMessageW(GetDlgItem(hDlg, IDCANCEL), BM_CLICK, 0, 0);
+    if (IsWindow(hDlg)) {
+        PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    g_bVisiting = false;
+}
+
+class ShowCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        LUMISECT_REQUIRE_DISPLAY();
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+        ASSERT_TRUE(CFractionEditCtl::RegisterWindowClasses());
+        m_pMain = std::make_unique<CMainDlg>();
+        ASSERT_TRUE(m_pMain->Create(nullptr));
+        m_hMain = m_pMain->GetHwnd();
+        PumpWaitingMessages();
+
+        // The calculation's results, as a completed run leaves them.
+        const lumisect::test::Calculation calculation = DecimalJob();
+        g_process.job = calculation.job;
+        g_process.solutions = calculation.solutions;
+        m_pMain->GetOptimizerState() = calculation.state;
+        m_nTimer = SetTimer(nullptr, 0, 15, VisitResultDialog);
+    }
+    void TearDown() override {
+        KillTimer(nullptr, m_nTimer);
+        if (m_pMain && m_pMain->IsWindow()) {
+            m_pMain->DestroyWindow();
+        }
+        m_pMain.reset();
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
+        RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
+    }
+
+    void PressShow() const {
+        const RectEdges& rc = lumisect::ImageButtonRect(lumisect::ImageButton::Show);
+        SendMessageW(m_hMain, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.left, rc.top));
+        SendMessageW(m_hMain, WM_LBUTTONUP, 0, MAKELPARAM(rc.left, rc.top));
+    }
+
+    std::unique_ptr<CMainDlg> m_pMain;
+    HWND m_hMain = nullptr;
+    UINT_PTR m_nTimer = 0;
+};
+
+TEST_F(ShowCommandTest, ShowOpensTheResultOnPlanOnePaneOneEveryTime) {
+    m_pMain->SetResultReady(true);
+    g_process.currentSolution = 7;
+    g_process.currentPane = 2;
+    g_visit = {};
+    g_visit.bPickPlanTwoPaneTwo = true;
+    PressShow(); // returns when the visit has closed the dialog
+    ASSERT_TRUE(g_visit.bSeen) << "no result dialog";
+    EXPECT_EQ(g_visit.hOwner, m_hMain);
+    EXPECT_FALSE(g_visit.bOwnerEnabled) << "the main dialog stayed enabled under the result";
+    EXPECT_EQ(g_visit.nSolutions, 32);
+    EXPECT_EQ(g_visit.nPanes, 2);
+    EXPECT_EQ(g_visit.nSelectedSolution, 0);
+    EXPECT_EQ(g_visit.nSelectedPane, 0);
+    EXPECT_EQ(g_visit.nCurrentSolution, 0);
+    EXPECT_EQ(g_visit.nCurrentPane, 1);
+    EXPECT_EQ(g_visit.nPickedSolution, 1);
+    EXPECT_EQ(g_visit.nPickedPane, 2);
+    EXPECT_TRUE(IsWindowEnabled(m_hMain));
+    EXPECT_EQ(FindWindowW(L"#32770", L"View result"), nullptr);
+    // The selection stays after the dialog closes...
+    EXPECT_EQ(g_process.currentSolution, 1);
+    EXPECT_EQ(g_process.currentPane, 2);
+
+    // ... and the next opening, by the command, starts over on plan 1, pane 1.
+    g_visit = {};
+    SendMessageW(m_hMain, WM_COMMAND, MAKEWPARAM(ID_SHOW, 0), 0);
+    ASSERT_TRUE(g_visit.bSeen);
+    EXPECT_EQ(g_visit.nSelectedSolution, 0);
+    EXPECT_EQ(g_visit.nSelectedPane, 0);
+    EXPECT_EQ(g_visit.nCurrentSolution, 0);
+    EXPECT_EQ(g_visit.nCurrentPane, 1);
+    EXPECT_FALSE(g_visit.bOwnerEnabled);
+}
+
+TEST_F(ShowCommandTest, TheShowButtonDoesNothingWithoutAResult) {
+    m_pMain->SetResultReady(false);
+    g_visit = {};
+    PressShow();
+    PumpUntil([] { return g_visit.bSeen; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(g_visit.bSeen) << "a result dialog opened";
+}
+
+} // namespace
