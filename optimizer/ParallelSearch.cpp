@@ -160,10 +160,17 @@ struct Optimizer::ParallelStage {
                settings.stopRequest->load(std::memory_order_relaxed);
     }
 
-    void Replay(const LeafBuffer& buffer) {
+    // Replays a subtree's leaves in their order; false when a stop request cut it short. A
+    // subtree of the best class can hold a great many leaves, and a stop must not wait for
+    // them all to be recorded.
+    bool Replay(const LeafBuffer& buffer) {
         std::size_t scrapAt = 0;
         std::size_t placementAt = 0;
         for (const LeafBuffer::Leaf& leaf : buffer.leaves) {
+            if (StopRequested()) {
+                stopped = true;
+                return false;
+            }
             optimizer.EvaluateLeaf(
                 LeafView{std::span(buffer.scraps).subspan(scrapAt, leaf.scrapCount),
                          std::span(buffer.placements).subspan(placementAt, leaf.placementCount),
@@ -171,6 +178,7 @@ struct Optimizer::ParallelStage {
             scrapAt += leaf.scrapCount;
             placementAt += leaf.placementCount;
         }
+        return true;
     }
 
     bool NextIsFinished() {
@@ -196,8 +204,8 @@ struct Optimizer::ParallelStage {
                     }
                     buffer = std::move(finished[nextToReplay]);
                 }
-                if (buffer) {
-                    Replay(*buffer);
+                if (buffer && !Replay(*buffer)) {
+                    return; // stopped: this subtree and the ones after it stay unreplayed
                 }
                 {
                     const std::lock_guard book(bookMutex);
@@ -304,7 +312,10 @@ private:
             }
         }
         const std::lock_guard record(m_stage.recordMutex);
-        m_stage.Replay(m_buffer);
+        if (!m_stage.Replay(m_buffer)) {
+            m_bStopped = true;
+            return;
+        }
         m_buffer.Clear();
         m_bHandingOver = true;
     }

@@ -1,6 +1,7 @@
 // Runs the real lumisect-cli binary and checks what it prints and how it exits.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,18 @@ TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
     ASSERT_EQ(one.exitCode, 0) << one.err;
     EXPECT_NE(one.out.find("\"solutionCount\": 32767,"), std::string::npos);
     EXPECT_TRUE(one.out == several.out) << "the JSON differs between 1 and 5 threads";
+}
+
+TEST(Cli, TimeLimitStopsEveryThreadAtOnce) {
+    // The job takes over ten seconds, most of them recording the many equally good plans
+    // that the threads find: the recording stops at the limit as well as the search.
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun run =
+        RunCli("solve " + Fixture("long-job.txt") + " --saw 4 --threads 4 --time-limit 0.3");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
 }
 
 TEST(Cli, ProgressLineNamesTheStageAndTheBestSoFar) {
