@@ -182,9 +182,13 @@ PartListError WritePartListFile(const std::filesystem::path& path, const PartLis
         if (!fs::is_regular_file(status)) {
             return PartListError::CannotSave;
         }
-        // A file the user may not write (read-only) must stay as it is. Only on Windows would
-        // the rename below refuse to replace it; on Linux it would succeed, as the folder is
-        // what matters there. Opening for appending writes nothing and truncates nothing.
+        // A read-only file stays as it is, whoever saves: the rename below would replace it
+        // wherever the folder may be written (always on Linux), and an administrator could
+        // even open it for writing. Nor is a file replaced that the user may not open for
+        // writing; opening for appending writes nothing and truncates nothing.
+        if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+            return PartListError::CannotSave;
+        }
         std::ofstream probe(path, std::ios::binary | std::ios::app);
         if (!probe) {
             return PartListError::CannotSave;

@@ -302,9 +302,7 @@ TEST_F(PartListFileTest, SaveOverAReadOnlyFileFailsAndLeavesIt) {
     WriteText(path, old);
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    if (std::ofstream(path, std::ios::app)) {
-        GTEST_SKIP() << "this user may write read-only files";
-    }
+    // Also for a user who may write it all the same (root, an administrator).
     EXPECT_EQ(WritePartListFile(path, {10, 10, {}}), PartListError::CannotSave);
     EXPECT_EQ(FileText(path), old);
     EXPECT_EQ(FolderEntries(), std::vector<fs::path>{"list.txt"});
