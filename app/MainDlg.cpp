@@ -54,8 +54,12 @@ CMainDlg::CMainDlg() noexcept : CDialog(IDD_MAIN) {
 }
 
 CMainDlg::~CMainDlg() {
+    // No worker outlives the dialog whose run it is.
+    m_calculation.RequestStop();
+    m_calculation.Join();
     m_pCellEdit.reset();
     m_pCellCombo.reset();
+    m_pProgressDlg.reset();
     g_process.solutions.clear();
     if (g_process.pMainDlg == this) {
         g_process.pMainDlg = nullptr;
@@ -209,6 +213,10 @@ bool CMainDlg::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& resul
         result = reinterpret_cast<LRESULT>(m_hIcon);
         return true;
     }
+    if (OnCalculationMessage(nMsg, wParam)) {
+        result = 0;
+        return true;
+    }
     return CDialog::OnMessage(nMsg, wParam, lParam, result);
 }
 
@@ -273,11 +281,7 @@ bool CMainDlg::OnSysCommand(UINT nCommand, LPARAM) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Commands that later work fills in
-
-void CMainDlg::OnOpen() {} // the file dialog and LoadPartList come with the file commands
-void CMainDlg::OnSave() {} // written by the file commands
-void CMainDlg::OnCalculate() {} // the calculation run and its progress dialog come later
+// Leaving
 
 void CMainDlg::OnExit() {
     LumisectSettings settings;
@@ -369,6 +373,27 @@ void CMainDlg::AppendRow(const EnteredPart& part) {
     const int nRow = m_listParts.GetItemCount();
     m_listParts.InsertItem(nRow, Widen(lumisect::OrderCellText(nRow)));
     WriteRowCells(nRow, part);
+}
+
+CMainDlg::MainPaneSize CMainDlg::ReadMainPaneFields() const {
+    if (IsDecimal()) {
+        return {static_cast<float>(ReadDecimalField(m_editMainWidth)),
+                static_cast<float>(ReadDecimalField(m_editMainHeight))};
+    }
+    return {static_cast<float>(m_fracMainWidth.GetValue()),
+            static_cast<float>(m_fracMainHeight.GetValue())};
+}
+
+std::vector<lumisect::PartCells> CMainDlg::ReadListCells() const {
+    std::vector<lumisect::PartCells> cells;
+    const int nCount = m_listParts.GetItemCount();
+    cells.reserve(static_cast<std::size_t>(nCount));
+    for (int n = 0; n < nCount; ++n) {
+        cells.push_back({Narrow(m_listParts.GetItemText(n, kColumnWidth)),
+                         Narrow(m_listParts.GetItemText(n, kColumnHeight)),
+                         Narrow(m_listParts.GetItemText(n, kColumnRotation))});
+    }
+    return cells;
 }
 
 void CMainDlg::PostKillFocusToCellEditors() {
@@ -541,12 +566,15 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
         m_fracMainWidth.SetValue(static_cast<double>(read.content.mainWidth));
         m_fracMainHeight.SetValue(static_cast<double>(read.content.mainHeight));
     }
+    m_listParts.Send(WM_SETREDRAW, FALSE);
     for (const lumisect::PartListEntry& entry : read.content.parts) {
         if (IsListFull()) {
             break;
         }
         AppendRow({entry.width, entry.height, entry.rotationAllowed});
     }
+    m_listParts.Send(WM_SETREDRAW, TRUE);
+    m_listParts.Invalidate();
     SetResultReady(false);
 }
 

@@ -7,17 +7,23 @@
 #include "app/GifPicture.h"
 #include "app/ImageButtons.h"
 #include "app/MessageHook.h"
+#include "app/PartFileDialog.h"
+#include "app/PartListCells.h"
 #include "app/PartRowText.h"
 #include "framework/App.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "measure/FractionEditCtl.h"
+#include "optimizer/CalculationWorker.h"
 #include "optimizer/CuttingJob.h"
+#include "optimizer/ProgressDlg.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CMainDlg : public CDialog {
 public:
@@ -56,7 +62,14 @@ public:
 
     lumisect::OptimizerState& GetOptimizerState() noexcept { return m_state; }
 
+    // A worker was started and its end not yet taken in (a cancelled one may still unwind).
+    bool IsCalculationRunning() const noexcept { return m_calculation.IsStarted(); }
+
 protected:
+    // The file dialog of Open and Save: the chosen file's full path, or none when cancelled.
+    // Tests answer it without a dialog.
+    virtual std::optional<std::wstring> ChoosePartListFile(PartListDialog kind);
+
     bool OnInitDialog() override;
     // Enter does nothing: the dialog ends only through OnExit.
     void OnOK() override {}
@@ -125,6 +138,20 @@ private:
     bool CanCommitCell();
     void ShowInputMessage(std::string_view text);
 
+    // The main pane and the rows as the fields and the cells of the display format hold them.
+    struct MainPaneSize {
+        float width = 0;
+        float height = 0;
+    };
+    MainPaneSize ReadMainPaneFields() const;
+    std::vector<lumisect::PartCells> ReadListCells() const;
+
+    // The end of a calculation run, posted by its worker; true when nMsg was that message.
+    bool OnCalculationMessage(UINT nMsg, WPARAM nRun);
+    void EndCalculation(bool bResultReady);
+    void ShowCalculationFailure(std::string_view text);
+    void QuitForWantOfMemory();
+
     // The decimal field and the fraction field of one dimension, at the same place.
     struct FieldPair {
         CDimEdit* pDecimal;
@@ -138,7 +165,15 @@ private:
     double ReadDecimalField(const CDimEdit& field) const;
     void WriteDecimalField(const CDimEdit& field, double value) const;
 
+    // The optimizer state of the last calculation run that came to its end, with the saw
+    // width of the last Calculate: a run works on a state of its own, taken over here when it
+    // ends, so a cancelled run leaves this one, and what Show offers, as it was.
     lumisect::OptimizerState m_state;
+    // The calculation run: its worker, the number of the latest run (its worker's message
+    // carries it) and its progress dialog.
+    CCalculationThread m_calculation;
+    WPARAM m_nCalculationRun = 0;
+    std::unique_ptr<CProgressDlg> m_pProgressDlg;
     std::wstring m_strCmdLine;
     std::uint8_t m_nMainPaneEdited = 0; // bit 0: width typed since its check; bit 1: height
     std::int16_t m_nEditRow = -1;

@@ -100,6 +100,15 @@ TEST(Cli, LaterStageFillsTheFrozenPanes) {
     EXPECT_LT(lastLarge, firstSmall) << "the frozen plan's placements come first";
 }
 
+// The golden job: what the program's Calculate shows for this file with saw width 4 is
+// compared with the same JSON in the window tests.
+TEST(Cli, RoadJobPrintsItsGoldenPlans) {
+    const CliRun run = RunCli("solve " + Fixture("road-job.txt") + " --saw 4 --json");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out == Slurp(Fixture("road-job.json")))
+        << "lumisect-cli no longer prints tests/fixtures/road-job.json:\n" << run.out;
+}
+
 TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
     const std::string job =
         "solve " + std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt";

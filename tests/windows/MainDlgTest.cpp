@@ -2,86 +2,21 @@
 // driven with the messages the mouse, the keyboard and the controls send: part list editing,
 // the count dialog, the message boxes and the focus they leave, the main pane correction,
 // the display format switch, the image buttons, the settings and the ways out.
-#include "WindowTestSupport.h"
+#include "MainDlgHarness.h"
 
-#include "app/ImageButtons.h"
-#include "app/MainDlg.h"
 #include "app/ProcessData.h"
 #include "app/Settings.h"
-#include "framework/Controls.h"
 #include "framework/Text.h"
-#include "measure/FractionEditCtl.h"
-#include "res/resource.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+using namespace lumisect_test;
 using lumisect::DimensionFormat;
 using lumisect::ImageButton;
-
-const wchar_t* const kSettingsKey = L"Software\\Quillmere\\Lumisect";
-
-void DeleteSettingsKeys() {
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
-}
-
-// ---------------------------------------------------------------------------------------
-// Message boxes: found by caption from a timer, read and dismissed with OK.
-
-struct SeenBox {
-    std::wstring caption;
-    std::wstring text;
-    bool bExclamation = false;
-    bool bStop = false;
-};
-std::vector<SeenBox> g_boxes;
-
-void CALLBACK DismissMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
-    for (const wchar_t* pszCaption : {L"Lumisect", L"ERROR"}) {
-        const HWND hBox = FindWindowW(L"#32770", pszCaption);
-        if (hBox == nullptr || !IsWindowVisible(hBox)) {
-            continue;
-        }
-        SeenBox box;
-        box.caption = pszCaption;
-        wchar_t text[512]{};
-        GetDlgItemTextW(hBox, 0xFFFF, text, 512);
-        box.text = text;
-        // The box's icon control is its only static with an icon.
-        for (HWND hChild = GetWindow(hBox, GW_CHILD); hChild != nullptr;
-             hChild = GetWindow(hChild, GW_HWNDNEXT)) {
-            const auto hIcon = reinterpret_cast<HICON>(SendMessageW(hChild, STM_GETICON, 0, 0));
-            if (hIcon != nullptr) {
-                box.bExclamation = hIcon == LoadIconW(nullptr, IDI_EXCLAMATION);
-                box.bStop = hIcon == LoadIconW(nullptr, IDI_HAND);
-            }
-        }
-        g_boxes.push_back(box);
-        SendMessageW(GetDlgItem(hBox, IDOK), BM_CLICK, 0, 0);
-    }
-}
-
-// Dismisses every message box shown while it lives and keeps what they said.
-class CBoxWatcher {
-public:
-    CBoxWatcher() {
-        g_boxes.clear();
-        m_nTimer = SetTimer(nullptr, 0, 15, DismissMessageBoxes);
-    }
-    ~CBoxWatcher() { KillTimer(nullptr, m_nTimer); }
-    CBoxWatcher(const CBoxWatcher&) = delete;
-    CBoxWatcher& operator=(const CBoxWatcher&) = delete;
-
-private:
-    UINT_PTR m_nTimer = 0;
-};
 
 // ---------------------------------------------------------------------------------------
 // The count dialog of Ctrl+A, answered from a timer.
@@ -121,77 +56,7 @@ void CALLBACK AnswerCountDialog(HWND, UINT, UINT_PTR, DWORD) {
 
 // ---------------------------------------------------------------------------------------
 
-using Table = std::vector<std::vector<std::wstring>>;
-
-class MainDlgTest : public testing::Test {
-protected:
-    void SetUp() override {
-        LUMISECT_REQUIRE_DISPLAY();
-        DeleteSettingsKeys();
-        ASSERT_TRUE(CFractionEditCtl::RegisterWindowClasses());
-    }
-    void TearDown() override {
-        Close();
-        DeleteSettingsKeys();
-    }
-
-    void Open(const std::wstring& strCmdLine = L"") {
-        m_pDlg = std::make_unique<CMainDlg>();
-        m_pDlg->SetCommandLine(strCmdLine);
-        ASSERT_TRUE(m_pDlg->Create(nullptr));
-        m_hDlg = m_pDlg->GetHwnd();
-        m_list.Attach(m_hDlg, IDC_LIST_PARTS);
-        PumpWaitingMessages();
-    }
-    void Close() {
-        if (m_pDlg && m_pDlg->IsWindow()) {
-            m_pDlg->DestroyWindow();
-        }
-        m_pDlg.reset();
-    }
-
-    HWND Item(int nId) const { return GetDlgItem(m_hDlg, nId); }
-    std::wstring Text(int nId) const {
-        wchar_t text[128]{};
-        GetDlgItemTextW(m_hDlg, nId, text, 128);
-        return text;
-    }
-    void SetText(int nId, const wchar_t* pszText) const { SetDlgItemTextW(m_hDlg, nId, pszText); }
-    CFractionEditCtl& Fraction(int nId) const {
-        CFractionEditCtl* pControl = CFractionEditCtl::FromHandle(Item(nId));
-        EXPECT_NE(pControl, nullptr) << nId;
-        return *pControl;
-    }
-    void Command(int nId) const { SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(nId, 0), 0); }
-    // A press of the mouse button at a client point of the face, and its release.
-    void Click(int x, int y) const {
-        SendMessageW(m_hDlg, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        SendMessageW(m_hDlg, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    }
-    void Press(ImageButton button) const {
-        const lumisect::RectEdges& rc = lumisect::ImageButtonRect(button);
-        Click(rc.left, rc.top);
-    }
-    void Enter(const wchar_t* pszWidth, const wchar_t* pszHeight, bool bRotation = false) {
-        SetText(IDC_PART_WIDTH, pszWidth);
-        SetText(IDC_PART_HEIGHT, pszHeight);
-        SendMessageW(Item(IDC_ROTATION), BM_SETCHECK, bRotation ? BST_CHECKED : BST_UNCHECKED,
-                     0);
-    }
-    // Every row's cells, order first.
-    Table Rows() const {
-        Table rows;
-        for (int n = 0; n < m_list.GetItemCount(); ++n) {
-            rows.push_back({m_list.GetItemText(n, 0), m_list.GetItemText(n, 1),
-                            m_list.GetItemText(n, 2), m_list.GetItemText(n, 3)});
-        }
-        return rows;
-    }
-
-    std::unique_ptr<CMainDlg> m_pDlg;
-    HWND m_hDlg = nullptr;
-    CListView m_list;
-};
+class MainDlgTest : public CMainDlgHarness {};
 
 TEST_F(MainDlgTest, StartsWithTheDefaultsTheColumnsAndTheFace) {
     Open();
@@ -590,25 +455,6 @@ TEST_F(MainDlgTest, EnterStaysAndEscapeLeavesStoringTheSettings) {
     EXPECT_EQ(settings.mainWidth, 2500.f);
 }
 
-// A part list file of the test, removed at the end of the scope.
-class CTempFile {
-public:
-    explicit CTempFile(const std::string& text) {
-        wchar_t dir[MAX_PATH]{};
-        wchar_t path[MAX_PATH]{};
-        GetTempPathW(MAX_PATH, dir);
-        GetTempFileNameW(dir, L"lms", 0, path);
-        m_strPath = path;
-        std::ofstream(std::filesystem::path(m_strPath), std::ios::binary) << text;
-    }
-    ~CTempFile() { DeleteFileW(m_strPath.c_str()); }
-    CTempFile(const CTempFile&) = delete;
-    CTempFile& operator=(const CTempFile&) = delete;
-    const std::wstring& Path() const { return m_strPath; }
-
-private:
-    std::wstring m_strPath;
-};
 
 TEST_F(MainDlgTest, CommandLineFileIsLoadedAtStart) {
     CTempFile file("lumisect definition file\r\n3210 2250\r\n1250 900 1\r\n4000 10 1\r\n"

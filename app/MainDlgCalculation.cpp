@@ -1,0 +1,129 @@
+// The Calculate command: the job from the fields and the list, the worker behind the
+// progress dialog, and what happens when the worker ends.
+#include "app/MainDlg.h"
+
+#include "app/ProcessData.h"
+#include "framework/Text.h"
+
+#include <utility>
+
+namespace {
+
+// What the worker posts when it ends; registered, so that it is nobody else's number.
+UINT CalculationEndedMessage() {
+    static const UINT nMsg = RegisterWindowMessageW(L"Lumisect.CalculationEnded");
+    return nMsg;
+}
+
+} // namespace
+
+void CMainDlg::OnCalculate() {
+    // An open cell editor commits its text to the list first.
+    CommitCellEditors();
+    if (m_calculation.IsStarted() && !m_calculation.IsStopRequested()) {
+        return; // a run is on; the dialog takes no input until it ends
+    }
+    // A cancelled worker may still be unwinding; the next one starts when it has ended.
+    m_calculation.Join();
+
+    const MainPaneSize mainPane = ReadMainPaneFields();
+    g_process.job.mainWidth = mainPane.width;
+    g_process.job.mainHeight = mainPane.height;
+    if (m_listParts.GetItemCount() == 0) {
+        return;
+    }
+    const float sawWidth = static_cast<float>(IsDecimal() ? ReadDecimalField(m_editSawWidth)
+                                                          : m_fracSawWidth.GetValue());
+    // The settings keep the saw width of the last Calculate, whatever becomes of the run.
+    m_state.sawWidth = sawWidth;
+    const std::vector<lumisect::PartCells> cells = ReadListCells();
+    const std::vector<lumisect::PartRow> rows =
+        lumisect::ReadPartRows(cells, g_process.dimensionFormat);
+    // The run's own state: the dialog's stays that of the last run that came to its end,
+    // which is what Show offers, until this one does.
+    lumisect::OptimizerState runState;
+    const lumisect::FillResult fill = lumisect::FillJob(rows, sawWidth, g_process.job, runState);
+    if (fill.status == lumisect::FillStatus::TooManyParts) {
+        // More rows than 16-bit order numbers can number: no plan can be made, which the
+        // program says as for a job beyond 255 panes.
+        SetResultReady(false);
+        ShowCalculationFailure(lumisect::kTooManyPanesText);
+        return;
+    }
+    if (fill.mainPaneGrew) {
+        if (IsDecimal()) {
+            WriteDecimalField(m_editMainWidth, static_cast<double>(g_process.job.mainWidth));
+            WriteDecimalField(m_editMainHeight, static_cast<double>(g_process.job.mainHeight));
+        } else {
+            m_fracMainWidth.SetValue(static_cast<double>(g_process.job.mainWidth));
+            m_fracMainHeight.SetValue(static_cast<double>(g_process.job.mainHeight));
+        }
+    }
+
+    m_pProgressDlg.reset();
+    m_pProgressDlg = std::make_unique<CProgressDlg>(m_calculation);
+    if (!m_pProgressDlg->Create(GetHwnd())) {
+        QuitForWantOfMemory();
+        return;
+    }
+    m_pProgressDlg->Show(SW_SHOW);
+    // The dialog takes no input until the run ends.
+    Enable(false);
+    ++m_nCalculationRun;
+    const CCalculationThread::Report report{GetHwnd(), CalculationEndedMessage(),
+                                            m_nCalculationRun};
+    if (!m_calculation.Start(g_process.job, std::move(runState), report)) {
+        QuitForWantOfMemory();
+    }
+}
+
+bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
+    if (nMsg != CalculationEndedMessage()) {
+        return false;
+    }
+    // A cancelled run's message may come after the next run has started, or after the next
+    // Calculate has waited for its end already.
+    if (nRun != m_nCalculationRun || !m_calculation.IsStarted()) {
+        return true;
+    }
+    m_calculation.Join();
+    if (m_calculation.IsStopRequested()) {
+        // Cancelled: Cancel gave the dialog back, and nothing of the run is taken over, even
+        // when it came too late to stop the search.
+        return true;
+    }
+    const std::optional<lumisect::OptimizerOutcome> outcome = m_calculation.Outcome();
+    if (!outcome) {
+        QuitForWantOfMemory();
+        return true;
+    }
+    // Completed, or some stage does not fit into 255 main panes: then the list is empty and
+    // there is no plan to show.
+    m_calculation.TakeResult(m_state, g_process.solutions);
+    const bool bCompleted = *outcome == lumisect::OptimizerOutcome::Completed;
+    EndCalculation(bCompleted);
+    if (!bCompleted) {
+        ShowCalculationFailure(lumisect::kTooManyPanesText);
+    }
+    return true;
+}
+
+void CMainDlg::EndCalculation(bool bResultReady) {
+    Enable(true);
+    SetResultReady(bResultReady);
+    if (m_pProgressDlg) {
+        m_pProgressDlg->StopTimer();
+        m_pProgressDlg->Hide();
+    }
+}
+
+void CMainDlg::ShowCalculationFailure(std::string_view text) {
+    ShowMessage(GetHwnd(), Widen(text), Widen(lumisect::kMessageCaption), MB_OK | MB_ICONSTOP);
+}
+
+// The program cannot go on: a worker that cannot start or that ran out of memory.
+void CMainDlg::QuitForWantOfMemory() {
+    EndCalculation(false);
+    ShowCalculationFailure("There is not enough memory");
+    PostQuitMessage(1);
+}

@@ -1,0 +1,32 @@
+// The part list's rows read back from the texts of their cells, which are the list's only
+// store: for a calculation (the job's rows) and for saving (the file's part lines).
+#pragma once
+
+#include "app/PartListFile.h"
+#include "measure/DimensionText.h"
+#include "optimizer/JobFill.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumisect {
+
+// The Width, Height and Rotation allowed cells of one row, as the list control holds them.
+// The Order cell is not read: a row's order number is its position.
+struct PartCells {
+    std::string width;
+    std::string height;
+    std::string rotation;
+};
+
+// Each row's width and height read in the display format (the decimal conversion, or the
+// fractional-inch reading) and held as floats; the rotation texts are views of the cells,
+// which must outlive the rows.
+std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFormat format);
+
+// What Save writes: the main pane and every row in list order, a row's flag set exactly when
+// its Rotation allowed text is "Yes" (a square part's too: only the job leaves it upright).
+PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows);
+
+} // namespace lumisect

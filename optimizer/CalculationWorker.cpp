@@ -1,0 +1,68 @@
+#include "optimizer/CalculationWorker.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace {
+
+HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE pfnStart, void* pParam) {
+    return CreateThread(nullptr, 0, pfnStart, pParam, 0, nullptr);
+}
+
+CCalculationThread::ThreadCreator g_pfnCreateThread = &CreateWorkerThread;
+
+} // namespace
+
+CCalculationThread::~CCalculationThread() {
+    RequestStop();
+    Join();
+}
+
+void CCalculationThread::SetThreadCreator(ThreadCreator pfnCreate) noexcept {
+    g_pfnCreateThread = pfnCreate != nullptr ? pfnCreate : &CreateWorkerThread;
+}
+
+bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
+                               const Report& report) {
+    m_job = job;
+    m_state = std::move(state);
+    // The first plan a run records clears what the list held, so a run that completes may as
+    // well start from an empty one.
+    m_solutions.clear();
+    m_report = report;
+    m_bStop = false;
+    m_outcome.reset();
+    m_hThread = g_pfnCreateThread(&CalculationWorker, this);
+    return m_hThread != nullptr;
+}
+
+void CCalculationThread::Join() noexcept {
+    if (m_hThread == nullptr) {
+        return;
+    }
+    WaitForSingleObject(m_hThread, INFINITE);
+    CloseHandle(m_hThread);
+    m_hThread = nullptr;
+}
+
+void CCalculationThread::Run() noexcept {
+    try {
+        lumisect::Optimizer optimizer(m_job, m_state, m_solutions, &m_bStop);
+        // Every hardware thread: the plans are the same for every count.
+        optimizer.SetThreadCount(std::max(1u, std::thread::hardware_concurrency()));
+        optimizer.SortPartsByArea();
+        m_outcome = optimizer.RunOptimizer();
+    } catch (...) {
+        // What a search can fail of is memory, or threads for its helpers (std::bad_alloc,
+        // std::system_error); no exception leaves a thread's entry. The window that gets
+        // the message says so and the program ends.
+        m_outcome.reset();
+    }
+    PostMessageW(m_report.hWnd, m_report.nMsg, m_report.nRun, 0);
+}
+
+DWORD WINAPI CalculationWorker(void* pParam) {
+    static_cast<CCalculationThread*>(pParam)->Run();
+    return 1;
+}

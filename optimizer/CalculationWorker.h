@@ -1,0 +1,84 @@
+// The worker thread of a calculation run. It sorts the parts and runs the staged search, then
+// posts one message to a window of the user-interface thread, which does the completion steps
+// there: the worker touches no window.
+//
+// The worker shares nothing with that thread: it works on a job and an optimizer state of its
+// own, copied at the start, and records its plans in a list of its own; that thread takes the
+// state and the plans over when the run has ended. So while a worker runs, or unwinds after
+// Cancel, the program may change the job and show the plans of the last run that came to its
+// end, and it need not take over a run that Cancel came too late to stop.
+#pragma once
+
+#include "optimizer/Optimizer.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <optional>
+#include <utility>
+
+class CCalculationThread {
+public:
+    CCalculationThread() noexcept = default;
+    // A worker still running is stopped and waited for: it works on data that its owner is
+    // about to destroy.
+    ~CCalculationThread();
+
+    CCalculationThread(const CCalculationThread&) = delete;
+    CCalculationThread& operator=(const CCalculationThread&) = delete;
+
+    // Where the worker reports its end: it posts nMsg to hWnd with wParam nRun (so that the
+    // window can tell an earlier run's message from the current one's) and lParam 0.
+    struct Report {
+        HWND hWnd = nullptr;
+        UINT nMsg = 0;
+        WPARAM nRun = 0;
+    };
+
+    // Starts the worker at normal priority on the job and the filled state (a worker started
+    // before must have been joined). false: the thread could not be created, and nothing
+    // runs.
+    bool Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
+               const Report& report);
+
+    // Asks the worker to stop at once: the search unwinds and records nothing more. Does not
+    // wait.
+    void RequestStop() noexcept { m_bStop = true; }
+    bool IsStopRequested() const noexcept { return m_bStop; }
+
+    // Waits until the worker has ended and lets its thread go; returns at once when none was
+    // started or it was joined already.
+    void Join() noexcept;
+
+    // A worker was started and not yet joined.
+    bool IsStarted() const noexcept { return m_hThread != nullptr; }
+
+    // How the joined worker's run ended; none when it ran out of memory or threads.
+    std::optional<lumisect::OptimizerOutcome> Outcome() const noexcept { return m_outcome; }
+    // The joined worker's state and plans (best first), handed over: what a run that
+    // completed, or found that the job needs more than 255 panes, leaves for the program.
+    void TakeResult(lumisect::OptimizerState& state, lumisect::SolutionList& solutions) noexcept {
+        state = std::move(m_state);
+        solutions = std::move(m_solutions);
+    }
+
+    // Creates the worker's thread; tests put in one that fails. nullptr restores the one
+    // that calls CreateThread.
+    using ThreadCreator = HANDLE (*)(LPTHREAD_START_ROUTINE pfnStart, void* pParam);
+    static void SetThreadCreator(ThreadCreator pfnCreate) noexcept;
+
+private:
+    friend DWORD WINAPI CalculationWorker(void* pParam);
+    void Run() noexcept;
+
+    lumisect::CuttingJob m_job;
+    lumisect::OptimizerState m_state;
+    lumisect::SolutionList m_solutions;
+    Report m_report;
+    std::atomic<bool> m_bStop{false};
+    std::optional<lumisect::OptimizerOutcome> m_outcome;
+    HANDLE m_hThread = nullptr;
+};
+
+// The worker thread's entry; pParam is its CCalculationThread. Returns 1.
+DWORD WINAPI CalculationWorker(void* pParam);

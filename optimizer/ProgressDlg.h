@@ -1,0 +1,42 @@
+// The modeless dialog of a calculation run: an animation, the time since the run started and a
+// Cancel button. The dialog outlives its run: it is hidden at the end and destroyed when the
+// next run starts.
+#pragma once
+
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "framework/Gdi.h"
+
+#include <cstdint>
+
+class CCalculationThread;
+
+class CProgressDlg : public CDialog {
+public:
+    // Template 142. Cancel stops this calculation.
+    explicit CProgressDlg(CCalculationThread& calculation) noexcept;
+
+    // The clock: the seconds go back to 0 and count up once a second.
+    void StartTimer();
+    void StopTimer();
+    std::int32_t GetElapsedSeconds() const noexcept { return m_nSeconds; }
+
+    // Hides the dialog and stops its animation: a run's dialog is not shown again, the next
+    // run makes a new one.
+    void Hide();
+
+protected:
+    // Creates the grey brush, opens the animation (which plays by itself) and starts the clock.
+    bool OnInitDialog() override;
+    // The button, Escape and the close box: stops the clock and the worker, gives the input
+    // back to the window that owns this dialog and hides the dialog.
+    void OnCancel() override;
+    bool OnTimer(UINT_PTR nId) override;
+    bool OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    CCalculationThread& m_calculation;
+    CAnimate m_animate;
+    CBrush m_brush;
+    std::int32_t m_nSeconds = 0;
+};

@@ -1,0 +1,336 @@
+// The Calculate command on the main dialog, through its image button: the plans against
+// lumisect-cli's golden JSON, the progress dialog of each run, Cancel in the middle of a long
+// run, a main pane that grows, the jobs that cannot be planned and a worker that cannot start.
+#include "MainDlgHarness.h"
+
+#include "app/ProcessData.h"
+#include "cli/CliReport.h"
+#include "optimizer/CalculationWorker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+
+namespace {
+
+using namespace lumisect_test;
+using lumisect::ImageButton;
+using namespace std::chrono_literals;
+
+std::wstring Fixture(const char* name) {
+    return std::filesystem::path(std::string(LUMISECT_FIXTURES) + "/" + name).wstring();
+}
+
+std::string Slurp(const std::wstring& strPath) {
+    std::ifstream in(std::filesystem::path(strPath), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool SameSolutions(const lumisect::SolutionList& a, const lumisect::SolutionList& b) {
+    const auto sameScrap = [](const lumisect::Scrap& x, const lumisect::Scrap& y) {
+        return x.top == y.top && x.left == y.left && x.right == y.right &&
+               x.bottom == y.bottom && x.area == y.area && x.pane == y.pane;
+    };
+    const auto samePlacement = [](const lumisect::Placement& x, const lumisect::Placement& y) {
+        return x.top == y.top && x.left == y.left && x.order == y.order && x.pane == y.pane &&
+               x.asEntered == y.asEntered;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](const lumisect::Solution& x, const lumisect::Solution& y) {
+                          return std::equal(x.scraps.begin(), x.scraps.end(), y.scraps.begin(),
+                                            y.scraps.end(), sameScrap) &&
+                                 std::equal(x.placements.begin(), x.placements.end(),
+                                            y.placements.begin(), y.placements.end(),
+                                            samePlacement);
+                      });
+}
+
+// The progress dialog of the latest run: there is only ever one.
+HWND ProgressDialog() {
+    return FindWindowW(L"#32770", L"Calculating...");
+}
+
+std::wstring ClockOf(HWND hProgress) {
+    wchar_t text[32]{};
+    GetDlgItemTextW(hProgress, IDC_ELAPSED, text, 32);
+    return text;
+}
+
+// A thread creator that creates none.
+HANDLE NoThread(LPTHREAD_START_ROUTINE, void*) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+}
+
+class CalculationTest : public CMainDlgHarness {
+protected:
+    void TearDown() override {
+        CCalculationThread::SetThreadCreator(nullptr);
+        CMainDlgHarness::TearDown();
+    }
+
+    // Calculate, and the messages pumped until its worker has ended and that was taken in.
+    void CalculateToTheEnd(std::chrono::milliseconds timeout = 60s) {
+        Press(ImageButton::Calculate);
+        ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, timeout));
+    }
+
+    // What Show offers, as lumisect-cli prints a finished calculation.
+    std::string ShownResultJson() const {
+        const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
+        // The worker sorted the parts; their order numbers give the list order back.
+        std::vector<lumisect::Part> parts = state.allParts;
+        std::sort(parts.begin(), parts.end(),
+                  [](const lumisect::Part& a, const lumisect::Part& b) { return a.order < b.order; });
+        return lumisect::FormatJson({g_process.job, state, g_process.solutions, parts});
+    }
+};
+
+TEST_F(CalculationTest, PlansShownAreThoseTheCommandLinePrints) {
+    Open(Fixture("road-job.txt"));
+    ASSERT_EQ(m_list.GetItemCount(), 10);
+    SetText(IDC_SAW_WIDTH, L"4");
+    CalculateToTheEnd();
+
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+    ASSERT_NE(ProgressDialog(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(ProgressDialog()));
+    const std::string golden = Slurp(Fixture("road-job.json"));
+    ASSERT_FALSE(golden.empty());
+    EXPECT_TRUE(ShownResultJson() == golden) << ShownResultJson();
+}
+
+TEST_F(CalculationTest, ProgressDialogShowsWhileTheRunGoesOn) {
+    Open(Fixture("long-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    Press(ImageButton::Calculate);
+    const HWND hProgress = ProgressDialog();
+    ASSERT_NE(hProgress, nullptr);
+    EXPECT_TRUE(IsWindowVisible(hProgress));
+    EXPECT_EQ(GetWindow(hProgress, GW_OWNER), m_hDlg);
+    EXPECT_FALSE(IsWindowEnabled(m_hDlg)) << "the main dialog takes no input during a run";
+    EXPECT_TRUE(m_pDlg->IsCalculationRunning());
+    EXPECT_EQ(ClockOf(hProgress), L"00:00");
+    EXPECT_TRUE(PumpUntil([&] { return ClockOf(hProgress) == L"00:01"; }, 2500ms));
+    EXPECT_TRUE(m_pDlg->IsCalculationRunning()) << "the long job ended within a second";
+    SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+TEST_F(CalculationTest, CancelLeavesTheLastCompletedRun) {
+    Open(Fixture("road-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    CalculateToTheEnd();
+    ASSERT_TRUE(m_pDlg->IsResultReady());
+    const lumisect::SolutionList before = g_process.solutions;
+    const std::string shownBefore = ShownResultJson();
+
+    // A long job whose run is cancelled, with the result still offered as before it: what
+    // Show offers then is the completed run's.
+    m_pDlg->LoadPartList(Fixture("long-job.txt"));
+    // The main pane field with the focus checks the loaded value when it loses the focus (to
+    // the progress dialog at the latest): that is done first.
+    SetFocus(Item(IDC_PART_WIDTH));
+    m_pDlg->SetResultReady(true);
+    Press(ImageButton::Calculate);
+    const HWND hProgress = ProgressDialog();
+    ASSERT_NE(hProgress, nullptr);
+    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
+    SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
+
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+    EXPECT_FALSE(IsWindowVisible(hProgress));
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    // The worker stops at once, not when its search would have ended.
+    const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2s);
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(SameSolutions(g_process.solutions, before));
+    // Plans, counts and parts of the optimizer state: all the completed run's. (The job is
+    // the long one's: it was loaded. With the inputs unchanged, it is the same as before.)
+    const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
+    EXPECT_EQ(state.allParts.size(), 10u);
+    EXPECT_EQ(state.bestPaneCount, 2);
+    EXPECT_EQ(state.solutionCount, 4);
+    m_pDlg->LoadPartList(Fixture("road-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    EXPECT_TRUE(ShownResultJson() == shownBefore);
+    EXPECT_FALSE(IsWindowVisible(hProgress)) << "the stopped worker's end shows nothing";
+}
+
+TEST_F(CalculationTest, CalculateRightAfterCancelWaitsForTheStoppedWorker) {
+    Open(Fixture("long-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    Press(ImageButton::Calculate);
+    SendMessageW(GetDlgItem(ProgressDialog(), IDCANCEL), BM_CLICK, 0, 0);
+    // The stopped worker may still be unwinding; the next run waits for it, then runs.
+    m_pDlg->LoadPartList(Fixture("road-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    CalculateToTheEnd();
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(ShownResultJson() == Slurp(Fixture("road-job.json")));
+}
+
+TEST_F(CalculationTest, EachRunHasAFreshProgressDialog) {
+    Open(Fixture("road-job.txt"));
+    CalculateToTheEnd();
+    const HWND hFirst = ProgressDialog();
+    ASSERT_NE(hFirst, nullptr);
+    for (int n = 0; n < 5; ++n) {
+        SendMessageW(hFirst, WM_TIMER, 1, 0);
+    }
+    EXPECT_EQ(ClockOf(hFirst), L"00:05");
+
+    Press(ImageButton::Calculate);
+    const HWND hSecond = ProgressDialog();
+    EXPECT_FALSE(IsWindow(hFirst)) << "the first run's dialog goes when the second starts";
+    ASSERT_NE(hSecond, nullptr);
+    EXPECT_EQ(ClockOf(hSecond), L"00:00");
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 60s));
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_FALSE(IsWindowVisible(hSecond));
+}
+
+TEST_F(CalculationTest, GrownMainPaneIsShownBeforeTheRun) {
+    Open();
+    Enter(L"120", L"30");
+    Press(ImageButton::Add);
+    // Typed in without leaving the fields, so no check corrects them.
+    SetText(IDC_MAIN_WIDTH, L"100");
+    SetText(IDC_MAIN_HEIGHT, L"50");
+    CalculateToTheEnd();
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"120");
+    EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"50");
+    EXPECT_EQ(g_process.job.mainWidth, 120.f);
+    EXPECT_EQ(g_process.job.mainHeight, 50.f);
+    ASSERT_FALSE(g_process.solutions.empty());
+    for (const lumisect::Solution& solution : g_process.solutions) {
+        for (const lumisect::Scrap& scrap : solution.scraps) {
+            EXPECT_LE(scrap.right, 120.f);
+            EXPECT_LE(scrap.bottom, 50.f);
+        }
+    }
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+
+    // In fractional display the fraction fields show it.
+    Press(ImageButton::Fractional);
+    Fraction(IDC_FRACTION_MAIN_WIDTH).SetValue(100);
+    CalculateToTheEnd();
+    EXPECT_EQ(Fraction(IDC_FRACTION_MAIN_WIDTH).GetValue(), 120);
+    EXPECT_EQ(Fraction(IDC_FRACTION_MAIN_HEIGHT).GetValue(), 50);
+}
+
+TEST_F(CalculationTest, OpenCellEditorCommitsBeforeTheRowsAreRead) {
+    Open();
+    Enter(L"100", L"50");
+    Press(ImageButton::Add);
+    // A double click on the Width cell, as the mouse delivers it, opens its edit box.
+    RECT rc{};
+    ASSERT_TRUE(m_list.GetSubItemRect(0, 1, rc));
+    const LPARAM point = MAKELPARAM(rc.left + 4, (rc.top + rc.bottom) / 2);
+    const HWND hList = Item(IDC_LIST_PARTS);
+    PostMessageW(hList, WM_LBUTTONUP, 0, point);
+    SendMessageW(hList, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PumpWaitingMessages();
+    SendMessageW(hList, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    SendMessageW(hList, WM_LBUTTONUP, 0, point);
+    const HWND hEdit = GetDlgItem(hList, IDC_CELL_EDIT);
+    ASSERT_NE(hEdit, nullptr);
+    for (const wchar_t ch : std::wstring(L"60")) {
+        SendMessageW(hEdit, WM_CHAR, ch, 1);
+    }
+
+    CalculateToTheEnd();
+    EXPECT_EQ(m_list.GetItemText(0, 1), L"60");
+    ASSERT_EQ(g_process.job.partWidths.size(), 1u);
+    EXPECT_EQ(g_process.job.partWidths[0], 60.f);
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+}
+
+TEST_F(CalculationTest, JobBeyond255PanesLeavesNoResult) {
+    Open(Fixture("road-job.txt"));
+    CalculateToTheEnd();
+    ASSERT_TRUE(m_pDlg->IsResultReady());
+    m_pDlg->LoadPartList(Fixture("too-many-panes.txt"));
+    ASSERT_EQ(m_list.GetItemCount(), 256);
+    m_pDlg->SetResultReady(true);
+    {
+        CBoxWatcher watcher;
+        CalculateToTheEnd();
+        ASSERT_TRUE(PumpUntil([] { return !g_boxes.empty(); }));
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, L"The parts do not fit into 255 main panes");
+        EXPECT_TRUE(g_boxes[0].bStop);
+    }
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(g_process.solutions.empty());
+    EXPECT_EQ(m_pDlg->GetOptimizerState().solutionCount, 0);
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+    EXPECT_FALSE(IsWindowVisible(ProgressDialog()));
+}
+
+TEST_F(CalculationTest, MoreRowsThanOrderNumbersLeaveNoResult) {
+    Open();
+    // Past the Add command's limit, straight through the control.
+    SendMessageW(Item(IDC_LIST_PARTS), WM_SETREDRAW, FALSE, 0);
+    for (int n = 0; n <= lumisect::kMaxParts; ++n) {
+        m_list.InsertItem(n, L"1");
+        m_list.SetItemText(n, 1, L"10");
+        m_list.SetItemText(n, 2, L"10");
+    }
+    m_pDlg->SetResultReady(true);
+    CBoxWatcher watcher;
+    Press(ImageButton::Calculate);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, L"The parts do not fit into 255 main panes");
+    EXPECT_TRUE(g_boxes[0].bStop);
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+    EXPECT_FALSE(m_pDlg->IsCalculationRunning());
+    EXPECT_EQ(ProgressDialog(), nullptr);
+}
+
+TEST_F(CalculationTest, EmptyListCalculatesNothing) {
+    Open();
+    SetText(IDC_MAIN_WIDTH, L"1234");
+    m_pDlg->SetResultReady(true);
+    Press(ImageButton::Calculate);
+    EXPECT_EQ(ProgressDialog(), nullptr);
+    EXPECT_FALSE(m_pDlg->IsCalculationRunning());
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_EQ(g_process.job.mainWidth, 1234.f); // the main pane is read all the same
+}
+
+TEST_F(CalculationTest, WorkerThatCannotStartEndsTheProgram) {
+    Open(Fixture("road-job.txt"));
+    CCalculationThread::SetThreadCreator(&NoThread);
+    {
+        CBoxWatcher watcher;
+        Press(ImageButton::Calculate);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, L"There is not enough memory");
+        EXPECT_TRUE(g_boxes[0].bStop);
+    }
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 1u) << "the exit code";
+    EXPECT_FALSE(m_pDlg->IsCalculationRunning());
+    EXPECT_FALSE(IsWindowVisible(ProgressDialog()));
+}
+
+TEST_F(CalculationTest, ClosingTheDialogStopsARunningWorker) {
+    Open(Fixture("long-job.txt"));
+    Press(ImageButton::Calculate);
+    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
+    const auto start = std::chrono::steady_clock::now();
+    Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(g_process.solutions.empty());
+}
+
+} // namespace

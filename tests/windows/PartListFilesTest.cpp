@@ -1,0 +1,383 @@
+// The Open and Save commands of the main dialog. The file dialogs' options are checked as the
+// program builds them, and the real dialogs are driven by their titles; the commands
+// themselves get their paths from the test (CTestMainDlg), so that every case of reading and
+// writing runs without a dialog: round trips, the failure messages, the skipped lines, the
+// fractional display.
+#include "MainDlgHarness.h"
+
+#include "app/PartFileDialog.h"
+#include "app/ProcessData.h"
+
+#include <commdlg.h>
+#include <dlgs.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace lumisect_test;
+using lumisect::DimensionFormat;
+using lumisect::ImageButton;
+using namespace std::chrono_literals;
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A folder of the test's own, removed with everything in it at the end of the scope.
+class CTempFolder {
+public:
+    CTempFolder() {
+        wchar_t dir[MAX_PATH]{};
+        GetTempPathW(MAX_PATH, dir);
+        m_path = std::filesystem::path(dir) /
+                 (L"lumisect-files-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(GetTickCount64()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~CTempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(m_path, error);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    std::filesystem::path operator/(const wchar_t* pszName) const { return m_path / pszName; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// The pairs of a filter list: description, pattern, ..., up to the empty string.
+std::vector<std::wstring> FilterEntries(const wchar_t* pszFilter) {
+    std::vector<std::wstring> entries;
+    for (const wchar_t* p = pszFilter; *p != L'\0'; p += entries.back().size() + 1) {
+        entries.emplace_back(p);
+    }
+    return entries;
+}
+
+TEST(PartListDialogOptions, OpenAsksForAnExistingTextFile) {
+    const HWND hOwner = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+    CPartListDialogOptions options(PartListDialog::Open, hOwner);
+    const OPENFILENAMEW& ofn = options.Get();
+    EXPECT_EQ(ofn.lStructSize, static_cast<DWORD>(OPENFILENAME_SIZE_VERSION_400W));
+    EXPECT_EQ(ofn.hwndOwner, hOwner);
+    EXPECT_STREQ(ofn.lpstrTitle, L"Open PaneList");
+    EXPECT_EQ(ofn.Flags,
+              static_cast<DWORD>(OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT |
+                                 OFN_FILEMUSTEXIST));
+    EXPECT_EQ(ofn.lpstrDefExt, nullptr);
+    EXPECT_EQ(FilterEntries(ofn.lpstrFilter),
+              (std::vector<std::wstring>{L"PaneList files (text files)", L"*.txt", L"All files",
+                                         L"*.*"}));
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    ASSERT_NE(ofn.lpstrFile, nullptr);
+    EXPECT_EQ(ofn.lpstrFile[0], L'\0');
+    EXPECT_GE(ofn.nMaxFile, static_cast<DWORD>(MAX_PATH));
+}
+
+TEST(PartListDialogOptions, SaveAddsTheTextExtensionAndAsksBeforeOverwriting) {
+    CPartListDialogOptions options(PartListDialog::Save, nullptr);
+    const OPENFILENAMEW& ofn = options.Get();
+    EXPECT_EQ(ofn.lStructSize, static_cast<DWORD>(OPENFILENAME_SIZE_VERSION_400W));
+    EXPECT_STREQ(ofn.lpstrTitle, L"Save PaneList");
+    EXPECT_EQ(ofn.Flags,
+              static_cast<DWORD>(OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    EXPECT_STREQ(ofn.lpstrDefExt, L"txt");
+    EXPECT_EQ(FilterEntries(ofn.lpstrFilter).size(), 4u);
+}
+
+// ---------------------------------------------------------------------------------------
+// The real dialogs, found by their titles from a timer and answered there.
+
+struct DialogAnswer {
+    const wchar_t* pszTitle = nullptr;
+    std::wstring strFileName; // typed into the file name box; empty: Cancel
+    bool bSeen = false;
+    bool bReadOnlyBoxShown = false;
+};
+DialogAnswer g_answer;
+
+void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND hDlg = FindWindowW(L"#32770", g_answer.pszTitle);
+    if (hDlg == nullptr || !IsWindowVisible(hDlg) || g_answer.bSeen) {
+        return;
+    }
+    g_answer.bSeen = true;
+    const HWND hReadOnly = GetDlgItem(hDlg, chx1);
+    g_answer.bReadOnlyBoxShown = hReadOnly != nullptr && IsWindowVisible(hReadOnly);
+    if (g_answer.strFileName.empty()) {
+        PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
+    SendMessageW(hDlg, CDM_SETCONTROLTEXT, cmb13,
+                 reinterpret_cast<LPARAM>(g_answer.strFileName.c_str()));
+    PostMessageW(hDlg, WM_COMMAND, IDOK, 0);
+}
+
+class PartListDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        LUMISECT_REQUIRE_DISPLAY();
+        m_nTimer = SetTimer(nullptr, 0, 20, AnswerFileDialog);
+    }
+    void TearDown() override { KillTimer(nullptr, m_nTimer); }
+
+    std::optional<std::wstring> Run(PartListDialog kind, const wchar_t* pszTitle,
+                                    std::wstring strFileName) {
+        g_answer = DialogAnswer{pszTitle, std::move(strFileName)};
+        return RunPartListDialog(kind, nullptr);
+    }
+
+    UINT_PTR m_nTimer = 0;
+};
+
+TEST_F(PartListDialogTest, CancelledDialogChoosesNothing) {
+    EXPECT_EQ(Run(PartListDialog::Open, L"Open PaneList", L""), std::nullopt);
+    EXPECT_TRUE(g_answer.bSeen) << "no dialog titled Open PaneList";
+    EXPECT_FALSE(g_answer.bReadOnlyBoxShown);
+    EXPECT_EQ(Run(PartListDialog::Save, L"Save PaneList", L""), std::nullopt);
+    EXPECT_TRUE(g_answer.bSeen) << "no dialog titled Save PaneList";
+}
+
+TEST_F(PartListDialogTest, OpenReturnsTheFullPathAndSaveAddsTxt) {
+    CTempFolder folder;
+    const std::filesystem::path existing = folder / L"list.txt";
+    std::ofstream(existing) << "lumisect definition file\n";
+    const std::optional<std::wstring> opened =
+        Run(PartListDialog::Open, L"Open PaneList", existing.wstring());
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_TRUE(std::filesystem::equivalent(*opened, existing)) << *opened;
+
+    const std::filesystem::path named = folder / L"new list";
+    const std::optional<std::wstring> saved =
+        Run(PartListDialog::Save, L"Save PaneList", named.wstring());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(std::filesystem::path(*saved).filename().wstring(), L"new list.txt");
+}
+
+// ---------------------------------------------------------------------------------------
+// The commands, with the paths given by the test.
+
+class PartListFilesTest : public CMainDlgHarness {
+protected:
+    // The next file dialog "chooses" this path (none: it is cancelled) and says which it was.
+    void Choose(std::optional<std::filesystem::path> path) {
+        m_pDlg->m_chooseFile = [this, path](PartListDialog kind) {
+            m_dialogs.push_back(kind);
+            return path ? std::optional<std::wstring>(path->wstring()) : std::nullopt;
+        };
+    }
+    void AddParts() {
+        SetText(IDC_MAIN_WIDTH, L"1000");
+        SetText(IDC_MAIN_HEIGHT, L"800");
+        Enter(L"250", L"120.5");
+        Press(ImageButton::Add);
+        Enter(L"300", L"300", true);
+        Press(ImageButton::Add);
+    }
+
+    std::vector<PartListDialog> m_dialogs;
+};
+
+const char* const kExample = "lumisect definition file\r\n1000 800\r\n250 120.5 0\r\n300 300 1\r\n";
+
+TEST_F(PartListFilesTest, SaveWritesTheListAndOpenReadsItBack) {
+    Open();
+    AddParts();
+    m_pDlg->SetResultReady(true);
+    CTempFolder folder;
+    const std::filesystem::path file = folder / L"two parts.txt";
+    Choose(file);
+    Press(ImageButton::Save);
+    EXPECT_EQ(m_dialogs, (std::vector<PartListDialog>{PartListDialog::Save}));
+    EXPECT_EQ(Slurp(file), kExample);
+    // Saving changes neither the list nor the result.
+    EXPECT_EQ(m_list.GetItemCount(), 2);
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+
+    Press(ImageButton::New);
+    SetText(IDC_MAIN_WIDTH, L"5");
+    Choose(file);
+    Command(ID_OPEN);
+    EXPECT_EQ(m_dialogs.back(), PartListDialog::Open);
+    EXPECT_EQ(Rows(), (Table{{L"1", L"250", L"120.5", L"No"}, {L"2", L"300", L"300", L"Yes"}}));
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1000");
+    EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"800");
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+}
+
+TEST_F(PartListFilesTest, SaveTakesTheMainPaneOverAndRoundsToSixDigits) {
+    Open();
+    AddParts();
+    m_list.SetItemText(0, 1, L"1234.5678"); // as a cell editor could leave it
+    SetText(IDC_MAIN_WIDTH, L"2000");
+    CTempFolder folder;
+    Choose(folder / L"rounded.txt");
+    Command(ID_SAVE);
+    EXPECT_EQ(Slurp(folder / L"rounded.txt"),
+              "lumisect definition file\r\n2000 800\r\n1234.57 120.5 0\r\n300 300 1\r\n");
+    EXPECT_EQ(g_process.job.mainWidth, 2000.f);
+}
+
+TEST_F(PartListFilesTest, SavingInFractionalFormatWritesDecimalNumbers) {
+    Open();
+    Press(ImageButton::Fractional);
+    Fraction(IDC_FRACTION_MAIN_WIDTH).SetValue(120.5);
+    Fraction(IDC_FRACTION_MAIN_HEIGHT).SetValue(96);
+    Fraction(IDC_FRACTION_PART_WIDTH).SetValue(10.28125);
+    Fraction(IDC_FRACTION_PART_HEIGHT).SetValue(3.75);
+    Press(ImageButton::Add);
+    ASSERT_EQ(Rows(), (Table{{L"1", L"10\" 9/32", L"3\" 3/4", L"No"}}));
+    CTempFolder folder;
+    Choose(folder / L"inches.txt");
+    Press(ImageButton::Save);
+    EXPECT_EQ(Slurp(folder / L"inches.txt"),
+              "lumisect definition file\r\n120.5 96\r\n10.2812 3.75 0\r\n");
+
+    // Read back in fractional format: fraction fields and fractional-inch cells. The six
+    // digits of 10 9/32 are a little less, and the fraction of a value between two 32nds is
+    // the lower one.
+    Press(ImageButton::New);
+    Choose(folder / L"inches.txt");
+    Press(ImageButton::Open);
+    EXPECT_EQ(Fraction(IDC_FRACTION_MAIN_WIDTH).GetValue(), 120.5);
+    EXPECT_EQ(Fraction(IDC_FRACTION_MAIN_HEIGHT).GetValue(), 96);
+    EXPECT_EQ(Rows(), (Table{{L"1", L"10\" 8/32", L"3\" 3/4", L"No"}}));
+}
+
+TEST_F(PartListFilesTest, EmptyListOpensNoSaveDialog) {
+    Open();
+    CTempFolder folder;
+    Choose(folder / L"empty.txt");
+    Press(ImageButton::Save);
+    Command(ID_SAVE);
+    EXPECT_TRUE(m_dialogs.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / L"empty.txt"));
+}
+
+TEST_F(PartListFilesTest, CancelledDialogsDoNothing) {
+    Open();
+    AddParts();
+    m_pDlg->SetResultReady(true);
+    const Table before = Rows();
+    Choose(std::nullopt);
+    CBoxWatcher watcher;
+    Press(ImageButton::Save);
+    Press(ImageButton::Open);
+    EXPECT_EQ(m_dialogs, (std::vector<PartListDialog>{PartListDialog::Save,
+                                                      PartListDialog::Open}));
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1000");
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(PartListFilesTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
+    Open();
+    AddParts();
+    SetText(IDC_MAIN_WIDTH, L"3000");
+    // Leaving the field takes the value in at once; the job is then set back, to see that
+    // the failed save does not take it over.
+    SetFocus(Item(IDC_PART_WIDTH));
+    g_process.job.mainWidth = 1000;
+    CTempFolder folder;
+    const std::filesystem::path folderTarget = folder / L"a folder";
+    std::filesystem::create_directories(folderTarget);
+    const std::filesystem::path readOnly = folder / L"read-only.txt";
+    std::ofstream(readOnly, std::ios::binary) << kExample;
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::filesystem::path targets[] = {folder / L"missing folder\\list.txt", folderTarget,
+                                             readOnly};
+    for (const std::filesystem::path& target : targets) {
+        CBoxWatcher watcher;
+        Choose(target);
+        Press(ImageButton::Save);
+        ASSERT_EQ(g_boxes.size(), 1u) << target;
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, L"Cannot Save file");
+        EXPECT_TRUE(g_boxes[0].bStop);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / L"missing folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(folderTarget));
+    EXPECT_EQ(Slurp(readOnly), kExample);
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(g_process.job.mainWidth, 1000.f) << "a failed save takes no main pane over";
+    EXPECT_EQ(m_list.GetItemCount(), 2);
+}
+
+TEST_F(PartListFilesTest, OpenFailuresLeaveAnEmptyList) {
+    CTempFolder folder;
+    const std::filesystem::path wrong = folder / L"wrong.txt";
+    std::ofstream(wrong, std::ios::binary) << "lumisect definition file \r\n1000 800\r\n1 1 0\r\n";
+    struct Case {
+        std::filesystem::path path;
+        const wchar_t* caption;
+        const wchar_t* text;
+    };
+    // A missing file cannot be chosen in the open dialog (the file must exist), but a file
+    // can go between the choice and the reading, and the command line names any file.
+    const Case cases[] = {
+        {folder / L"missing.txt", L"Lumisect", L"Cannot Open file"},
+        {wrong, L"ERROR", L"The sofware doesn't rcognize the file's format"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        AddParts();
+        m_pDlg->SetResultReady(true);
+        CBoxWatcher watcher;
+        Choose(c.path);
+        Press(ImageButton::Open);
+        ASSERT_EQ(g_boxes.size(), 1u) << c.path;
+        EXPECT_EQ(g_boxes[0].caption, c.caption);
+        EXPECT_EQ(g_boxes[0].text, c.text);
+        EXPECT_TRUE(g_boxes[0].bStop);
+        EXPECT_EQ(m_list.GetItemCount(), 0);
+        EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"");
+        EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"");
+        EXPECT_FALSE(m_pDlg->IsResultReady());
+    }
+}
+
+TEST_F(PartListFilesTest, LinesThatDoNotFitAreSkippedAndTheRestRenumbered) {
+    CTempFolder folder;
+    const std::filesystem::path file = folder / L"skips.txt";
+    std::ofstream(file, std::ios::binary)
+        << "LUMISECT Definition FILE\r\n"  // the header in any case
+        << "1000 800\r\n"
+        << "250 120.5 0\r\n"
+        << "\r\n"                          // a blank line does not repeat the part above
+        << "1200 100 1\r\n"                // wider than the main pane
+        << "100 900 1\r\n"                 // higher
+        << "0 10 0\r\n"                    // no size
+        << "ten 10 1\r\n"                  // no width
+        << "40\r\n"                        // no height
+        << "300 300 1\n"                   // a line feed alone ends a line too
+        << "50 60\r\n";                    // no flag: no rotation
+    Open();
+    Choose(file);
+    Press(ImageButton::Open);
+    EXPECT_EQ(Rows(), (Table{{L"1", L"250", L"120.5", L"No"},
+                            {L"2", L"300", L"300", L"Yes"},
+                            {L"3", L"50", L"60", L"No"}}));
+}
+
+TEST_F(PartListFilesTest, UnreadableMainPaneLineKeepsThePreviousOne) {
+    CTempFolder folder;
+    const std::filesystem::path file = folder / L"no pane.txt";
+    std::ofstream(file, std::ios::binary) << "lumisect definition file\r\nwide high\r\n10 20 0\r\n";
+    Open();
+    g_process.job.mainWidth = 640;
+    g_process.job.mainHeight = 480;
+    Choose(file);
+    Press(ImageButton::Open);
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"640");
+    EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"480");
+    EXPECT_EQ(Rows(), (Table{{L"1", L"10", L"20", L"No"}}));
+}
+
+} // namespace
