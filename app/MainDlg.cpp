@@ -384,6 +384,16 @@ CMainDlg::MainPaneSize CMainDlg::ReadMainPaneFields() const {
             static_cast<float>(m_fracMainHeight.GetValue())};
 }
 
+void CMainDlg::ShowMainPaneFields(float width, float height) {
+    if (IsDecimal()) {
+        WriteDecimalField(m_editMainWidth, static_cast<double>(width));
+        WriteDecimalField(m_editMainHeight, static_cast<double>(height));
+    } else {
+        m_fracMainWidth.SetValue(static_cast<double>(width));
+        m_fracMainHeight.SetValue(static_cast<double>(height));
+    }
+}
+
 std::vector<lumisect::PartCells> CMainDlg::ReadListCells() const {
     std::vector<lumisect::PartCells> cells;
     const int nCount = m_listParts.GetItemCount();
@@ -559,13 +569,7 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
     }
     g_process.job.mainWidth = read.content.mainWidth;
     g_process.job.mainHeight = read.content.mainHeight;
-    if (IsDecimal()) {
-        WriteDecimalField(m_editMainWidth, static_cast<double>(read.content.mainWidth));
-        WriteDecimalField(m_editMainHeight, static_cast<double>(read.content.mainHeight));
-    } else {
-        m_fracMainWidth.SetValue(static_cast<double>(read.content.mainWidth));
-        m_fracMainHeight.SetValue(static_cast<double>(read.content.mainHeight));
-    }
+    ShowMainPaneFields(read.content.mainWidth, read.content.mainHeight);
     m_listParts.Send(WM_SETREDRAW, FALSE);
     for (const lumisect::PartListEntry& entry : read.content.parts) {
         if (IsListFull()) {

@@ -144,6 +144,7 @@ private:
         float height = 0;
     };
     MainPaneSize ReadMainPaneFields() const;
+    void ShowMainPaneFields(float width, float height);
     std::vector<lumisect::PartCells> ReadListCells() const;
 
     // The end of a calculation run, posted by its worker; true when nMsg was that message.

@@ -51,13 +51,7 @@ void CMainDlg::OnCalculate() {
         return;
     }
     if (fill.mainPaneGrew) {
-        if (IsDecimal()) {
-            WriteDecimalField(m_editMainWidth, static_cast<double>(g_process.job.mainWidth));
-            WriteDecimalField(m_editMainHeight, static_cast<double>(g_process.job.mainHeight));
-        } else {
-            m_fracMainWidth.SetValue(static_cast<double>(g_process.job.mainWidth));
-            m_fracMainHeight.SetValue(static_cast<double>(g_process.job.mainHeight));
-        }
+        ShowMainPaneFields(g_process.job.mainWidth, g_process.job.mainHeight);
     }
 
     m_pProgressDlg.reset();

@@ -2,7 +2,7 @@
 // the program's template: the list is double-clicked with real mouse messages, the editor is
 // typed into and left by moving the focus, and the message boxes of refused values are found
 // by caption and dismissed.
-#include "WindowTestSupport.h"
+#include "MainDlgHarness.h"
 
 #include "app/ImageButtons.h"
 #include "app/MainDlg.h"
@@ -19,56 +19,9 @@
 
 namespace {
 
+using namespace lumisect_test;
 using lumisect::DimensionFormat;
 using lumisect::ImageButton;
-
-const wchar_t* const kSettingsKey = L"Software\\Quillmere\\Lumisect";
-
-void DeleteSettingsKeys() {
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, kSettingsKey);
-    RegDeleteKeyW(HKEY_CURRENT_USER, kSettingsKey);
-}
-
-struct SeenBox {
-    std::wstring text;
-    bool bExclamation = false;
-};
-std::vector<SeenBox> g_boxes;
-
-void CALLBACK DismissMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
-    const HWND hBox = FindWindowW(L"#32770", L"Lumisect");
-    if (hBox == nullptr || !IsWindowVisible(hBox)) {
-        return;
-    }
-    SeenBox box;
-    wchar_t text[512]{};
-    GetDlgItemTextW(hBox, 0xFFFF, text, 512);
-    box.text = text;
-    for (HWND hChild = GetWindow(hBox, GW_CHILD); hChild != nullptr;
-         hChild = GetWindow(hChild, GW_HWNDNEXT)) {
-        const auto hIcon = reinterpret_cast<HICON>(SendMessageW(hChild, STM_GETICON, 0, 0));
-        if (hIcon != nullptr) {
-            box.bExclamation = hIcon == LoadIconW(nullptr, IDI_EXCLAMATION);
-        }
-    }
-    g_boxes.push_back(box);
-    SendMessageW(GetDlgItem(hBox, IDOK), BM_CLICK, 0, 0);
-}
-
-// Dismisses every "Lumisect" message box shown while it lives and keeps what they said.
-class CBoxWatcher {
-public:
-    CBoxWatcher() {
-        g_boxes.clear();
-        m_nTimer = SetTimer(nullptr, 0, 15, DismissMessageBoxes);
-    }
-    ~CBoxWatcher() { KillTimer(nullptr, m_nTimer); }
-    CBoxWatcher(const CBoxWatcher&) = delete;
-    CBoxWatcher& operator=(const CBoxWatcher&) = delete;
-
-private:
-    UINT_PTR m_nTimer = 0;
-};
 
 constexpr const wchar_t* kWidthMessage = L"The width must be between 0 and the main pane width";
 constexpr const wchar_t* kHeightMessage =
