@@ -119,6 +119,39 @@ std::size_t HexNumberLength(const char* first, const char* last) {
     return static_cast<std::size_t>(p - first);
 }
 
+// from_chars of a hexadecimal number. libstdc++ goes wrong on exponents near the end of the
+// int range (0x9p2147483474 reads as a small float), so a larger exponent than any that can
+// still matter is cut to that bound first: with n digits the number lies between 16^-n and
+// 16^n, so beyond 1000000 + 4n binary places it is infinite or 0 whatever its digits.
+template <class T>
+std::from_chars_result FromHexChars(const char* digits, std::size_t length, T& magnitude) {
+    const char* const last = digits + length;
+    const char* mark = digits;
+    while (mark != last && (*mark | 0x20) != 'p') {
+        ++mark;
+    }
+    const char* exponent = mark == last ? last : mark + 1;
+    const bool negative = exponent != last && *exponent == '-';
+    if (exponent != last && (*exponent == '+' || *exponent == '-')) {
+        ++exponent;
+    }
+    const long long bound = 1000000 + 4 * static_cast<long long>(length);
+    long long value = 0;
+    for (const char* d = exponent; d != last && value <= bound; ++d) {
+        value = value * 10 + (*d - '0');
+    }
+    if (value <= bound) {
+        return std::from_chars(digits, last, magnitude, std::chars_format::hex);
+    }
+    std::string cut(digits, mark + 1);
+    cut += negative ? "-" : "";
+    cut += std::to_string(bound);
+    std::from_chars_result result =
+        std::from_chars(cut.data(), cut.data() + cut.size(), magnitude, std::chars_format::hex);
+    result.ptr = last; // the whole measured number was used
+    return result;
+}
+
 template <class T> ScannedNumber<T> ScanNumber(std::string_view text) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
@@ -147,7 +180,7 @@ template <class T> ScannedNumber<T> ScanNumber(std::string_view text) {
         if (length == 0) {
             return {negative ? -T(0) : T(0), static_cast<std::size_t>(p + 1 - begin)};
         }
-        result = std::from_chars(digits, digits + length, magnitude, std::chars_format::hex);
+        result = FromHexChars(digits, length, magnitude);
     } else {
         result = std::from_chars(digits, end, magnitude, std::chars_format::general);
     }
