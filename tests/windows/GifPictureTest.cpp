@@ -9,61 +9,13 @@
 #include <cstdint>
 #include <iterator>
 
+#include "DibCanvas.h"
 #include "app/GifPicture.h"
 #include "res/resource.h"
 
 namespace {
 
 constexpr std::uint32_t kFill = 0x00FF00FFu; // magenta: in none of the pictures
-
-// A top-down 32-bit DIB section in a memory DC, filled with kFill.
-class CDibCanvas {
-public:
-    CDibCanvas(int width, int height) : m_nWidth(width) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        m_hDC = CreateCompatibleDC(nullptr);
-        m_hBitmap = CreateDIBSection(m_hDC, &info, DIB_RGB_COLORS,
-                                     reinterpret_cast<void**>(&m_pBits), nullptr, 0);
-        if (m_hDC != nullptr && m_hBitmap != nullptr) {
-            m_hOld = SelectObject(m_hDC, m_hBitmap);
-            std::fill(m_pBits, m_pBits + width * height, kFill);
-        }
-    }
-    ~CDibCanvas() {
-        if (m_hOld != nullptr) {
-            SelectObject(m_hDC, m_hOld);
-        }
-        if (m_hBitmap != nullptr) {
-            DeleteObject(m_hBitmap);
-        }
-        if (m_hDC != nullptr) {
-            DeleteDC(m_hDC);
-        }
-    }
-    CDibCanvas(const CDibCanvas&) = delete;
-    CDibCanvas& operator=(const CDibCanvas&) = delete;
-
-    bool IsValid() const { return m_hOld != nullptr; }
-    HDC Get() const { return m_hDC; }
-    // 0x00RRGGBB
-    std::uint32_t Pixel(int x, int y) const {
-        GdiFlush();
-        return m_pBits[y * m_nWidth + x] & 0x00FFFFFFu;
-    }
-
-private:
-    int m_nWidth;
-    HDC m_hDC = nullptr;
-    HBITMAP m_hBitmap = nullptr;
-    HGDIOBJ m_hOld = nullptr;
-    std::uint32_t* m_pBits = nullptr;
-};
 
 struct Sample {
     int x, y;
@@ -99,7 +51,7 @@ TEST(GifPicture, DrawsTheResourcePicturesUprightAtTheGivenPlace) {
         CGifPicture picture;
         ASSERT_TRUE(picture.Load(L"GIF", c.id));
         EXPECT_TRUE(picture.IsLoaded());
-        CDibCanvas canvas(c.width + 2 * kLeft, c.height + 2 * kTop);
+        CDibCanvas canvas(c.width + 2 * kLeft, c.height + 2 * kTop, nullptr, kFill);
         ASSERT_TRUE(canvas.IsValid());
         ASSERT_TRUE(picture.Draw(canvas.Get(), kLeft, kTop, c.width, c.height));
         for (std::size_t i = 0; i < c.count; ++i) {
@@ -119,7 +71,7 @@ TEST(GifPicture, DrawsTheResourcePicturesUprightAtTheGivenPlace) {
 TEST(GifPicture, StretchesToTheRectangle) {
     CGifPicture picture;
     ASSERT_TRUE(picture.Load(L"GIF", IDB_SHOW_READY));
-    CDibCanvas canvas(88, 88);
+    CDibCanvas canvas(88, 88, nullptr, kFill);
     ASSERT_TRUE(canvas.IsValid());
     ASSERT_TRUE(picture.Draw(canvas.Get(), 0, 0, 88, 88));
     for (const Sample& s : kShowReadySamples) {
@@ -138,7 +90,7 @@ TEST(GifPicture, WhatCannotBeLoadedLeavesNothingToDraw) {
         {"a picture asked for under another type", L"AVI", IDB_BACKGROUND},
         {"a resource that is no picture", RT_DIALOG, IDD_MAIN},
     };
-    CDibCanvas canvas(4, 4);
+    CDibCanvas canvas(4, 4, nullptr, kFill);
     ASSERT_TRUE(canvas.IsValid());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

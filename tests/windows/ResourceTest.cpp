@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DibCanvas.h"
 #include "res/resource.h"
 
 namespace {
@@ -92,43 +93,22 @@ PixelSize SizeInPixels(IPicture* picture) {
 // The picture rendered upright into a width x height 32-bit DIB, as the dialog draws it;
 // the pixels run top down, 0x00RRGGBB.
 std::vector<std::uint32_t> Render(IPicture* picture, int width, int height) {
-    std::vector<std::uint32_t> pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HDC dc = CreateCompatibleDC(nullptr);
-    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (dc == nullptr || bitmap == nullptr) {
+    const CDibCanvas canvas(width, height);
+    if (!canvas.IsValid()) {
         ADD_FAILURE() << "no memory DC or DIB section for rendering";
-    } else {
-        const HGDIOBJ previous = SelectObject(dc, bitmap);
-        OLE_XSIZE_HIMETRIC sourceWidth = 0;
-        OLE_YSIZE_HIMETRIC sourceHeight = 0;
-        picture->get_Width(&sourceWidth);
-        picture->get_Height(&sourceHeight);
-        if (SUCCEEDED(picture->Render(dc, 0, 0, width, height, 0, sourceHeight, sourceWidth,
-                                      -sourceHeight, nullptr))) {
-            GdiFlush();
-            const auto* first = static_cast<const std::uint32_t*>(bits);
-            pixels.assign(first, first + static_cast<std::size_t>(width) *
-                                             static_cast<std::size_t>(height));
-        } else {
-            ADD_FAILURE() << "IPicture::Render failed";
-        }
-        SelectObject(dc, previous);
+        return {};
     }
-    if (bitmap != nullptr) {
-        DeleteObject(bitmap);
+    OLE_XSIZE_HIMETRIC sourceWidth = 0;
+    OLE_YSIZE_HIMETRIC sourceHeight = 0;
+    picture->get_Width(&sourceWidth);
+    picture->get_Height(&sourceHeight);
+    if (FAILED(picture->Render(canvas.Get(), 0, 0, width, height, 0, sourceHeight, sourceWidth,
+                               -sourceHeight, nullptr))) {
+        ADD_FAILURE() << "IPicture::Render failed";
+        return {};
     }
-    if (dc != nullptr) {
-        DeleteDC(dc);
-    }
-    return pixels;
+    const std::uint32_t* pFirst = canvas.Bits();
+    return {pFirst, pFirst + canvas.PixelCount()};
 }
 
 struct Picture {

@@ -2,6 +2,7 @@
 // check boxes, the memory bitmap read pixel by pixel against the geometry of
 // result/PaneLayout.h, the labels in both display formats, the selection handlers, the paint
 // handler's one block copy, and the main dialog's Show command that opens the dialog.
+#include "DibCanvas.h"
 #include "WindowTestSupport.h"
 
 #include "app/ImageButtons.h"
@@ -34,88 +35,6 @@ using lumisect::RectEdges;
 
 // ---------------------------------------------------------------------------------------
 // Pixels
-
-// A COLORREF (0x00BBGGRR) as a 32-bit DIB holds it (0x00RRGGBB).
-std::uint32_t DibColour(std::uint32_t colorref) {
-    return (colorref & 0xFFu) << 16 | (colorref & 0xFF00u) | (colorref >> 16 & 0xFFu);
-}
-
-// A memory DC with a top-down 32-bit DIB section selected: a canvas for DrawPane on its
-// own, and what the pixels of any device context are copied into to be read.
-class CCanvas {
-public:
-    CCanvas(int nWidth, int nHeight, HDC hCompatible = nullptr)
-        : m_hDC(CreateCompatibleDC(hCompatible)) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = nWidth;
-        info.bmiHeader.biHeight = -nHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        m_hBitmap = CreateDIBSection(m_hDC, &info, DIB_RGB_COLORS, &m_pBits, nullptr, 0);
-        if (m_hDC != nullptr && m_hBitmap != nullptr) {
-            m_hOriginal = SelectObject(m_hDC, m_hBitmap);
-        }
-    }
-    CCanvas() : CCanvas(lumisect::kLayoutWidth, lumisect::kLayoutHeight) {}
-    ~CCanvas() {
-        if (m_hOriginal != nullptr) {
-            SelectObject(m_hDC, m_hOriginal);
-        }
-        if (m_hBitmap != nullptr) {
-            DeleteObject(m_hBitmap);
-        }
-        if (m_hDC != nullptr) {
-            DeleteDC(m_hDC);
-        }
-    }
-    CCanvas(const CCanvas&) = delete;
-    CCanvas& operator=(const CCanvas&) = delete;
-
-    bool IsValid() const { return m_hOriginal != nullptr; }
-    HDC Get() const { return m_hDC; }
-    HBITMAP Bitmap() const { return m_hBitmap; }
-    const std::uint32_t* Bits() const {
-        GdiFlush();
-        return static_cast<const std::uint32_t*>(m_pBits);
-    }
-
-private:
-    HDC m_hDC;
-    HBITMAP m_hBitmap = nullptr;
-    void* m_pBits = nullptr;
-    HGDIOBJ m_hOriginal = nullptr;
-};
-
-// A block of a device context, copied out to be read pixel by pixel.
-class CPixels {
-public:
-    CPixels(HDC hSource, int x, int y, int nWidth, int nHeight) : m_nWidth(nWidth) {
-        const CCanvas canvas(nWidth, nHeight, hSource);
-        if (!canvas.IsValid()) {
-            ADD_FAILURE() << "no DIB section to read pixels into";
-            return;
-        }
-        BitBlt(canvas.Get(), 0, 0, nWidth, nHeight, hSource, x, y, SRCCOPY);
-        const std::uint32_t* pFirst = canvas.Bits();
-        m_pixels.assign(pFirst, pFirst + static_cast<std::size_t>(nWidth) *
-                                             static_cast<std::size_t>(nHeight));
-    }
-
-    bool Empty() const { return m_pixels.empty(); }
-    // 0x00RRGGBB.
-    std::uint32_t At(int x, int y) const {
-        return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) +
-                        static_cast<std::size_t>(x)] &
-               0xFFFFFFu;
-    }
-    bool operator==(const CPixels& other) const = default;
-
-private:
-    int m_nWidth;
-    std::vector<std::uint32_t> m_pixels;
-};
 
 bool OnOutline(const RectEdges& rect, int x, int y) {
     return x == rect.left || x == rect.right - 1 || y == rect.top || y == rect.bottom - 1;
@@ -683,7 +602,7 @@ TEST_F(ResultDlgTest, OrderNumbersStandInTheMiddleAndGoWhenSwitchedOff) {
 // the texts the display format gives: only the right texts at the right places match.
 void ExpectDimensionLabels(const CPixels& pixels, const ExpectedDrawing& drawing,
                            DimensionFormat format, bool bMustMatch) {
-    const CCanvas canvas;
+    const CDibCanvas canvas(lumisect::kLayoutWidth, lumisect::kLayoutHeight);
     const HDC hDC = canvas.Get();
     const RECT all{0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight};
     FillRect(hDC, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -848,7 +767,7 @@ TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
 
 TEST(LayoutDrawing, LeavesTheDeviceContextAsItFoundIt) {
     const lumisect::test::Calculation calculation = DecimalJob();
-    const CCanvas canvas;
+    const CDibCanvas canvas(lumisect::kLayoutWidth, lumisect::kLayoutHeight);
     const HDC hDC = canvas.Get();
     ASSERT_NE(canvas.Bitmap(), nullptr);
     SetBkMode(hDC, OPAQUE);
@@ -901,7 +820,7 @@ TEST(LayoutDrawing, WithoutAPlanOnlyTheGreyIsDrawn) {
     lumisect::CuttingJob job;
     job.mainWidth = 710;
     job.mainHeight = 860;
-    const CCanvas canvas;
+    const CDibCanvas canvas(lumisect::kLayoutWidth, lumisect::kLayoutHeight);
     PaneDrawing drawing;
     drawing.pJob = &job;
     drawing.dScale = 0.5;
