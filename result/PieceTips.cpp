@@ -1,0 +1,52 @@
+#include "result/PieceTips.h"
+
+#include "measure/DimensionText.h"
+
+#include <cstdio>
+
+namespace lumisect {
+
+namespace {
+
+constexpr const char* kPartDecimal =
+    "<b><ct=0x0000FF><al_c>Individual part</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Order=%d<br>Width=%g<br>Height=%g";
+constexpr const char* kPartFractional =
+    "<b><ct=0x0000FF><al_c>Individual part</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Order=%d<br>Width=%s<br>Height=%s";
+constexpr const char* kScrapDecimal =
+    "<b><ct=0x0000FF><al_c>Unused scrap</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Width=%g<br>Height=%g";
+constexpr const char* kScrapFractional =
+    "<b><ct=0x0000FF><al_c>Unused scrap</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Width=%s<br>Height=%s";
+
+// printf into a string: measured first, so no length of a value is too long.
+template <class... Args> std::string Format(const char* pszFormat, Args... args) {
+    const int nLength = std::snprintf(nullptr, 0, pszFormat, args...);
+    if (nLength <= 0) {
+        return {};
+    }
+    std::string text(static_cast<std::size_t>(nLength) + 1, '\0');
+    std::snprintf(text.data(), text.size(), pszFormat, args...);
+    text.resize(static_cast<std::size_t>(nLength));
+    return text;
+}
+
+} // namespace
+
+std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format) {
+    const auto width = static_cast<double>(piece.extents.horizontal);
+    const auto height = static_cast<double>(piece.extents.vertical);
+    const bool bPart = piece.kind == PieceKind::Part;
+    if (format == DimensionFormat::Decimal) {
+        return bPart ? Format(kPartDecimal, piece.order, width, height)
+                     : Format(kScrapDecimal, width, height);
+    }
+    const std::string strWidth = FormatFraction(width);
+    const std::string strHeight = FormatFraction(height);
+    return bPart ? Format(kPartFractional, piece.order, strWidth.c_str(), strHeight.c_str())
+                 : Format(kScrapFractional, strWidth.c_str(), strHeight.c_str());
+}
+
+} // namespace lumisect

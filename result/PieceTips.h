@@ -1,0 +1,17 @@
+// The mark-up texts of the piece tips of the result dialog: a placed part with its order
+// number and both extents as drawn, a scrap with its extents, in the display format.
+#pragma once
+
+#include "result/PaneLayout.h"
+
+#include <string>
+
+namespace lumisect {
+
+// "Individual part" with Order, Width and Height, or "Unused scrap" with Width and Height,
+// under a bold red centred title and a green rule. Width is the horizontal extent as drawn
+// (a turned part's entered height), Height the vertical one; "%g" of each widened to double,
+// or its fractional-inch text.
+std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format);
+
+} // namespace lumisect
