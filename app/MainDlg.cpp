@@ -76,11 +76,13 @@ bool CMainDlg::OnInitDialog() {
     Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     InsertListColumns();
+    m_toolTip.Create(this, true);
     CutWindowToFace();
     for (int n = 0; n < lumisect::kImageButtonCount; ++n) {
         m_rcButtons[static_cast<std::size_t>(n)] = ToRect(lumisect::kImageButtonRects[
             static_cast<std::size_t>(n)]);
     }
+    AddTipTools();
     const HINSTANCE hInstance = GetModuleHandleW(nullptr);
     m_hCursorHand = LoadCursorW(hInstance, MAKEINTRESOURCEW(IDC_CURSOR_HAND));
     m_hCursorNo = LoadCursorW(hInstance, MAKEINTRESOURCEW(IDC_CURSOR_NO));
@@ -202,6 +204,7 @@ std::array<CMainDlg::FieldPair, 5> CMainDlg::FieldPairs() noexcept {
 // Message routing
 
 bool CMainDlg::PreTranslateMessage(MSG& msg) {
+    m_toolTip.RelayEvent(&msg);
     if (m_accel.Translate(GetHwnd(), msg)) {
         return true;
     }

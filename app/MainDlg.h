@@ -17,6 +17,7 @@
 #include "optimizer/CalculationWorker.h"
 #include "optimizer/CuttingJob.h"
 #include "optimizer/ProgressDlg.h"
+#include "tooltip/RichToolTip.h"
 
 #include <array>
 #include <cstdint>
@@ -110,6 +111,8 @@ private:
     void LoadSettingsIntoFields();
     void LoadPictures();
     void CreateFractionFields();
+    // The help tips of the image buttons and the part list.
+    void AddTipTools();
 
     // Reads the part and the main pane from the fields of the current format (the main
     // pane is taken over even when a check then fails) and checks the part; a failed check
@@ -211,4 +214,5 @@ private:
     CListView m_listParts;
     CCheckBox m_checkRotation;
     HICON m_hIcon = nullptr;
+    CRichToolTip m_toolTip;
 };

@@ -1,8 +1,10 @@
 #include "result/ResultDlg.h"
 
+#include "framework/Text.h"
 #include "res/resource.h"
 #include "result/LayoutDrawing.h"
 #include "result/PaneLayout.h"
+#include "result/PieceTips.h"
 
 #include <string>
 
@@ -25,7 +27,7 @@ bool CResultDlg::OnInitDialog() {
     m_comboPane.SelectString(-1, std::to_wstring(m_process.currentPane));
     m_checkShowOrder.SetCheck(true);
     CreateDrawingBitmap();
-    // The tooltip of the drawn pieces is to be created here.
+    m_toolTip.Create(this, true);
     DrawPane();
     return true;
 }
@@ -58,6 +60,8 @@ void CResultDlg::CreateDrawingBitmap() {
 }
 
 void CResultDlg::DrawPane() {
+    // The tips of the previous drawing go before anything is drawn.
+    m_toolTip.DeleteAllTools();
     if (!m_memDC) {
         return;
     }
@@ -73,9 +77,22 @@ void CResultDlg::DrawPane() {
     drawing.labels.showOrder = m_checkShowOrder.IsChecked();
     drawing.labels.showDimension = m_checkShowDimension.IsChecked();
     drawing.labels.format = m_process.dimensionFormat;
-    // The piece tips of the previous drawing are to be removed before this call, and every
-    // piece it returns is to get its tip over its rectangle, in drawing order.
-    ::DrawPane(m_memDC->Get(), drawing);
+    // Each piece gets its tip over its rectangle on the screen, in drawing order, so that
+    // where two pieces share an edge pixel the tip of the first answers.
+    for (const lumisect::LayoutPiece& piece : ::DrawPane(m_memDC->Get(), drawing)) {
+        const RECT rect{
+            piece.rect.left + lumisect::kLayoutLeft, piece.rect.top + lumisect::kLayoutTop,
+            piece.rect.right + lumisect::kLayoutLeft, piece.rect.bottom + lumisect::kLayoutTop};
+        const UINT nIcon =
+            piece.kind == lumisect::PieceKind::Part ? IDI_PIECE_PART : IDI_PIECE_SCRAP;
+        m_toolTip.AddTool(this, Widen(lumisect::PieceTipText(piece, drawing.labels.format)), nIcon,
+                          0, 0, &rect, 0);
+    }
+}
+
+bool CResultDlg::PreTranslateMessage(MSG& msg) {
+    m_toolTip.RelayEvent(&msg);
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void CResultDlg::Redraw() {

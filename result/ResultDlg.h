@@ -7,6 +7,7 @@
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
+#include "tooltip/RichToolTip.h"
 
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,8 @@ protected:
     void OnOK() override {}
     bool OnCommand(int nId, int nCode, HWND hCtl) override;
     bool OnPaint() override;
+    // The piece tips see every message first.
+    bool PreTranslateMessage(MSG& msg) override;
 
 private:
     void OnSelchangeSolution();
@@ -63,4 +66,6 @@ private:
     CCheckBox m_checkShowOrder;
     CCheckBox m_checkShowDimension;
     CCheckBox m_checkPrintPartList;
+    // One tip per drawn piece, registered by DrawPane.
+    CRichToolTip m_toolTip;
 };

@@ -68,8 +68,7 @@ CRichToolTip::CRichToolTip() {
     m_tipRgn.Reset(CreateRectRgn(0, 0, 0, 0));
     m_shadowRgn.Reset(CreateRectRgn(0, 0, 0, 0));
     SetSystemTipFont();
-    if (!RegisterWindowClass(kClassName, CS_SAVEBITS, LoadCursorW(nullptr, IDC_ARROW),
-                             nullptr)) {
+    if (!RegisterWindowClass(kClassName, CS_SAVEBITS, LoadCursorW(nullptr, IDC_ARROW), nullptr)) {
         throw CResourceException("the tooltip's window class cannot be registered");
     }
 }
@@ -86,8 +85,8 @@ CRichToolTip::~CRichToolTip() {
 bool CRichToolTip::Create(CWindow* pParentWnd, bool bBalloonMetrics) {
     m_pParentWnd = pParentWnd;
     const HWND hParent = pParentWnd != nullptr ? pParentWnd->GetHwnd() : nullptr;
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, RECT{},
-                  hParent, 0)) {
+    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, RECT{}, hParent,
+                  0)) {
         return false;
     }
     SetSystemTipFont();
@@ -103,19 +102,19 @@ bool CRichToolTip::PreTranslateMessage(MSG& msg) {
 // ---------------------------------------------------------------------------------------
 // Tools
 
-void CRichToolTip::AddTool(CWindow* pWnd, const std::wstring& text, UINT nIconId, int cx,
-                           int cy, const RECT* pRect, UINT nToolId) {
+void CRichToolTip::AddTool(CWindow* pWnd, const std::wstring& text, UINT nIconId, int cx, int cy,
+                           const RECT* pRect, UINT nToolId) {
     HICON hIcon = nullptr;
     if (nIconId != 0) {
-        hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                              MAKEINTRESOURCEW(nIconId), IMAGE_ICON, cx, cy, 0));
+        hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(nIconId),
+                                              IMAGE_ICON, cx, cy, 0));
     }
     const std::size_t n = AddToolRecord(pWnd, text, hIcon, pRect, nToolId);
     m_loadedIcons[n] = hIcon;
 }
 
-void CRichToolTip::AddTool(CWindow* pWnd, const std::wstring& text, HICON hIcon,
-                           const RECT* pRect, UINT nToolId) {
+void CRichToolTip::AddTool(CWindow* pWnd, const std::wstring& text, HICON hIcon, const RECT* pRect,
+                           UINT nToolId) {
     AddToolRecord(pWnd, text, hIcon, pRect, nToolId);
 }
 
@@ -322,8 +321,8 @@ void CRichToolTip::ShowTip(POINT c) {
     {
         const CMemoryDC measureDC;
         const RECT rcWindow = GetWindowRect();
-        m_textSize = RenderMarkup(measureDC.Get(), RECT{rcWindow.left, rcWindow.top,
-                                                        rcWindow.left, rcWindow.top},
+        m_textSize = RenderMarkup(measureDC.Get(),
+                                  RECT{rcWindow.left, rcWindow.top, rcWindow.left, rcWindow.top},
                                   m_current.text, true);
     }
     m_iconSize = IconSize(m_current.hIcon);
@@ -354,8 +353,7 @@ void CRichToolTip::SendShowNotification(POINT c) {
     }
     TipTool tip = m_current;
     if (m_pParentWnd != nullptr && tip.hWnd != nullptr) {
-        MapWindowPoints(tip.hWnd, m_pParentWnd->GetHwnd(), reinterpret_cast<POINT*>(&tip.rect),
-                        2);
+        MapWindowPoints(tip.hWnd, m_pParentWnd->GetHwnd(), reinterpret_cast<POINT*>(&tip.rect), 2);
     }
     POINT cursor = c;
     RichTipNotify notify{};
@@ -414,8 +412,8 @@ bool CRichToolTip::OnPaint() {
         // What lies under the window now: the shadow darkens it, the balloon covers it.
         const RECT rcWindow = GetWindowRect();
         const CClientDC screen(nullptr);
-        BitBlt(buffer.Get(), 0, 0, r.right, r.bottom, screen.Get(), rcWindow.left,
-               rcWindow.top, SRCCOPY);
+        BitBlt(buffer.Get(), 0, 0, r.right, r.bottom, screen.Get(), rcWindow.left, rcWindow.top,
+               SRCCOPY);
     }
     DrawTip(buffer.Get(), r);
     BitBlt(paint.Get(), 0, 0, r.right, r.bottom, buffer.Get(), 0, 0, SRCCOPY);
@@ -488,35 +486,34 @@ SIZE CRichToolTip::RenderMarkup(HDC hDC, const RECT& rect, const std::wstring& t
 }
 
 void CRichToolTip::PlaceAndShape(POINT c, int w, int h) {
-    const lumisect::BalloonPlacement placement =
-        PlaceAndShapeBalloon(GetHwnd(), c, w, h, m_current.side, m_current.tipStyle, m_metrics,
-                             m_tipRgn, m_shadowRgn);
+    const lumisect::BalloonPlacement placement = PlaceAndShapeBalloon(
+        GetHwnd(), c, w, h, m_current.side, m_current.tipStyle, m_metrics, m_tipRgn, m_shadowRgn);
     m_usedSide = placement.usedSide;
 }
 
 CRgn CRichToolTip::MakeBalloon(int w, int h, POINT c) const {
     POINT p = c;
     ScreenToClient(GetHwnd(), &p);
-    return MakeBalloonRgn(lumisect::BalloonOutlineOf(w, h, {p.x, p.y}, m_usedSide,
-                                                     m_current.tipStyle, m_metrics));
+    return MakeBalloonRgn(
+        lumisect::BalloonOutlineOf(w, h, {p.x, p.y}, m_usedSide, m_current.tipStyle, m_metrics));
 }
 
 void CRichToolTip::DrawShadow(HDC hDC) {
     DrawBalloonShadow(hDC, m_shadowRgn.Get(), m_colors[lumisect::kShadowColourSlot]);
 }
 
-void CRichToolTip::PrepareFill(const RECT& rect, unsigned fill, unsigned grain,
-                               int nTintPercent, COLORREF color1) {
-    ::PrepareFill(m_fillPicture, rect, fill, grain, nTintPercent, color1,
-                  BackgroundColoursOf(m_current.bkColors[0], m_current.bkColors[1],
-                                      m_current.bkColors[2]));
+void CRichToolTip::PrepareFill(const RECT& rect, unsigned fill, unsigned grain, int nTintPercent,
+                               COLORREF color1) {
+    ::PrepareFill(
+        m_fillPicture, rect, fill, grain, nTintPercent, color1,
+        BackgroundColoursOf(m_current.bkColors[0], m_current.bkColors[1], m_current.bkColors[2]));
 }
 
 void CRichToolTip::FillBackground(HDC hDC, const RECT& r) {
-    ::FillBackground(hDC, r, m_current.fill,
-                     BackgroundColoursOf(m_current.bkColors[0], m_current.bkColors[1],
-                                         m_current.bkColors[2]),
-                     m_fillPicture);
+    ::FillBackground(
+        hDC, r, m_current.fill,
+        BackgroundColoursOf(m_current.bkColors[0], m_current.bkColors[1], m_current.bkColors[2]),
+        m_fillPicture);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -589,6 +586,5 @@ void CRichToolTip::SetSystemTipFont() {
 }
 
 void CRichToolTip::EnableShowNotify(bool bEnable) {
-    m_hNotifyWnd =
-        bEnable && m_pParentWnd != nullptr ? m_pParentWnd->GetHwnd() : nullptr;
+    m_hNotifyWnd = bEnable && m_pParentWnd != nullptr ? m_pParentWnd->GetHwnd() : nullptr;
 }

@@ -154,9 +154,7 @@ private:
     // Appends the tool or replaces the one of the same window and rectangle; its index.
     std::size_t AddToolRecord(CWindow* pWnd, const std::wstring& text, HICON hIcon,
                               const RECT* pRect, UINT nToolId);
-    bool IsValidTool(int nTool) const noexcept {
-        return 0 <= nTool && nTool < GetToolCount();
-    }
+    bool IsValidTool(int nTool) const noexcept { return 0 <= nTool && nTool < GetToolCount(); }
     void SendShowNotification(POINT c);
     void HideTipWindow();
     // Destroys an icon this tooltip loaded, or keeps it until the tip showing it hides.

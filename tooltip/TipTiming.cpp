@@ -60,11 +60,11 @@ void SetShowFlags(TipSettings& defaults, TipSettings* pTool, unsigned flags) {
     Target(defaults, pTool, RTM_SHOWFLAGS).showFlags = flags;
 }
 
-int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, TipPoint point) {
+int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, ToolPoint point) {
     for (std::size_t n = 0; n < tools.size(); ++n) {
         const TipToolArea& tool = tools[n];
         if (tool.window == window &&
-            (IsEmptyTipRect(tool.rect) || TipRectContains(tool.rect, point))) {
+            (IsEmptyToolRect(tool.rect) || ToolRectContains(tool.rect, point))) {
             return static_cast<int>(n);
         }
     }
@@ -75,7 +75,7 @@ void TipTiming::OnKeyOrButton(TipHost& host) {
     host.HideTip();
 }
 
-void TipTiming::OnMouseMove(TipHost& host, TipPoint point, bool bWhenInactive) {
+void TipTiming::OnMouseMove(TipHost& host, ToolPoint point, bool bWhenInactive) {
     // A move reaches us twice when both the tip window and its owner relay it; the second
     // time changes nothing.
     if (point == m_lastPoint) {
@@ -126,7 +126,7 @@ void TipTiming::StartShow(TipHost& host, int nTool, bool bDelayed) {
 
 void TipTiming::OnShowTimer(TipHost& host) {
     host.HideTip();
-    const TipPoint cursor = host.CursorPosition();
+    const ToolPoint cursor = host.CursorPosition();
     // The cursor must rest where the last relayed move left it, on the tool it is waiting for.
     if (host.ToolAt(cursor) != m_pendingTool || !(cursor == m_lastPoint) ||
         !IsValid(m_pendingTool, host.ToolCount())) {

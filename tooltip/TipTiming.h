@@ -72,25 +72,25 @@ void SetSide(TipSettings& defaults, TipSettings* pTool, unsigned side);
 void SetShowFlags(TipSettings& defaults, TipSettings* pTool, unsigned flags);
 
 // A point and a rectangle of the window system, without it.
-struct TipPoint {
+struct ToolPoint {
     int x = 0;
     int y = 0;
-    friend bool operator==(const TipPoint&, const TipPoint&) = default;
+    friend bool operator==(const ToolPoint&, const ToolPoint&) = default;
 };
-struct TipRect {
+struct ToolRect {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    friend bool operator==(const TipRect&, const TipRect&) = default;
+    friend bool operator==(const ToolRect&, const ToolRect&) = default;
 };
 
 // No area at all: a tool with such a rectangle covers its whole window.
-constexpr bool IsEmptyTipRect(const TipRect& rect) {
+constexpr bool IsEmptyToolRect(const ToolRect& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
 }
 // Right and bottom edges are outside, as the window system counts them.
-constexpr bool TipRectContains(const TipRect& rect, TipPoint point) {
+constexpr bool ToolRectContains(const ToolRect& rect, ToolPoint point) {
     return rect.left <= point.x && point.x < rect.right && rect.top <= point.y &&
            point.y < rect.bottom;
 }
@@ -99,22 +99,22 @@ constexpr bool TipRectContains(const TipRect& rect, TipPoint point) {
 // the rectangle in that window's client coordinates.
 struct TipToolArea {
     std::uintptr_t window = 0;
-    TipRect rect;
+    ToolRect rect;
 };
 
 // The first tool, in registration order, of that window whose rectangle holds the point
 // (in the window's client coordinates) or is empty; -1 when none is.
-int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, TipPoint point);
+int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, ToolPoint point);
 
 // What the timing needs of the tooltip window and the system around it.
 class TipHost {
 public:
     virtual ~TipHost() = default;
     // The tool under a point of the screen, or -1.
-    virtual int ToolAt(TipPoint screen) = 0;
+    virtual int ToolAt(ToolPoint screen) = 0;
     virtual int ToolCount() const = 0;
     // The cursor's position on the screen now.
-    virtual TipPoint CursorPosition() = 0;
+    virtual ToolPoint CursorPosition() = 0;
     virtual bool IsApplicationActive() = 0;
     virtual bool IsTipVisible() = 0;
     // The cursor is over the tip window while it is visible.
@@ -124,7 +124,7 @@ public:
     // Copies tool i into the tip waiting to be shown; an invalid i is passed too.
     virtual void SelectTool(int nTool) = 0;
     // Measures, places and shows the tip at the cursor point.
-    virtual void ShowTip(TipPoint cursor) = 0;
+    virtual void ShowTip(ToolPoint cursor) = 0;
     // Stops both timers and hides the window.
     virtual void HideTip() = 0;
     virtual void StartShowTimer(int nMilliseconds) = 0;
@@ -139,7 +139,7 @@ public:
     void OnKeyOrButton(TipHost& host);
     // A mouse move at a point of the screen. bWhenInactive: tips also follow the mouse
     // while no window of the application is active.
-    void OnMouseMove(TipHost& host, TipPoint point, bool bWhenInactive);
+    void OnMouseMove(TipHost& host, ToolPoint point, bool bWhenInactive);
     // Hides the tip and makes tool nTool the pending one, shown after the initial time or,
     // without bDelayed, at once.
     void StartShow(TipHost& host, int nTool, bool bDelayed);
@@ -158,7 +158,7 @@ public:
 
     int PendingTool() const noexcept { return m_pendingTool; }
     int ShownTool() const noexcept { return m_shownTool; }
-    TipPoint LastPoint() const noexcept { return m_lastPoint; }
+    ToolPoint LastPoint() const noexcept { return m_lastPoint; }
 
     // How long a tip stays (0: for ever) and how long the cursor must rest before one shows.
     int m_autoPopTime = 5000;
@@ -169,7 +169,7 @@ private:
 
     int m_pendingTool = -1;
     int m_shownTool = -1;
-    TipPoint m_lastPoint{-1, -1};
+    ToolPoint m_lastPoint{-1, -1};
 };
 
 } // namespace lumisect

@@ -1,7 +1,7 @@
 // The piece tips' texts from the pieces of a laid-out pane: order and extents as drawn, in
 // both display formats.
-#include "result/PaneLayout.h"
 #include "result/PieceTips.h"
+#include "result/PaneLayout.h"
 
 #include <gtest/gtest.h>
 
