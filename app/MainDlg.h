@@ -66,6 +66,9 @@ public:
     // A worker was started and its end not yet taken in (a cancelled one may still unwind).
     bool IsCalculationRunning() const noexcept { return m_calculation.IsStarted(); }
 
+    // The help tips of the buttons and the part list.
+    CRichToolTip& GetToolTip() noexcept { return m_toolTip; }
+
 protected:
     // The file dialog of Open and Save: the chosen file's full path, or none when cancelled.
     // Tests answer it without a dialog.

@@ -28,6 +28,8 @@ public:
     double GetScale() const noexcept { return m_dScale; }
     // The memory device context that holds the drawing bitmap; none before the dialog opens.
     HDC GetMemoryDC() const noexcept { return m_memDC ? m_memDC->Get() : nullptr; }
+    // The tips of the drawn pieces.
+    CRichToolTip& GetToolTip() noexcept { return m_toolTip; }
 
     // Set by the opener before the dialog runs: the plans offered and the main panes of each.
     std::int16_t m_nSolutions = 0;
