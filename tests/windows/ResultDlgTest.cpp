@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "result/LayoutDrawing.h"
 #include "result/PaneLayout.h"
+#include "result/PieceTips.h"
 #include "result/ResultDlg.h"
 
 #include <cstdint>
@@ -760,6 +761,117 @@ TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
     EXPECT_EQ(screen.At(100, 10), face);
     EXPECT_EQ(screen.At(20 + area.right + 2, 100), face);
     EXPECT_EQ(screen.At(20 + area.right, 20 + area.bottom - 1), face);
+}
+
+// ---------------------------------------------------------------------------------------
+// Piece tips
+
+// An icon as drawn at its own size over magenta, to tell the part's from the scrap's.
+std::vector<std::uint32_t> IconPixels(HICON hIcon) {
+    const CDibCanvas canvas(32, 32, nullptr, 0xFF00FF);
+    DrawIconEx(canvas.Get(), 0, 0, hIcon, 32, 32, 0, nullptr, DI_NORMAL);
+    return std::vector<std::uint32_t>(canvas.Bits(), canvas.Bits() + canvas.PixelCount());
+}
+
+std::vector<std::uint32_t> ResourceIconPixels(UINT nId) {
+    const auto hIcon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(nId), IMAGE_ICON, 0, 0, 0));
+    EXPECT_NE(hIcon, nullptr) << nId;
+    std::vector<std::uint32_t> pixels = IconPixels(hIcon);
+    DestroyIcon(hIcon);
+    return pixels;
+}
+
+// The tips of the shown pane: one per drawn piece in drawing order, over the piece's
+// rectangle where the dialog shows it, with the piece's text and icon.
+void CheckPieceTips(CRichToolTip& tip, HWND hDlg, const ExpectedDrawing& expected,
+                    DimensionFormat format) {
+    const std::vector<std::uint32_t> part = ResourceIconPixels(IDI_PIECE_PART);
+    const std::vector<std::uint32_t> scrap = ResourceIconPixels(IDI_PIECE_SCRAP);
+    ASSERT_NE(part, scrap);
+    ASSERT_EQ(tip.GetToolCount(), static_cast<int>(expected.pieces.size()));
+    for (std::size_t n = 0; n < expected.pieces.size(); ++n) {
+        const LayoutPiece& piece = expected.pieces[n];
+        TipTool tool;
+        ASSERT_TRUE(tip.GetToolRecord(static_cast<int>(n), tool));
+        EXPECT_EQ(tool.hWnd, hDlg);
+        EXPECT_EQ(tool.rect.left, piece.rect.left + 20) << n;
+        EXPECT_EQ(tool.rect.top, piece.rect.top + 20) << n;
+        EXPECT_EQ(tool.rect.right, piece.rect.right + 20) << n;
+        EXPECT_EQ(tool.rect.bottom, piece.rect.bottom + 20) << n;
+        EXPECT_EQ(tool.text, Widen(lumisect::PieceTipText(piece, format))) << n;
+        EXPECT_EQ(IconPixels(tool.hIcon), piece.kind == PieceKind::Part ? part : scrap) << n;
+    }
+}
+
+TEST_F(ResultDlgTest, EveryDrawnPieceHasItsTipAndARedrawReplacesThem) {
+    Load(DecimalJob());
+    Open();
+    const lumisect::LabelOptions labels{true, false, DimensionFormat::Decimal};
+    CRichToolTip& tip = m_pDlg->GetToolTip();
+    ASSERT_NE(tip.GetHwnd(), nullptr);
+    CheckPieceTips(tip, m_hDlg, ExpectNow(labels), DimensionFormat::Decimal);
+
+    Choose(IDC_PANE, 1);
+    CheckPieceTips(tip, m_hDlg, ExpectNow(labels), DimensionFormat::Decimal);
+    // Labels switched off redraw too, and the tips stay one per piece.
+    ClickCheckBox(IDC_SHOW_ORDER);
+    const ExpectedDrawing unlabelled = ExpectNow({false, false, DimensionFormat::Decimal});
+    CheckPieceTips(tip, m_hDlg, unlabelled, DimensionFormat::Decimal);
+
+    // Over a piece its own tip answers (the first drawn where two share an edge), over the
+    // saw cuts none.
+    UpdateWindow(m_hDlg);
+    const std::vector<int> owners = Owners(unlabelled.pieces, unlabelled.area);
+    bool bSawCut = false;
+    for (int y = 0; y < unlabelled.area.bottom && !bSawCut; ++y) {
+        for (int x = 0; x < unlabelled.area.right && !bSawCut; ++x) {
+            if (owners[static_cast<std::size_t>(y * unlabelled.area.right + x)] < 0) {
+                EXPECT_EQ(tip.FindToolAtPoint({x + 20, y + 20}), -1) << x << "," << y;
+                bSawCut = true;
+            }
+        }
+    }
+    EXPECT_TRUE(bSawCut);
+    for (std::size_t n = 0; n < unlabelled.pieces.size(); ++n) {
+        const RectEdges& rect = unlabelled.pieces[n].rect;
+        const POINT centre{(rect.left + rect.right) / 2 + 20, (rect.top + rect.bottom) / 2 + 20};
+        EXPECT_EQ(tip.FindToolAtPoint(centre), static_cast<int>(n));
+    }
+    EXPECT_EQ(tip.FindToolAtPoint({10, 10}), -1) << "outside the drawn pane";
+}
+
+TEST_F(ResultDlgTest, ATurnedPartsTipGivesItsEnteredHeightAsWidth) {
+    Load(DecimalJob());
+    // The first plan and pane with a part placed turned.
+    const lumisect::Placement* pTurned = nullptr;
+    for (std::size_t s = 0; s < m_data.solutions.size() && pTurned == nullptr; ++s) {
+        for (const lumisect::Placement& placement : m_data.solutions[s].placements) {
+            const auto index = static_cast<std::size_t>(placement.order - 1);
+            if (placement.asEntered == 0 &&
+                m_data.job.partWidths[index] != m_data.job.partHeights[index]) {
+                pTurned = &placement;
+                m_data.currentSolution = static_cast<std::int16_t>(s);
+                m_data.currentPane = placement.pane;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(pTurned, nullptr) << "the job has no plan with a turned part";
+    Open();
+    const auto index = static_cast<std::size_t>(pTurned->order - 1);
+    const std::wstring want = L"Order=" + std::to_wstring(pTurned->order) + L"<br>Width=" +
+                              Widen(lumisect::FormatDecimal(m_data.job.partHeights[index])) +
+                              L"<br>Height=" +
+                              Widen(lumisect::FormatDecimal(m_data.job.partWidths[index]));
+    CRichToolTip& tip = m_pDlg->GetToolTip();
+    int nFound = 0;
+    for (int n = 0; n < tip.GetToolCount(); ++n) {
+        TipTool tool;
+        ASSERT_TRUE(tip.GetToolRecord(n, tool));
+        nFound += tool.text.find(want) != std::wstring::npos ? 1 : 0;
+    }
+    EXPECT_EQ(nFound, 1) << Narrow(want);
 }
 
 // ---------------------------------------------------------------------------------------
