@@ -287,12 +287,18 @@ void CRichToolTip::SelectTool(int nTool) {
     m_retiredIcons.clear();
 }
 
+// Without a window (Create failed or not called) there is no timer: a timer without one
+// would fire for the thread instead.
 void CRichToolTip::StartShowTimer(int nMilliseconds) {
-    SetTimer(kShowTimer, static_cast<UINT>(nMilliseconds));
+    if (IsWindow()) {
+        SetTimer(kShowTimer, static_cast<UINT>(nMilliseconds));
+    }
 }
 
 void CRichToolTip::StartTimeoutTimer(int nMilliseconds) {
-    SetTimer(kTimeoutTimer, static_cast<UINT>(nMilliseconds));
+    if (IsWindow()) {
+        SetTimer(kTimeoutTimer, static_cast<UINT>(nMilliseconds));
+    }
 }
 
 void CRichToolTip::HideTipWindow() {

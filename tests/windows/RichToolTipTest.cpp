@@ -390,11 +390,24 @@ TEST_F(RichToolTipTest, TheWorkedExampleStandsAt84By100WithItsBalloonAndShadow) 
     m_pTip->AddTool(m_pDlg.get(), L"", IDI_INFO_SIGN, 0, 0, nullptr, 0);
     POINT client{100, 100};
     ScreenToClient(m_hDlg, &client);
+    // What the screen shows where the shadow will fall, before the tip is there.
+    UpdateWindow(m_hDlg);
+    COLORREF under = 0;
+    {
+        const CClientDC screenDC(nullptr);
+        under = GetPixel(screenDC.Get(), 84 + 199, 100 + 50);
+    }
+    ASSERT_NE(under & m_pTip->GetColorSlot(24), 0u) << "the dialog's face is not there";
     const POINT screen = MoveTo(client.x, client.y);
     ASSERT_EQ(screen.x, 100);
     ASSERT_EQ(screen.y, 100);
     FireShowTimer();
     ASSERT_TRUE(TipVisible());
+    {
+        // Painted over a copy of the screen: the shadow darkens what was there.
+        const CClientDC screenDC(nullptr);
+        EXPECT_EQ(GetPixel(screenDC.Get(), 84 + 199, 100 + 50), under & m_pTip->GetColorSlot(24));
+    }
     EXPECT_EQ(m_pTip->GetIconSize().cx, 32);
     EXPECT_EQ(m_pTip->GetTextSize().cx, 0);
     const RECT window = m_pTip->GetWindowRect();
