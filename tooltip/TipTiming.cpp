@@ -63,8 +63,7 @@ void SetShowFlags(TipSettings& defaults, TipSettings* pTool, unsigned flags) {
 int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, ToolPoint point) {
     for (std::size_t n = 0; n < tools.size(); ++n) {
         const TipToolArea& tool = tools[n];
-        if (tool.window == window &&
-            (IsEmptyToolRect(tool.rect) || ToolRectContains(tool.rect, point))) {
+        if (tool.window == window && (IsEmptyArea(tool.rect) || AreaContains(tool.rect, point))) {
             return static_cast<int>(n);
         }
     }

@@ -5,6 +5,8 @@
 // system knows through TipHost and carries out what the timing asks of it.
 #pragma once
 
+#include "measure/FractionFields.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -71,26 +73,19 @@ void SetFill(TipSettings& defaults, TipSettings* pTool, unsigned fill, unsigned 
 void SetSide(TipSettings& defaults, TipSettings* pTool, unsigned side);
 void SetShowFlags(TipSettings& defaults, TipSettings* pTool, unsigned flags);
 
-// A point and a rectangle of the window system, without it.
+// A point of the window system, without it; rectangles are RectEdges.
 struct ToolPoint {
     int x = 0;
     int y = 0;
     friend bool operator==(const ToolPoint&, const ToolPoint&) = default;
 };
-struct ToolRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const ToolRect&, const ToolRect&) = default;
-};
 
 // No area at all: a tool with such a rectangle covers its whole window.
-constexpr bool IsEmptyToolRect(const ToolRect& rect) {
+constexpr bool IsEmptyArea(const RectEdges& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
 }
 // Right and bottom edges are outside, as the window system counts them.
-constexpr bool ToolRectContains(const ToolRect& rect, ToolPoint point) {
+constexpr bool AreaContains(const RectEdges& rect, ToolPoint point) {
     return rect.left <= point.x && point.x < rect.right && rect.top <= point.y &&
            point.y < rect.bottom;
 }
@@ -99,7 +94,7 @@ constexpr bool ToolRectContains(const ToolRect& rect, ToolPoint point) {
 // the rectangle in that window's client coordinates.
 struct TipToolArea {
     std::uintptr_t window = 0;
-    ToolRect rect;
+    RectEdges rect;
 };
 
 // The first tool, in registration order, of that window whose rectangle holds the point
