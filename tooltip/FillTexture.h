@@ -88,8 +88,9 @@ using RandomSource = std::function<int()>;
 // tintPercent toward tintColour, and its pixels by the formula of `fill` (7 to 15) with
 // noise of `grain`, each sum taken modulo 256. Every value is drawn from `random` in the
 // order the formulas take them. Pictures narrower than 6 or lower than 2 pixels, on which
-// the formulas would divide by zero, and fill numbers outside 7 to 15, are filled with the
-// middle index 128 and draw no random values. Returns false, with the picture released,
+// the formulas would divide by zero, pictures beyond 32767 pixels in either direction, and
+// fill numbers outside 7 to 15, are filled with the middle index 128 and draw no random
+// values. Returns false, with the picture released,
 // when it cannot be allocated.
 bool PrepareFillTexture(IndexedBitmapBuffer& picture, int width, int height, unsigned fill,
                         unsigned grain, int tintPercent, std::uint32_t tintColour,
