@@ -37,8 +37,7 @@ void FillBackground(HDC hDC, const RECT& rect, unsigned fill,
 bool PrepareFill(CIndexedBitmap& picture, const RECT& rect, unsigned fill, unsigned grain,
                  int tintPercent, COLORREF color1, const lumisect::BackgroundColours& colours) {
     static const lumisect::RandomSource kPlatformRandom = [] { return std::rand(); };
-    return lumisect::PrepareFillTexture(picture, rect.right - rect.left, rect.bottom - rect.top,
-                                        fill, grain, tintPercent,
-                                        static_cast<std::uint32_t>(color1), colours,
-                                        kPlatformRandom);
+    return lumisect::PrepareFillTexture(
+        picture, rect.right - rect.left, rect.bottom - rect.top, fill, grain, tintPercent,
+        static_cast<std::uint32_t>(color1), colours, kPlatformRandom);
 }

@@ -2,7 +2,9 @@
 
 namespace {
 
-CRgn EmptyRgn() { return CRgn(CreateRectRgn(0, 0, 0, 0)); }
+CRgn EmptyRgn() {
+    return CRgn(CreateRectRgn(0, 0, 0, 0));
+}
 
 } // namespace
 
@@ -17,8 +19,7 @@ SIZE PrimaryScreenSize() {
 CRgn MakeBalloonRgn(const lumisect::BalloonOutline& outline) {
     const lumisect::RectEdges& b = outline.bodyRegion;
     CRgn body(outline.roundCorners ? CreateRoundRectRgn(b.left, b.top, b.right, b.bottom,
-                                                        outline.ellipseWidth,
-                                                        outline.ellipseHeight)
+                                                        outline.ellipseWidth, outline.ellipseHeight)
                                    : CreateRectRgn(b.left, b.top, b.right, b.bottom));
     if (!body || !outline.hasPointer) {
         return body;
@@ -49,19 +50,19 @@ lumisect::BalloonPlacement PlaceAndShapeBalloon(HWND hWnd, POINT cursor, int w, 
                                                 unsigned side, unsigned tipStyle,
                                                 const lumisect::BalloonMetrics& metrics,
                                                 CRgn& tipRgn, CRgn& shadowRgn) {
-    return PlaceAndShapeBalloon(hWnd, cursor, w, h, PrimaryScreenSize(), side, tipStyle,
-                                metrics, tipRgn, shadowRgn);
+    return PlaceAndShapeBalloon(hWnd, cursor, w, h, PrimaryScreenSize(), side, tipStyle, metrics,
+                                tipRgn, shadowRgn);
 }
 
-lumisect::BalloonPlacement PlaceAndShapeBalloon(HWND hWnd, POINT cursor, int w, int h,
-                                                SIZE screen, unsigned side, unsigned tipStyle,
+lumisect::BalloonPlacement PlaceAndShapeBalloon(HWND hWnd, POINT cursor, int w, int h, SIZE screen,
+                                                unsigned side, unsigned tipStyle,
                                                 const lumisect::BalloonMetrics& metrics,
                                                 CRgn& tipRgn, CRgn& shadowRgn) {
     const lumisect::BalloonPlacement placement = lumisect::PlaceBalloon(
         {cursor.x, cursor.y}, w, h, screen.cx, screen.cy, side, tipStyle, metrics);
     // The window is topmost by its style; its place among the topmost ones stays.
-    SetWindowPos(hWnd, nullptr, placement.window.left, placement.window.top,
-                 placement.windowWidth, placement.windowHeight,
+    SetWindowPos(hWnd, nullptr, placement.window.left, placement.window.top, placement.windowWidth,
+                 placement.windowHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOCOPYBITS);
 
     POINT tip = cursor;

@@ -40,8 +40,8 @@ lumisect::BalloonPlacement PlaceAndShapeBalloon(HWND hWnd, POINT cursor, int w, 
                                                 unsigned side, unsigned tipStyle,
                                                 const lumisect::BalloonMetrics& metrics,
                                                 CRgn& tipRgn, CRgn& shadowRgn);
-lumisect::BalloonPlacement PlaceAndShapeBalloon(HWND hWnd, POINT cursor, int w, int h,
-                                                SIZE screen, unsigned side, unsigned tipStyle,
+lumisect::BalloonPlacement PlaceAndShapeBalloon(HWND hWnd, POINT cursor, int w, int h, SIZE screen,
+                                                unsigned side, unsigned tipStyle,
                                                 const lumisect::BalloonMetrics& metrics,
                                                 CRgn& tipRgn, CRgn& shadowRgn);
 

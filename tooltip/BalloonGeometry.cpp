@@ -22,8 +22,8 @@ std::optional<TipSpan> FitHorizontally(unsigned side, int cursorX, int width, in
 }
 
 std::optional<TipSpan> FitVertically(unsigned side, int cursorY, int height, int screenHeight) {
-    const TipSpan span = IsUpSide(side) ? TipSpan{cursorY - height, cursorY}
-                                        : TipSpan{cursorY, cursorY + height};
+    const TipSpan span =
+        IsUpSide(side) ? TipSpan{cursorY - height, cursorY} : TipSpan{cursorY, cursorY + height};
     if (span.start >= 0 && span.end <= screenHeight) {
         return span;
     }
@@ -114,9 +114,8 @@ BalloonOutline BalloonOutlineOf(int bodyWidth, int bodyHeight, TipPoint pointerT
     return outline;
 }
 
-BalloonShape ShapeBalloon(TipPoint cursor, int width, int height, int screenWidth,
-                          int screenHeight, unsigned side, unsigned tipStyle,
-                          const BalloonMetrics& metrics) {
+BalloonShape ShapeBalloon(TipPoint cursor, int width, int height, int screenWidth, int screenHeight,
+                          unsigned side, unsigned tipStyle, const BalloonMetrics& metrics) {
     BalloonShape shape;
     shape.placement =
         PlaceBalloon(cursor, width, height, screenWidth, screenHeight, side, tipStyle, metrics);

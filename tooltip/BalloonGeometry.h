@@ -32,11 +32,19 @@ inline constexpr unsigned kBalloonRoundCorners = 0x004;
 
 // Sides of the cursor (RTP_LEFT_UP 0, RTP_RIGHT_UP 1, RTP_LEFT_DOWN 2, RTP_RIGHT_DOWN 3).
 // Left sides put the body left of the cursor, up sides above it.
-constexpr bool IsLeftSide(unsigned side) { return side == 0 || side == 2; }
-constexpr bool IsUpSide(unsigned side) { return side == 0 || side == 1; }
+constexpr bool IsLeftSide(unsigned side) {
+    return side == 0 || side == 2;
+}
+constexpr bool IsUpSide(unsigned side) {
+    return side == 0 || side == 1;
+}
 // 0 <-> 1 and 2 <-> 3; 0 <-> 2 and 1 <-> 3.
-constexpr unsigned FlipHorizontally(unsigned side) { return side ^ 1u; }
-constexpr unsigned FlipVertically(unsigned side) { return side ^ 2u; }
+constexpr unsigned FlipHorizontally(unsigned side) {
+    return side ^ 1u;
+}
+constexpr unsigned FlipVertically(unsigned side) {
+    return side ^ 2u;
+}
 
 using BalloonMetrics = std::array<int, 11>;
 // The tooltip's balloon metrics and its plain ones.
@@ -124,8 +132,7 @@ struct BalloonShape {
 };
 
 // PlaceBalloon, then the outline with the cursor in the placed window's coordinates.
-BalloonShape ShapeBalloon(TipPoint cursor, int width, int height, int screenWidth,
-                          int screenHeight, unsigned side, unsigned tipStyle,
-                          const BalloonMetrics& metrics);
+BalloonShape ShapeBalloon(TipPoint cursor, int width, int height, int screenWidth, int screenHeight,
+                          unsigned side, unsigned tipStyle, const BalloonMetrics& metrics);
 
 } // namespace lumisect

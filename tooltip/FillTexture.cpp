@@ -168,8 +168,8 @@ void Strokes(IndexedBitmapBuffer& picture, PixelRows& pixels, int w, int h, int 
 
 } // namespace
 
-std::vector<GradientBand> GradientBands(const RectEdges& rect, std::uint32_t c1,
-                                        std::uint32_t c2, bool horizontal) {
+std::vector<GradientBand> GradientBands(const RectEdges& rect, std::uint32_t c1, std::uint32_t c2,
+                                        bool horizontal) {
     std::vector<GradientBand> bands;
     bands.reserve(kBandCount);
     AppendBands(bands, rect, c1, c2, horizontal);

@@ -43,7 +43,9 @@ inline constexpr unsigned kFillCurveBoth = 13;
 inline constexpr unsigned kFillBarrel = 14;
 inline constexpr unsigned kFillStrokes = 15;
 
-constexpr bool IsTextureFill(unsigned fill) { return fill >= 7 && fill <= 15; }
+constexpr bool IsTextureFill(unsigned fill) {
+    return fill >= 7 && fill <= 15;
+}
 
 // Background colours 1, 2 and 3 as COLORREF values.
 struct BackgroundColours {
@@ -62,8 +64,8 @@ struct GradientBand {
 // i has per channel (c1 x (64 - i) + c2 x i) / 64 and runs from start + length x i / 64 to
 // start + length x (i + 1) / 64 along the gradient, the rectangle's full extent across. Bands
 // without width are left out, so a rectangle narrower than 64 pixels has fewer.
-std::vector<GradientBand> GradientBands(const RectEdges& rect, std::uint32_t c1,
-                                        std::uint32_t c2, bool horizontal);
+std::vector<GradientBand> GradientBands(const RectEdges& rect, std::uint32_t c1, std::uint32_t c2,
+                                        bool horizontal);
 
 // What FillBackground paints for the fills that need no picture, in painting order: fill 0
 // and every number above 15 give one band of colour 1 over rect; fills 1 to 6 the gradients
@@ -77,10 +79,14 @@ std::vector<GradientBand> BackgroundBands(unsigned fill, const RectEdges& rect,
 std::array<std::uint32_t, 256> FillPalette(const BackgroundColours& colours);
 
 // K of the noise rand() / K - grain: 32767 / max(2 x grain, 1).
-constexpr int NoiseDivisor(int grain) { return 32767 / (2 * grain > 1 ? 2 * grain : 1); }
+constexpr int NoiseDivisor(int grain) {
+    return 32767 / (2 * grain > 1 ? 2 * grain : 1);
+}
 
 // ((t x t x t) / 128) / 128, each division truncating: -125 to 128 for t in -127 to 128.
-constexpr int Cube(int t) { return ((t * t * t) / 128) / 128; }
+constexpr int Cube(int t) {
+    return ((t * t * t) / 128) / 128;
+}
 
 using RandomSource = std::function<int()>;
 

@@ -5,12 +5,13 @@
 
 static_assert(sizeof(lumisect::DibHeader) == sizeof(BITMAPINFOHEADER));
 static_assert(offsetof(lumisect::DibHeader, bitCount) == offsetof(BITMAPINFOHEADER, biBitCount));
-static_assert(offsetof(lumisect::DibHeader, sizeImage) ==
-              offsetof(BITMAPINFOHEADER, biSizeImage));
+static_assert(offsetof(lumisect::DibHeader, sizeImage) == offsetof(BITMAPINFOHEADER, biSizeImage));
 static_assert(offsetof(lumisect::DibHeader, clrImportant) ==
               offsetof(BITMAPINFOHEADER, biClrImportant));
 
-CIndexedBitmap::~CIndexedBitmap() { Release(); }
+CIndexedBitmap::~CIndexedBitmap() {
+    Release();
+}
 
 void CIndexedBitmap::Release() noexcept {
     if (m_hDC != nullptr) {

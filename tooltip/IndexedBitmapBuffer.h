@@ -35,9 +35,15 @@ struct DibHeader {
 static_assert(sizeof(DibHeader) == 40);
 
 // Colours are COLORREF values, 0x00BBGGRR.
-constexpr std::uint8_t RedOf(std::uint32_t colour) { return colour & 0xFFu; }
-constexpr std::uint8_t GreenOf(std::uint32_t colour) { return (colour >> 8) & 0xFFu; }
-constexpr std::uint8_t BlueOf(std::uint32_t colour) { return (colour >> 16) & 0xFFu; }
+constexpr std::uint8_t RedOf(std::uint32_t colour) {
+    return colour & 0xFFu;
+}
+constexpr std::uint8_t GreenOf(std::uint32_t colour) {
+    return (colour >> 8) & 0xFFu;
+}
+constexpr std::uint8_t BlueOf(std::uint32_t colour) {
+    return (colour >> 16) & 0xFFu;
+}
 constexpr std::uint32_t ColourOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return static_cast<std::uint32_t>(red) | static_cast<std::uint32_t>(green) << 8 |
            static_cast<std::uint32_t>(blue) << 16;

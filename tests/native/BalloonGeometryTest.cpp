@@ -71,8 +71,7 @@ class BalloonPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 TEST_P(BalloonPlacementTest, StandsOnTheScreen) {
     const PlacementCase& c = GetParam();
     const BalloonPlacement placement = lumisect::PlaceBalloon(
-        c.cursor, c.width, c.height, kScreenWidth, kScreenHeight, c.side, c.style,
-        kBalloonMetrics);
+        c.cursor, c.width, c.height, kScreenWidth, kScreenHeight, c.side, c.style, kBalloonMetrics);
     EXPECT_EQ(placement.usedSide, c.usedSide);
     EXPECT_EQ(placement.window, c.window);
     EXPECT_EQ(placement.windowWidth, c.width + 2);
@@ -85,47 +84,48 @@ INSTANTIATE_TEST_SUITE_P(
     Sides, BalloonPlacementTest,
     ::testing::Values(
         // Within 16 pixels of the left edge a right side starts at the edge.
-        PlacementCase{"NearLeftEdge", {10, 100}, 200, 80, 3, kDefaultStyle, 3,
-                      {0, 100, 202, 182}},
-        PlacementCase{"AtPointerDistance", {16, 100}, 200, 80, 3, kDefaultStyle, 3,
-                      {0, 100, 202, 182}},
+        PlacementCase{"NearLeftEdge", {10, 100}, 200, 80, 3, kDefaultStyle, 3, {0, 100, 202, 182}},
+        PlacementCase{
+            "AtPointerDistance", {16, 100}, 200, 80, 3, kDefaultStyle, 3, {0, 100, 202, 182}},
         // Right side off the right edge: left of the cursor, moved by the shadow offset.
-        PlacementCase{"NearRightEdge", {1000, 100}, 200, 80, 3, kDefaultStyle, 2,
-                      {820, 104, 1022, 186}},
-        PlacementCase{"NearRightEdgeNoShadow", {1000, 100}, 200, 80, 3, kPointer, 2,
-                      {816, 100, 1018, 182}},
+        PlacementCase{
+            "NearRightEdge", {1000, 100}, 200, 80, 3, kDefaultStyle, 2, {820, 104, 1022, 186}},
+        PlacementCase{
+            "NearRightEdgeNoShadow", {1000, 100}, 200, 80, 3, kPointer, 2, {816, 100, 1018, 182}},
         // Right side that just fits: its right edge on the screen's.
-        PlacementCase{"RightEdgeExactly", {840, 100}, 200, 80, 3, kPointer, 3,
-                      {824, 100, 1026, 182}},
+        PlacementCase{
+            "RightEdgeExactly", {840, 100}, 200, 80, 3, kPointer, 3, {824, 100, 1026, 182}},
         // Down side off the bottom edge: above the cursor.
-        PlacementCase{"NearBottomEdge", {100, 700}, 200, 80, 3, kDefaultStyle, 1,
-                      {84, 620, 286, 702}},
-        PlacementCase{"BottomRightCorner", {1000, 700}, 200, 80, 3, kDefaultStyle, 0,
-                      {820, 624, 1022, 706}},
+        PlacementCase{
+            "NearBottomEdge", {100, 700}, 200, 80, 3, kDefaultStyle, 1, {84, 620, 286, 702}},
+        PlacementCase{
+            "BottomRightCorner", {1000, 700}, 200, 80, 3, kDefaultStyle, 0, {820, 624, 1022, 706}},
         // Up side off the top edge: below the cursor.
-        PlacementCase{"NearTopEdge", {500, 50}, 200, 80, 1, kDefaultStyle, 3,
-                      {484, 50, 686, 132}},
+        PlacementCase{"NearTopEdge", {500, 50}, 200, 80, 1, kDefaultStyle, 3, {484, 50, 686, 132}},
         // Left side off the left edge: right of the cursor, no shadow move any more.
-        PlacementCase{"LeftSideNearLeftEdge", {100, 400}, 200, 80, 0, kDefaultStyle, 1,
-                      {84, 320, 286, 402}},
-        PlacementCase{"LeftSideAtRightEdge", {1020, 400}, 200, 80, 2, kPointer, 2,
-                      {824, 400, 1026, 482}},
+        PlacementCase{
+            "LeftSideNearLeftEdge", {100, 400}, 200, 80, 0, kDefaultStyle, 1, {84, 320, 286, 402}},
+        PlacementCase{
+            "LeftSideAtRightEdge", {1020, 400}, 200, 80, 2, kPointer, 2, {824, 400, 1026, 482}},
         // Left and up: moved by the shadow offset so the pointer ends at the cursor.
-        PlacementCase{"LeftUpWithShadow", {500, 400}, 200, 80, 0, kDefaultStyle, 0,
-                      {320, 324, 522, 406}},
+        PlacementCase{
+            "LeftUpWithShadow", {500, 400}, 200, 80, 0, kDefaultStyle, 0, {320, 324, 522, 406}},
         // Larger than the screen: at its left or top edge, on the side last tried.
-        PlacementCase{"WiderThanScreen", {500, 100}, 1100, 80, 3, kPointer, 2,
-                      {0, 100, 1102, 182}},
-        PlacementCase{"WiderThanScreenWithShadow", {500, 100}, 1100, 80, 3, kDefaultStyle, 2,
+        PlacementCase{"WiderThanScreen", {500, 100}, 1100, 80, 3, kPointer, 2, {0, 100, 1102, 182}},
+        PlacementCase{"WiderThanScreenWithShadow",
+                      {500, 100},
+                      1100,
+                      80,
+                      3,
+                      kDefaultStyle,
+                      2,
                       {4, 104, 1106, 186}},
-        PlacementCase{"HigherThanScreen", {100, 100}, 200, 800, 3, kPointer, 1,
-                      {84, 0, 286, 802}}),
+        PlacementCase{"HigherThanScreen", {100, 100}, 200, 800, 3, kPointer, 1, {84, 0, 286, 802}}),
     [](const ::testing::TestParamInfo<PlacementCase>& param) { return param.param.name; });
 
 TEST(BalloonGeometry, FitsExactlyUpToTheScreenEdges) {
     const auto& m = kBalloonMetrics;
-    EXPECT_EQ(lumisect::FitHorizontally(3, 100, 924 + 16, kScreenWidth, m),
-              (TipSpan{84, 1024}));
+    EXPECT_EQ(lumisect::FitHorizontally(3, 100, 924 + 16, kScreenWidth, m), (TipSpan{84, 1024}));
     EXPECT_FALSE(lumisect::FitHorizontally(3, 100, 924 + 17, kScreenWidth, m).has_value());
     // A left side's right edge is held at the screen's right edge.
     EXPECT_EQ(lumisect::FitHorizontally(2, 1020, 200, kScreenWidth, m), (TipSpan{824, 1024}));

@@ -40,7 +40,9 @@ struct ScriptedRandom {
 };
 
 // A random value whose noise rand() / K - grain is 0.
-int QuietValue(int grain) { return grain * lumisect::NoiseDivisor(grain); }
+int QuietValue(int grain) {
+    return grain * lumisect::NoiseDivisor(grain);
+}
 
 // The pixel in column x of row r counted from the bottom, the storage order.
 int PixelAtRow(const IndexedBitmapBuffer& picture, int x, int r) {
@@ -65,8 +67,13 @@ struct LayoutCase {
 };
 
 TEST(IndexedBitmapBuffer, CreateLaysOutHeaderPaletteAndRows) {
-    for (const LayoutCase c : {LayoutCase{1, 1, 4, 2}, {33, 1, 8, 2}, {7, 4, 4, 16},
-                               {9, 4, 8, 16}, {5, 8, 8, 256}, {3, 24, 12, 0}, {2, 32, 8, 0},
+    for (const LayoutCase c : {LayoutCase{1, 1, 4, 2},
+                               {33, 1, 8, 2},
+                               {7, 4, 4, 16},
+                               {9, 4, 8, 16},
+                               {5, 8, 8, 256},
+                               {3, 24, 12, 0},
+                               {2, 32, 8, 0},
                                {3, 16, 8, 0}}) {
         SCOPED_TRACE(testing::Message() << c.width << " pixels of " << c.bits << " bits");
         IndexedBitmapBuffer picture;
@@ -217,8 +224,7 @@ TEST(FillBands, NarrowRectanglesSkipTheBandsWithoutWidth) {
 }
 
 TEST(FillBands, FillsPaintTheirHalvesInOrder) {
-    const BackgroundColours colours{ColourOf(255, 0, 0), ColourOf(0, 255, 0),
-                                    ColourOf(0, 0, 255)};
+    const BackgroundColours colours{ColourOf(255, 0, 0), ColourOf(0, 255, 0), ColourOf(0, 0, 255)};
     const RectEdges rect{1, 2, 130, 102};
     for (unsigned fill : {0u, 16u, 99u}) {
         const std::vector<GradientBand> bands = lumisect::BackgroundBands(fill, rect, colours);
@@ -296,12 +302,11 @@ TEST(FillTexture, NoiseDivisorAndCube) {
 // ---- textures
 
 TEST(FillTexture, PaletteIsTintedTowardColourOne) {
-    const BackgroundColours colours{ColourOf(200, 0, 0), ColourOf(0, 200, 0),
-                                    ColourOf(0, 0, 200)};
+    const BackgroundColours colours{ColourOf(200, 0, 0), ColourOf(0, 200, 0), ColourOf(0, 0, 200)};
     IndexedBitmapBuffer picture;
     SeededRandom random(1);
-    ASSERT_TRUE(lumisect::PrepareFillTexture(picture, 30, 20, 7, 2, 5, colours.first, colours,
-                                             random));
+    ASSERT_TRUE(
+        lumisect::PrepareFillTexture(picture, 30, 20, 7, 2, 5, colours.first, colours, random));
     EXPECT_EQ(picture.BitCount(), 8);
     EXPECT_EQ(PaletteColour(picture, 0), ColourOf(10, 0, 190));
     EXPECT_EQ(PaletteColour(picture, 255), ColourOf(200, 0, 0));
@@ -309,8 +314,8 @@ TEST(FillTexture, PaletteIsTintedTowardColourOne) {
     // With the default colours every entry is the one background colour.
     const BackgroundColours same{kTooltipYellow, kTooltipYellow, kTooltipYellow};
     for (unsigned fill = 7; fill <= 15; ++fill) {
-        ASSERT_TRUE(lumisect::PrepareFillTexture(picture, 30, 20, fill, 2, 5, kTooltipYellow,
-                                                 same, random));
+        ASSERT_TRUE(lumisect::PrepareFillTexture(picture, 30, 20, fill, 2, 5, kTooltipYellow, same,
+                                                 random));
         for (int i = 0; i < 256; ++i) {
             ASSERT_EQ(PaletteColour(picture, i), kTooltipYellow) << "fill " << fill;
         }
@@ -354,8 +359,8 @@ TEST(FillTexture, RowRampsTakeNoiseRowByRowAndColumnRampsColumnByColumn) {
     const int quiet = QuietValue(1);
     IndexedBitmapBuffer rows;
     ScriptedRandom rowRandom{{quiet, 32766}, quiet};
-    ASSERT_TRUE(lumisect::PrepareFillTexture(rows, 8, 4, 9, 1, 5, kTooltipYellow, {},
-                                             rowRandom.Source()));
+    ASSERT_TRUE(
+        lumisect::PrepareFillTexture(rows, 8, 4, 9, 1, 5, kTooltipYellow, {}, rowRandom.Source()));
     // 1 + (253 x r) / 4 in each row.
     EXPECT_EQ(PixelAtRow(rows, 0, 0), 1);
     EXPECT_EQ(PixelAtRow(rows, 1, 0), 2);
@@ -379,7 +384,7 @@ TEST(FillTexture, VerticalCurveIsFlatInTheMiddle) {
     ASSERT_TRUE(lumisect::PrepareFillTexture(picture, 10, 64, 11, 0, 5, kTooltipYellow, {},
                                              random.Source()));
     for (int x = 0; x < 10; ++x) {
-        EXPECT_EQ(PixelAtRow(picture, x, 0), 3);   // 128 + Cube(-127)
+        EXPECT_EQ(PixelAtRow(picture, x, 0), 3); // 128 + Cube(-127)
         EXPECT_EQ(PixelAtRow(picture, x, 32), 128);
         EXPECT_EQ(PixelAtRow(picture, x, 36), 128); // ty = 16: still flat
         EXPECT_EQ(PixelAtRow(picture, x, 63), 244); // 128 + Cube(124)
@@ -390,9 +395,8 @@ TEST(FillTexture, BothCurvesStayBetweenGrainAndItsComplement) {
     for (int grain : {0, 10, 40, 100}) {
         IndexedBitmapBuffer picture;
         ScriptedRandom random{{}, QuietValue(grain)};
-        ASSERT_TRUE(lumisect::PrepareFillTexture(picture, 90, 40, 13,
-                                                 static_cast<unsigned>(grain), 5,
-                                                 kTooltipYellow, {}, random.Source()));
+        ASSERT_TRUE(lumisect::PrepareFillTexture(picture, 90, 40, 13, static_cast<unsigned>(grain),
+                                                 5, kTooltipYellow, {}, random.Source()));
         int low = 255;
         int high = 0;
         for (int r = 0; r < 40; ++r) {
@@ -433,8 +437,8 @@ TEST(FillTexture, StrokesLieUnderTheDiagonalRamp) {
     // strokes have length 0, and the last noise (rand() / 32767 for grain 0) is 0.
     ScriptedRandom random{{16350, 13100, 6550, 24570}, 0};
     IndexedBitmapBuffer picture;
-    ASSERT_TRUE(lumisect::PrepareFillTexture(picture, kWidth, kHeight, 15, 0, 5,
-                                             kTooltipYellow, {}, random.Source()));
+    ASSERT_TRUE(lumisect::PrepareFillTexture(picture, kWidth, kHeight, 15, 0, 5, kTooltipYellow, {},
+                                             random.Source()));
     EXPECT_EQ(random.calls, 800u + kWidth * kHeight);
 
     std::vector<std::pair<int, int>> stroke; // (x, y from the top)
@@ -469,8 +473,9 @@ TEST(FillTexture, EveryTextureDrawsItsValuesWithinThePicture) {
                                                          return seeded();
                                                      }));
             const auto pixels = static_cast<std::size_t>(width * height);
-            const std::size_t expected =
-                fill == 14 ? 2 * pixels : fill == 15 ? 800 + pixels : pixels;
+            const std::size_t expected = fill == 14   ? 2 * pixels
+                                         : fill == 15 ? 800 + pixels
+                                                      : pixels;
             EXPECT_EQ(calls, expected);
         }
     }

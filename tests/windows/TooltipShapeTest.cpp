@@ -86,21 +86,16 @@ TEST(BalloonRegion, BodyWithRoundCornersAndThePointerRisingToTheCursor) {
         int y;
         bool inside;
     };
-    for (const Probe p : {Probe{16, 1, true},   // the pointer's tip under the cursor
-                          Probe{17, 8, true},   // inside the triangle
-                          Probe{15, 8, false},  // left of its vertical edge
-                          Probe{26, 8, false},  // right of its slanted edge
-                          Probe{26, 15, true},  // near the base's right end
-                          Probe{40, 10, false}, // the band beside the pointer
-                          Probe{0, 16, false},  // the rounded corners
-                          Probe{196, 16, false},
-                          Probe{0, 76, false},
-                          Probe{196, 76, false},
-                          Probe{8, 24, true},
-                          Probe{195, 46, true},
-                          Probe{196, 46, false},
-                          Probe{98, 75, true},
-                          Probe{98, 76, false}}) {
+    for (const Probe p :
+         {Probe{16, 1, true},   // the pointer's tip under the cursor
+          Probe{17, 8, true},   // inside the triangle
+          Probe{15, 8, false},  // left of its vertical edge
+          Probe{26, 8, false},  // right of its slanted edge
+          Probe{26, 15, true},  // near the base's right end
+          Probe{40, 10, false}, // the band beside the pointer
+          Probe{0, 16, false},  // the rounded corners
+          Probe{196, 16, false}, Probe{0, 76, false}, Probe{196, 76, false}, Probe{8, 24, true},
+          Probe{195, 46, true}, Probe{196, 46, false}, Probe{98, 75, true}, Probe{98, 76, false}}) {
         EXPECT_EQ(PtInRegion(balloon.Get(), p.x, p.y) != FALSE, p.inside)
             << "(" << p.x << ", " << p.y << ")";
     }
@@ -155,8 +150,8 @@ class BalloonWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LUMISECT_REQUIRE_DISPLAY();
-        m_hWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0,
-                                 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        m_hWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0,
+                                 0, 0, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_hWnd, nullptr) << GetLastError();
     }
     void TearDown() override {
@@ -178,8 +173,8 @@ TEST_F(BalloonWindowTest, DefaultTipStandsBelowTheCursorShapedAsBalloonAndShadow
     CRgn tip;
     CRgn shadow;
     const lumisect::BalloonPlacement placement =
-        PlaceAndShapeBalloon(m_hWnd, POINT{100, 100}, 200, 80, SIZE{1024, 768}, 3,
-                             kDefaultStyle, lumisect::kBalloonMetrics, tip, shadow);
+        PlaceAndShapeBalloon(m_hWnd, POINT{100, 100}, 200, 80, SIZE{1024, 768}, 3, kDefaultStyle,
+                             lumisect::kBalloonMetrics, tip, shadow);
     EXPECT_EQ(placement.usedSide, 3u);
     RECT window{};
     GetWindowRect(m_hWnd, &window);
@@ -208,8 +203,8 @@ TEST_F(BalloonWindowTest, LeftUpTipEndsItsPointerAtTheCursor) {
     CRgn tip;
     CRgn shadow;
     const lumisect::BalloonPlacement placement =
-        PlaceAndShapeBalloon(m_hWnd, POINT{500, 400}, 200, 80, SIZE{1024, 768}, 0,
-                             kDefaultStyle, lumisect::kBalloonMetrics, tip, shadow);
+        PlaceAndShapeBalloon(m_hWnd, POINT{500, 400}, 200, 80, SIZE{1024, 768}, 0, kDefaultStyle,
+                             lumisect::kBalloonMetrics, tip, shadow);
     EXPECT_EQ(placement.usedSide, 0u);
     RECT window{};
     GetWindowRect(m_hWnd, &window);
@@ -233,7 +228,7 @@ TEST(IndexedBitmap, DrawShowsThePaletteColoursWithTheBottomRowStoredFirst) {
         picture.SetPaletteEntry(i, static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7);
     }
     picture.Fill(0);
-    picture.Bits()[0] = 10; // the bottom row's first pixel
+    picture.Bits()[0] = 10;     // the bottom row's first pixel
     picture.PutPixel(2, 0, 20); // the top row's last pixel
     ASSERT_TRUE(picture.Draw(canvas.Get(), 1, 2));
     EXPECT_EQ(canvas.Pixel(1, 3), RGB(10, 245, 7));
