@@ -188,7 +188,10 @@ TEST_F(BalloonWindowTest, DefaultTipStandsBelowTheCursorShapedAsBalloonAndShadow
     EXPECT_EQ(WindowRgnBox(), (RECT{0, 1, 200, 80}));
     EXPECT_EQ(GetObjectType(tip.Get()), DWORD{OBJ_REGION});
 
-    // Shown again without a shadow: the window is the balloon alone.
+    // Shown again without a shadow: the window is the balloon alone, and the regions of the
+    // last display are gone.
+    const HRGN hOldTip = tip.Get();
+    const HRGN hOldShadow = shadow.Get();
     PlaceAndShapeBalloon(m_hWnd, POINT{100, 100}, 200, 80, SIZE{1024, 768}, 3,
                          lumisect::kBalloonPointer, lumisect::kBalloonMetrics, tip, shadow);
     GetWindowRect(m_hWnd, &window);
@@ -197,6 +200,8 @@ TEST_F(BalloonWindowTest, DefaultTipStandsBelowTheCursorShapedAsBalloonAndShadow
     int kind = 0;
     BoxOf(shadow.Get(), &kind);
     EXPECT_EQ(kind, NULLREGION);
+    EXPECT_EQ(GetObjectType(hOldTip), 0u);
+    EXPECT_EQ(GetObjectType(hOldShadow), 0u);
 }
 
 TEST_F(BalloonWindowTest, LeftUpTipEndsItsPointerAtTheCursor) {
