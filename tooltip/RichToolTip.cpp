@@ -243,7 +243,7 @@ bool CRichToolTip::OnTimer(UINT_PTR nId) {
     return false;
 }
 
-int CRichToolTip::ToolAt(lumisect::ToolPoint screen) {
+int CRichToolTip::ToolAt(lumisect::TipPoint screen) {
     if (m_pParentWnd == nullptr || !m_pParentWnd->IsWindow()) {
         return -1;
     }
@@ -252,7 +252,7 @@ int CRichToolTip::ToolAt(lumisect::ToolPoint screen) {
     return FindToolAtPoint(point);
 }
 
-lumisect::ToolPoint CRichToolTip::CursorPosition() {
+lumisect::TipPoint CRichToolTip::CursorPosition() {
     POINT cursor{};
     GetCursorPos(&cursor);
     return {cursor.x, cursor.y};

@@ -161,15 +161,15 @@ private:
     void ReleaseLoadedIcon(HICON hIcon);
 
     // lumisect::TipHost
-    int ToolAt(lumisect::ToolPoint screen) override;
+    int ToolAt(lumisect::TipPoint screen) override;
     int ToolCount() const override { return GetToolCount(); }
-    lumisect::ToolPoint CursorPosition() override;
+    lumisect::TipPoint CursorPosition() override;
     bool IsApplicationActive() override;
     bool IsTipVisible() override;
     bool IsCursorOverTip() override;
     unsigned CurrentShowFlags() override { return m_current.showFlags; }
     void SelectTool(int nTool) override;
-    void ShowTip(lumisect::ToolPoint cursor) override { ShowTip(POINT{cursor.x, cursor.y}); }
+    void ShowTip(lumisect::TipPoint cursor) override { ShowTip(POINT{cursor.x, cursor.y}); }
     void HideTip() override { HideTipWindow(); }
     void StartShowTimer(int nMilliseconds) override;
     void StartTimeoutTimer(int nMilliseconds) override;

@@ -60,7 +60,7 @@ void SetShowFlags(TipSettings& defaults, TipSettings* pTool, unsigned flags) {
     Target(defaults, pTool, RTM_SHOWFLAGS).showFlags = flags;
 }
 
-int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, ToolPoint point) {
+int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, TipPoint point) {
     for (std::size_t n = 0; n < tools.size(); ++n) {
         const TipToolArea& tool = tools[n];
         if (tool.window == window && (IsEmptyArea(tool.rect) || AreaContains(tool.rect, point))) {
@@ -74,7 +74,7 @@ void TipTiming::OnKeyOrButton(TipHost& host) {
     host.HideTip();
 }
 
-void TipTiming::OnMouseMove(TipHost& host, ToolPoint point, bool bWhenInactive) {
+void TipTiming::OnMouseMove(TipHost& host, TipPoint point, bool bWhenInactive) {
     // A move reaches us twice when both the tip window and its owner relay it; the second
     // time changes nothing.
     if (point == m_lastPoint) {
@@ -125,7 +125,7 @@ void TipTiming::StartShow(TipHost& host, int nTool, bool bDelayed) {
 
 void TipTiming::OnShowTimer(TipHost& host) {
     host.HideTip();
-    const ToolPoint cursor = host.CursorPosition();
+    const TipPoint cursor = host.CursorPosition();
     // The cursor must rest where the last relayed move left it, on the tool it is waiting for.
     if (host.ToolAt(cursor) != m_pendingTool || !(cursor == m_lastPoint) ||
         !IsValid(m_pendingTool, host.ToolCount())) {

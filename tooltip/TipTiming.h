@@ -6,6 +6,7 @@
 #pragma once
 
 #include "measure/FractionFields.h"
+#include "tooltip/BalloonGeometry.h"
 
 #include <array>
 #include <cstdint>
@@ -73,19 +74,12 @@ void SetFill(TipSettings& defaults, TipSettings* pTool, unsigned fill, unsigned 
 void SetSide(TipSettings& defaults, TipSettings* pTool, unsigned side);
 void SetShowFlags(TipSettings& defaults, TipSettings* pTool, unsigned flags);
 
-// A point of the window system, without it; rectangles are RectEdges.
-struct ToolPoint {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const ToolPoint&, const ToolPoint&) = default;
-};
-
 // No area at all: a tool with such a rectangle covers its whole window.
 constexpr bool IsEmptyArea(const RectEdges& rect) {
     return rect.right <= rect.left || rect.bottom <= rect.top;
 }
 // Right and bottom edges are outside, as the window system counts them.
-constexpr bool AreaContains(const RectEdges& rect, ToolPoint point) {
+constexpr bool AreaContains(const RectEdges& rect, TipPoint point) {
     return rect.left <= point.x && point.x < rect.right && rect.top <= point.y &&
            point.y < rect.bottom;
 }
@@ -99,17 +93,17 @@ struct TipToolArea {
 
 // The first tool, in registration order, of that window whose rectangle holds the point
 // (in the window's client coordinates) or is empty; -1 when none is.
-int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, ToolPoint point);
+int FindToolIndex(std::span<const TipToolArea> tools, std::uintptr_t window, TipPoint point);
 
 // What the timing needs of the tooltip window and the system around it.
 class TipHost {
 public:
     virtual ~TipHost() = default;
     // The tool under a point of the screen, or -1.
-    virtual int ToolAt(ToolPoint screen) = 0;
+    virtual int ToolAt(TipPoint screen) = 0;
     virtual int ToolCount() const = 0;
     // The cursor's position on the screen now.
-    virtual ToolPoint CursorPosition() = 0;
+    virtual TipPoint CursorPosition() = 0;
     virtual bool IsApplicationActive() = 0;
     virtual bool IsTipVisible() = 0;
     // The cursor is over the tip window while it is visible.
@@ -119,7 +113,7 @@ public:
     // Copies tool i into the tip waiting to be shown; an invalid i is passed too.
     virtual void SelectTool(int nTool) = 0;
     // Measures, places and shows the tip at the cursor point.
-    virtual void ShowTip(ToolPoint cursor) = 0;
+    virtual void ShowTip(TipPoint cursor) = 0;
     // Stops both timers and hides the window.
     virtual void HideTip() = 0;
     virtual void StartShowTimer(int nMilliseconds) = 0;
@@ -134,7 +128,7 @@ public:
     void OnKeyOrButton(TipHost& host);
     // A mouse move at a point of the screen. bWhenInactive: tips also follow the mouse
     // while no window of the application is active.
-    void OnMouseMove(TipHost& host, ToolPoint point, bool bWhenInactive);
+    void OnMouseMove(TipHost& host, TipPoint point, bool bWhenInactive);
     // Hides the tip and makes tool nTool the pending one, shown after the initial time or,
     // without bDelayed, at once.
     void StartShow(TipHost& host, int nTool, bool bDelayed);
@@ -153,7 +147,7 @@ public:
 
     int PendingTool() const noexcept { return m_pendingTool; }
     int ShownTool() const noexcept { return m_shownTool; }
-    ToolPoint LastPoint() const noexcept { return m_lastPoint; }
+    TipPoint LastPoint() const noexcept { return m_lastPoint; }
 
     // How long a tip stays (0: for ever) and how long the cursor must rest before one shows.
     int m_autoPopTime = 5000;
@@ -164,7 +158,7 @@ private:
 
     int m_pendingTool = -1;
     int m_shownTool = -1;
-    ToolPoint m_lastPoint{-1, -1};
+    TipPoint m_lastPoint{-1, -1};
 };
 
 } // namespace lumisect

@@ -21,7 +21,7 @@ TEST(TipTools, FirstRegisteredToolOfTheWindowAnswers) {
     };
     struct Case {
         std::uintptr_t window;
-        ToolPoint point;
+        TipPoint point;
         int expected;
     };
     const Case cases[] = {
@@ -118,7 +118,7 @@ class CFakeHost : public TipHost {
 public:
     std::vector<TipToolArea> tools;
     std::vector<unsigned> showFlags; // per tool; the selected tool's are the current ones
-    ToolPoint cursor{-1, -1};
+    TipPoint cursor{-1, -1};
     bool bActive = true;
     bool bVisible = false;
     bool bOverTip = false;
@@ -126,11 +126,11 @@ public:
     int nShowTimer = 0;    // its interval while it runs, else 0
     int nTimeoutTimer = 0; // the same
     std::vector<std::string> calls;
-    ToolPoint shownAt{-1, -1};
+    TipPoint shownAt{-1, -1};
 
-    int ToolAt(ToolPoint screen) override { return FindToolIndex(tools, 1, screen); }
+    int ToolAt(TipPoint screen) override { return FindToolIndex(tools, 1, screen); }
     int ToolCount() const override { return static_cast<int>(tools.size()); }
-    ToolPoint CursorPosition() override { return cursor; }
+    TipPoint CursorPosition() override { return cursor; }
     bool IsApplicationActive() override { return bActive; }
     bool IsTipVisible() override { return bVisible; }
     bool IsCursorOverTip() override { return bVisible && bOverTip; }
@@ -140,7 +140,7 @@ public:
                    : 0;
     }
     void SelectTool(int nTool) override { nSelected = nTool; }
-    void ShowTip(ToolPoint point) override {
+    void ShowTip(TipPoint point) override {
         calls.push_back("show " + std::to_string(nSelected));
         shownAt = point;
         bVisible = true;
@@ -186,7 +186,7 @@ TEST_F(TipTimingTest, RestingShowsTheTipAfterTheInitialTimeAndTheTimeOutHidesIt)
     EXPECT_FALSE(host.bVisible);
     FireShowTimer();
     EXPECT_EQ(host.calls, std::vector<std::string>{"show 0"});
-    EXPECT_EQ(host.shownAt, (ToolPoint{10, 10}));
+    EXPECT_EQ(host.shownAt, (TipPoint{10, 10}));
     EXPECT_EQ(host.nShowTimer, 0);
     EXPECT_EQ(host.nTimeoutTimer, 5000);
     EXPECT_EQ(timing.ShownTool(), 0);
@@ -232,7 +232,7 @@ TEST_F(TipTimingTest, RestartOnMoveWaitsAgainAtTheNewPosition) {
     EXPECT_FALSE(host.bVisible);
     EXPECT_EQ(host.nShowTimer, 500);
     FireShowTimer();
-    EXPECT_EQ(host.shownAt, (ToolPoint{20, 20}));
+    EXPECT_EQ(host.shownAt, (TipPoint{20, 20}));
 }
 
 TEST_F(TipTimingTest, StayOverTipKeepsTheTipWhileTheCursorIsOnItOrInTheTool) {
@@ -254,12 +254,12 @@ TEST_F(TipTimingTest, FromOneVisibleTipOntoAnotherToolShowsItAtOnce) {
     FireShowTimer();
     Move(100, 10);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"show 0", "show 1"}));
-    EXPECT_EQ(host.shownAt, (ToolPoint{100, 10}));
+    EXPECT_EQ(host.shownAt, (TipPoint{100, 10}));
     EXPECT_EQ(host.nShowTimer, 0);
     // Until it has painted, a move inside the new tool shows it again at once.
     Move(101, 10);
     EXPECT_EQ(host.calls.back(), "show 1");
-    EXPECT_EQ(host.shownAt, (ToolPoint{101, 10}));
+    EXPECT_EQ(host.shownAt, (TipPoint{101, 10}));
     // With no tip up, another tool waits.
     host.HideTip();
     Move(20, 20);
@@ -281,14 +281,14 @@ TEST_F(TipTimingTest, TheSameMoveTwiceCountsOnce) {
     host.nShowTimer = 0;
     Move(10, 10);
     EXPECT_EQ(host.nShowTimer, 0);
-    EXPECT_EQ(timing.LastPoint(), (ToolPoint{10, 10}));
+    EXPECT_EQ(timing.LastPoint(), (TipPoint{10, 10}));
 }
 
 TEST_F(TipTimingTest, WithoutAnActiveWindowMovesAreIgnoredUnlessAskedFor) {
     host.bActive = false;
     Move(10, 10);
     EXPECT_EQ(host.nShowTimer, 0);
-    EXPECT_EQ(timing.LastPoint(), (ToolPoint{-1, -1}));
+    EXPECT_EQ(timing.LastPoint(), (TipPoint{-1, -1}));
     host.cursor = {10, 10};
     timing.OnMouseMove(host, host.cursor, true);
     EXPECT_EQ(host.nShowTimer, 500);
