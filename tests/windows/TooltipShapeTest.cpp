@@ -1,6 +1,7 @@
 // The tip window's balloon regions, its shape on a real popup window, the shadow's
 // darkening, the indexed bitmap's drawing through its DIB section, and the background
 // fills, all read back from real regions and pixels.
+#include "DibCanvas.h"
 #include "WindowTestSupport.h"
 
 #include "framework/Gdi.h"
@@ -34,36 +35,14 @@ RECT BoxOf(HRGN hRgn, int* pKind = nullptr) {
     return box;
 }
 
-// A 32-bit DIB section selected into a memory device context: exact pixels to read back.
-class CPixelCanvas {
+// A canvas filled with a background colour, read back as COLORREF values.
+class CPixelCanvas : public CDibCanvas {
 public:
-    CPixelCanvas(int nWidth, int nHeight, COLORREF background) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = nWidth;
-        info.bmiHeader.biHeight = -nHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* pBits = nullptr;
-        m_bitmap.Reset(CreateDIBSection(m_dc.Get(), &info, DIB_RGB_COLORS, &pBits, nullptr, 0));
-        m_hPrevious = SelectObject(m_dc.Get(), m_bitmap.Get());
-        const CBrush brush(background);
-        const RECT all{0, 0, nWidth, nHeight};
-        FillRect(m_dc.Get(), &all, brush.Get());
-    }
-    ~CPixelCanvas() { SelectObject(m_dc.Get(), m_hPrevious); }
-    CPixelCanvas(const CPixelCanvas&) = delete;
-    CPixelCanvas& operator=(const CPixelCanvas&) = delete;
+    CPixelCanvas(int nWidth, int nHeight, COLORREF background)
+        : CDibCanvas(nWidth, nHeight, nullptr, DibColour(background)) {}
 
-    HDC Get() const { return m_dc.Get(); }
-    bool IsReady() const { return m_bitmap && m_dc.Get() != nullptr; }
-    COLORREF Pixel(int x, int y) const { return GetPixel(m_dc.Get(), x, y); }
-
-private:
-    CMemoryDC m_dc;
-    CBitmap m_bitmap;
-    HGDIOBJ m_hPrevious = nullptr;
+    bool IsReady() const { return IsValid(); }
+    COLORREF Pixel(int x, int y) const { return GetPixel(Get(), x, y); }
 };
 
 lumisect::BalloonOutline WorkedExampleOutline(unsigned tipStyle) {
