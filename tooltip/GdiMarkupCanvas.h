@@ -74,6 +74,5 @@ private:
 // One layout over a device context with the tooltip's members; see the top of this file.
 SIZE RenderMarkupOnDC(HDC hDC, const RECT& rect, std::wstring_view text, bool measure,
                       const LOGFONTW& baseFont, const lumisect::MarkupColourTable& colours,
-                      std::vector<unsigned int>& lineWidths,
-                      std::vector<unsigned int>& lineHeights, HIMAGELIST imageList,
-                      const std::vector<lumisect::NamedImage>& namedImages);
+                      std::vector<unsigned int>& lineWidths, std::vector<unsigned int>& lineHeights,
+                      HIMAGELIST imageList, const std::vector<lumisect::NamedImage>& namedImages);

@@ -41,12 +41,12 @@ inline constexpr std::size_t kMarkupColourCount = 26;
 using MarkupColourTable = std::array<MarkupColour, kMarkupColourCount>;
 
 // The slots of the table that have a use besides cti and cbi.
-inline constexpr std::size_t kTextColourSlot = 17;        // default of ct and cti
-inline constexpr std::size_t kBackColourSlot = 18;        // default of cb and cbi; fill 1
-inline constexpr std::size_t kBackColour2Slot = 19;       // fill 2
-inline constexpr std::size_t kBackColour3Slot = 20;       // fill 3
-inline constexpr std::size_t kShadowColourSlot = 24;      // the tip's shadow
-inline constexpr std::size_t kBorderColourSlot = 25;      // the tip's border
+inline constexpr std::size_t kTextColourSlot = 17;   // default of ct and cti
+inline constexpr std::size_t kBackColourSlot = 18;   // default of cb and cbi; fill 1
+inline constexpr std::size_t kBackColour2Slot = 19;  // fill 2
+inline constexpr std::size_t kBackColour3Slot = 20;  // fill 3
+inline constexpr std::size_t kShadowColourSlot = 24; // the tip's shadow
+inline constexpr std::size_t kBorderColourSlot = 25; // the tip's border
 
 // The table a tooltip starts with. The three colours are the system's tooltip text, tooltip
 // background and button shadow colours (slots 17 and 25; 18, 19 and 20; 24). Slot 16 has no
@@ -174,7 +174,7 @@ struct MarkupContext {
 // draw (measure false): paints inside rect through the line tables of the last measure pass
 // of the same text, font and pictures, and returns (0, total height). A line the tables hold
 // no entry for is laid out as an empty left-aligned line of the base font's height.
-MarkupSize RenderMarkup(MarkupCanvas& canvas, const MarkupContext& context,
-                        const MarkupRect& rect, std::wstring_view text, bool measure);
+MarkupSize RenderMarkup(MarkupCanvas& canvas, const MarkupContext& context, const MarkupRect& rect,
+                        std::wstring_view text, bool measure);
 
 } // namespace lumisect
