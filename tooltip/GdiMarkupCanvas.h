@@ -63,6 +63,8 @@ public:
                     lumisect::MarkupSize size) override;
 
 private:
+    void PaintBitmap(const lumisect::MarkupImage& image, int x, int y, lumisect::MarkupSize size);
+
     HDC m_hDC;
     HIMAGELIST m_hImageList;
     HINSTANCE m_hResources;
