@@ -117,19 +117,6 @@ lumisect::MarkupSize BitmapSize(const CBitmap& bitmap) {
     return {static_cast<int>(info.bmWidth), static_cast<int>(std::abs(info.bmHeight))};
 }
 
-// A 32-bit top-down DIB section of width x height, whatever the device context is.
-CBitmap CreateColourBitmap(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    return CBitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-}
-
 // An image list destroyed at the end of the scope.
 class CTemporaryImageList {
 public:
@@ -282,7 +269,8 @@ void CGdiMarkupCanvas::PaintBitmap(const lumisect::MarkupImage& image, int x, in
     if (own.cx == 0 || own.cy == 0 || size.cx <= 0 || size.cy <= 0) {
         return;
     }
-    CBitmap scaled = CreateColourBitmap(size.cx, size.cy);
+    // In the format of the device context, as the picture is to appear there.
+    const CBitmap scaled(m_hDC, size.cx, size.cy);
     const CMemoryDC source(m_hDC);
     const CMemoryDC target(m_hDC);
     if (!scaled || source.Get() == nullptr || target.Get() == nullptr) {

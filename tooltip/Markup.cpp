@@ -9,11 +9,14 @@ namespace lumisect {
 MarkupColourTable DefaultMarkupColours(MarkupColour tipText, MarkupColour tipBackground,
                                        MarkupColour buttonShadow) {
     return MarkupColourTable{
-        0x000000, 0x800000, 0x008000, 0x808000,     0x000080,      0x800080,      0x008080,
-        0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,     0x0000FF,      0xFF00FF,      0x00FFFF,
-        0xC0C0C0, 0xFFFFFF, 0x000000, tipText,      tipBackground, tipBackground, tipBackground,
-        0xEE0000, 0x8B1A55, 0x0000FF, buttonShadow, tipText,
-    };
+        // 0 to 7: black, navy, green, teal, maroon, purple, olive, grey
+        0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+        // 8 to 15: blue, lime, aqua, red, magenta, yellow, silver, white
+        0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xC0C0C0, 0xFFFFFF,
+        // 16 has no colour of its own; 17 is the text, 18 to 20 the three backgrounds
+        0x000000, tipText, tipBackground, tipBackground, tipBackground,
+        // 21 to 23: blue, purple, red; 24 the shadow, 25 the border
+        0xEE0000, 0x8B1A55, 0x0000FF, buttonShadow, tipText};
 }
 
 namespace {

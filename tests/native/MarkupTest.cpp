@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +178,28 @@ struct MeasureCase {
     Lines heights;
 };
 
+// The text as the test's name, its control characters written as escapes.
+void PrintTo(const MeasureCase& c, std::ostream* out) {
+    if (*c.text == L'\0') {
+        *out << "(empty)";
+    }
+    for (const wchar_t* p = c.text; *p != L'\0'; ++p) {
+        switch (*p) {
+        case L'\t':
+            *out << "\\t";
+            break;
+        case L'\n':
+            *out << "\\n";
+            break;
+        case L'\r':
+            *out << "\\r";
+            break;
+        default:
+            *out << static_cast<char>(*p);
+        }
+    }
+}
+
 class MarkupMeasureTest : public MarkupTest, public ::testing::WithParamInterface<MeasureCase> {};
 
 TEST_P(MarkupMeasureTest, GivesTheSizeAndTheLineTables) {
@@ -188,70 +211,80 @@ TEST_P(MarkupMeasureTest, GivesTheSizeAndTheLineTables) {
     EXPECT_EQ(lineHeights, c.heights);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Markup, MarkupMeasureTest,
-    ::testing::Values(
-        // Nothing at all: no lines.
-        MeasureCase{L"", {0, 0}, {}, {}}, MeasureCase{L"Hello", {30, 16}, {30}, {16}},
-        // A closing br: a second, empty line of the base height.
-        MeasureCase{L"Hi<br>", {12, 32}, {12, 0}, {16, 16}},
-        MeasureCase{L"Hi</br>x", {12, 32}, {12, 6}, {16, 16}},
-        // "<<" is one "<", a "<" at the end is itself; "=" and ">" are ordinary.
-        MeasureCase{L"a<<b", {18, 16}, {18}, {16}}, MeasureCase{L"ab<", {18, 16}, {18}, {16}},
-        MeasureCase{L"<<<", {12, 16}, {12}, {16}}, MeasureCase{L"a=b>c", {30, 16}, {30}, {16}},
-        // Carriage returns are not there, not even between the two "<" or inside a tag.
-        MeasureCase{L"a\r\nb\r", {6, 32}, {6, 6}, {16, 16}},
-        MeasureCase{L"<\r<x", {12, 16}, {12}, {16}},
-        MeasureCase{L"<\rb\r>ab</B>c", {22, 16}, {22}, {16}},
-        // Upper-case B opens bold, a lower-case closing b ends it.
-        MeasureCase{L"<B>ab</b>c", {22, 16}, {22}, {16}},
-        // Two bold tags, one closing: plain again.
-        MeasureCase{L"<b><b>a</b>a", {14, 16}, {14}, {16}},
-        // br n makes one entry that counts n times; 0 counts as 1.
-        MeasureCase{L"ab<br=3>c", {12, 64}, {12, 6}, {16, 16}},
-        MeasureCase{L"ab<br=0>c", {12, 32}, {12, 6}, {16, 16}},
-        MeasureCase{L"a<br = 2 >b", {6, 48}, {6, 6}, {16, 16}},
-        // Tab stops every 24 pixels from the left edge.
-        MeasureCase{L"\tb", {30, 16}, {30}, {16}}, MeasureCase{L"a\tb", {30, 16}, {30}, {16}},
-        MeasureCase{L"aaaa\tb", {54, 16}, {54}, {16}}, MeasureCase{L"<t=0>b", {30, 16}, {30}, {16}},
-        MeasureCase{L"<t=2>b", {54, 16}, {54}, {16}}, MeasureCase{L"a<t=2>", {48, 16}, {48}, {16}},
-        // A newline puts the next run on a new line.
-        MeasureCase{L"ab\ncd\n", {12, 48}, {12, 12, 0}, {16, 16, 16}},
-        // Rules: 100 pixels by default, decimal, hexadecimal and octal values read up to
-        // the first character that cannot continue them.
-        MeasureCase{L"<hr>", {100, 16}, {100}, {16}},
-        MeasureCase{L"<hr=0x10>", {16, 16}, {16}, {16}},
-        MeasureCase{L"<hr=0X1f>", {31, 16}, {31}, {16}},
-        MeasureCase{L"<hr=017>", {15, 16}, {15}, {16}}, MeasureCase{L"<hr=08>", {0, 16}, {0}, {16}},
-        MeasureCase{L"<hr=0x>", {0, 16}, {0}, {16}},
-        MeasureCase{L"<hr=12px>", {12, 16}, {12}, {16}},
-        MeasureCase{L"<hr=px12>", {0, 16}, {0}, {16}}, MeasureCase{L"<hr=>", {0, 16}, {0}, {16}},
-        MeasureCase{L"<hr=-5>", {0, 16}, {0}, {16}},
-        // Tabs, newlines and further "=" inside a value are dropped.
-        MeasureCase{L"<hr=1=6>", {16, 16}, {16}, {16}},
-        MeasureCase{L"<hr=1\t6>", {16, 16}, {16}, {16}},
-        // A value ends at a space; what follows up to ">" is passed over.
-        MeasureCase{L"<hr=16 20>", {16, 16}, {16}, {16}},
-        // Percent rules add to the line's width only after the widest line is known.
-        MeasureCase{L"<hr=100%><br>abcdef", {36, 32}, {36, 36}, {16, 16}},
-        MeasureCase{L"ab<hr=50%>", {12, 16}, {18}, {16}},
-        MeasureCase{L"<hr=50%><hr=25%>abcd", {24, 16}, {42}, {16}},
-        // Alignment does not count when measuring.
-        MeasureCase{L"<al_c>ab<br><al_r>abcd", {24, 32}, {12, 24}, {16, 16}},
-        // Unknown tags are passed over.
-        MeasureCase{L"<foo=3 bar>ab<  >c<>", {18, 16}, {18}, {16}},
-        // An unterminated tag and a tag ended by a tab (which it uses up) still end the
-        // text's last line; a tab inside the name is part of the name.
-        MeasureCase{L"ab<b", {12, 16}, {12}, {16}}, MeasureCase{L"<b x\tab", {16, 16}, {16}, {16}},
-        MeasureCase{L"<br x\nab", {12, 32}, {0, 12}, {16, 16}},
-        MeasureCase{L"<b\tx>ab", {12, 16}, {12}, {16}},
-        // Pictures make their line as high as they are.
-        MeasureCase{L"a<icon=5>b", {44, 32}, {44}, {32}},
-        MeasureCase{L"<bmp=7 cx=4 cy=40><br>a", {6, 56}, {4, 6}, {40, 16}},
-        MeasureCase{L"<ilst=2>", {16, 16}, {16}, {16}},
-        // Pictures that are not there take no space.
-        MeasureCase{
-            L"<icon=0>a<icon=6><bmp>a<bmp=8><ilst=3><img=none><img>", {12, 16}, {12}, {16}}));
+const MeasureCase kMeasureCases[] = {
+    // Nothing at all: no lines.
+    {L"", {0, 0}, {}, {}},
+    {L"Hello", {30, 16}, {30}, {16}},
+    // A closing br: a second, empty line of the base height.
+    {L"Hi<br>", {12, 32}, {12, 0}, {16, 16}},
+    {L"Hi</br>x", {12, 32}, {12, 6}, {16, 16}},
+    // "<<" is one "<", a "<" at the end is itself; "=" and ">" are ordinary.
+    {L"a<<b", {18, 16}, {18}, {16}},
+    {L"ab<", {18, 16}, {18}, {16}},
+    {L"<<<", {12, 16}, {12}, {16}},
+    {L"a=b>c", {30, 16}, {30}, {16}},
+    // Carriage returns are not there, not even between the two "<" or inside a tag.
+    {L"a\r\nb\r", {6, 32}, {6, 6}, {16, 16}},
+    {L"<\r<x", {12, 16}, {12}, {16}},
+    {L"<\rb\r>ab</B>c", {22, 16}, {22}, {16}},
+    // Upper-case B opens bold, a lower-case closing b ends it.
+    {L"<B>ab</b>c", {22, 16}, {22}, {16}},
+    // Two bold tags, one closing: plain again.
+    {L"<b><b>a</b>a", {14, 16}, {14}, {16}},
+    // br n makes one entry that counts n times; 0 counts as 1.
+    {L"ab<br=3>c", {12, 64}, {12, 6}, {16, 16}},
+    {L"ab<br=0>c", {12, 32}, {12, 6}, {16, 16}},
+    {L"a<br = 2 >b", {6, 48}, {6, 6}, {16, 16}},
+    // Tab stops every 24 pixels from the left edge.
+    {L"\tb", {30, 16}, {30}, {16}},
+    {L"a\tb", {30, 16}, {30}, {16}},
+    {L"aaaa\tb", {54, 16}, {54}, {16}},
+    {L"<hr=25>\tb", {54, 16}, {54}, {16}},
+    {L"<t=0>b", {30, 16}, {30}, {16}},
+    {L"<t=2>b", {54, 16}, {54}, {16}},
+    {L"a<t=2>", {48, 16}, {48}, {16}},
+    // A newline puts the next run on a new line.
+    {L"ab\ncd\n", {12, 48}, {12, 12, 0}, {16, 16, 16}},
+    // Rules: 100 pixels by default, decimal, hexadecimal and octal values read up to
+    // the first character that cannot continue them.
+    {L"<hr>", {100, 16}, {100}, {16}},
+    {L"<hr=0x10>", {16, 16}, {16}, {16}},
+    {L"<hr=0X1f>", {31, 16}, {31}, {16}},
+    {L"<hr=017>", {15, 16}, {15}, {16}},
+    {L"<hr=08>", {0, 16}, {0}, {16}},
+    {L"<hr=0x>", {0, 16}, {0}, {16}},
+    {L"<hr=12px>", {12, 16}, {12}, {16}},
+    {L"<hr=px12>", {0, 16}, {0}, {16}},
+    {L"<hr=>", {0, 16}, {0}, {16}},
+    {L"<hr=-5>", {0, 16}, {0}, {16}},
+    // Tabs, newlines and further "=" inside a value are dropped.
+    {L"<hr=1=6>", {16, 16}, {16}, {16}},
+    {L"<hr=1\t6>", {16, 16}, {16}, {16}},
+    // A value ends at a space; what follows up to ">" is passed over.
+    {L"<hr=16 20>", {16, 16}, {16}, {16}},
+    // Percent rules add to the line's width only after the widest line is known.
+    {L"<hr=100%><br>abcdef", {36, 32}, {36, 36}, {16, 16}},
+    {L"ab<hr=50%>", {12, 16}, {18}, {16}},
+    {L"<hr=50%><hr=25%>abcd", {24, 16}, {42}, {16}},
+    // Alignment does not count when measuring.
+    {L"<al_c>ab<br><al_r>abcd", {24, 32}, {12, 24}, {16, 16}},
+    // Unknown tags are passed over.
+    {L"<foo=3 bar>ab<  >c<>", {18, 16}, {18}, {16}},
+    // An unterminated tag and a tag ended by a tab (which it uses up) still end the
+    // text's last line; a tab inside the name is part of the name.
+    {L"ab<b", {12, 16}, {12}, {16}},
+    {L"<b x\tab", {16, 16}, {16}, {16}},
+    {L"<br x\nab", {12, 32}, {0, 12}, {16, 16}},
+    {L"<b\tx>ab", {12, 16}, {12}, {16}},
+    // Pictures make their line as high as they are.
+    {L"a<icon=5>b", {44, 32}, {44}, {32}},
+    {L"<bmp=7 cx=4 cy=40><br>a", {6, 56}, {4, 6}, {40, 16}},
+    {L"<ilst=2>", {16, 16}, {16}, {16}},
+    // Pictures that are not there take no space.
+    {L"<icon=0>a<icon=6><bmp>a<bmp=8><ilst=3><img=none><img>", {12, 16}, {12}, {16}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markup, MarkupMeasureTest, ::testing::ValuesIn(kMeasureCases));
 
 TEST_F(MarkupTest, TheDialogTipIsMeasuredAndDrawnCentred) {
     const wchar_t* const tip =
