@@ -478,7 +478,7 @@ private:
         image.number = found->resourceId;
         image.source = found->kind == 0 ? MarkupImageSource::Icon : MarkupImageSource::Bitmap;
         image.masked = found->kind == 2;
-        image.maskColour = image.masked ? found->maskColour : 0;
+        image.maskColour = image.masked ? found->maskColor : 0;
         return true;
     }
 

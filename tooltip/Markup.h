@@ -97,12 +97,12 @@ struct MarkupFontMetrics {
 };
 
 // One picture of the img tag, found by its name. kind: 0 icon resource, 1 bitmap resource,
-// 2 bitmap resource drawn with maskColour transparent; any other kind draws nothing.
+// 2 bitmap resource drawn with maskColor transparent; any other kind draws nothing.
 struct NamedImage {
     std::wstring name; // matched without regard to case
     unsigned int resourceId = 0;
     std::uint8_t kind = 0;
-    MarkupColour maskColour = 0;
+    MarkupColour maskColor = 0;
 };
 
 // A picture the canvas loads, measures and draws.
