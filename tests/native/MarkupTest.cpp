@@ -328,6 +328,12 @@ TEST_F(MarkupTest, TheDialogTipIsMeasuredAndDrawnCentred) {
     EXPECT_EQ(lineWidths, (Lines{24, 204, 180, 204, 0, 180, 132}));
 }
 
+TEST_F(MarkupTest, RunsAreDrawnWithTheirLessThanSignsAndMovedByTabsAndNewlines) {
+    Draw(L"a<<b\tc\r\nd<", MarkupRect{3, 5, 100, 37});
+    EXPECT_EQ(Calls({"text"}),
+              (std::vector<std::string>{"text 3,5 a<b", "text 27,5 c", "text 3,21 d<"}));
+}
+
 TEST_F(MarkupTest, AnEmptyTextMakesNoFontAndDrawsNothing) {
     EXPECT_EQ(Draw(L"", MarkupRect{0, 0, 100, 100}), (MarkupSize{0, 0}));
     EXPECT_TRUE(canvas.calls.empty());
