@@ -42,8 +42,8 @@ Coord AddSteps(Coord base, Coord step, Coord count) {
     return HoldInRange(base + step * count);
 }
 
-// MulDiv: value * numerator / 100, rounded half away from zero, for |value| and numerator
-// within int.
+// MulDiv(value, numerator, 100): rounded half away from zero. |value| is below 2^32 (the
+// width of a rectangle of ints at the most) and numerator within int, so the product fits.
 Coord Percent(Coord value, Coord numerator) {
     const Coord product = value * numerator;
     const Coord rounded = product >= 0 ? (product + 50) / 100 : (product - 50) / 100;
