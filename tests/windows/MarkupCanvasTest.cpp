@@ -112,6 +112,34 @@ protected:
     std::vector<lumisect::NamedImage> m_named;
 };
 
+TEST(MarkupFont, ALogFontComesBackWhole) {
+    LOGFONTW font{};
+    font.lfHeight = -13;
+    font.lfWidth = 2;
+    font.lfEscapement = 3;
+    font.lfOrientation = 4;
+    font.lfWeight = FW_BOLD;
+    font.lfItalic = TRUE;
+    font.lfUnderline = TRUE;
+    font.lfStrikeOut = TRUE;
+    font.lfCharSet = ANSI_CHARSET;
+    font.lfOutPrecision = OUT_TT_PRECIS;
+    font.lfClipPrecision = CLIP_LH_ANGLES;
+    font.lfQuality = ANTIALIASED_QUALITY;
+    font.lfPitchAndFamily = FF_SWISS | VARIABLE_PITCH;
+    wcscpy(font.lfFaceName, L"Tahoma");
+    const LOGFONTW back = ToLogFont(ToMarkupFont(font));
+    EXPECT_EQ(std::memcmp(&back, &font, sizeof font), 0);
+    EXPECT_EQ(ToMarkupFont(font).faceName, L"Tahoma");
+
+    // A face name that fills the field without its null is read to the field's end, and
+    // written back cut to leave room for one.
+    std::fill_n(font.lfFaceName, LF_FACESIZE, L'x');
+    EXPECT_EQ(ToMarkupFont(font).faceName, std::wstring(LF_FACESIZE, L'x'));
+    const LOGFONTW cut = ToLogFont(ToMarkupFont(font));
+    EXPECT_EQ(std::wstring(cut.lfFaceName), std::wstring(LF_FACESIZE - 1, L'x'));
+}
+
 TEST_F(GdiMarkupTest, TheDialogTipIsMeasuredAndDrawnWithItsColours) {
     const HGDIOBJ hFontBefore = GetCurrentObject(m_dc.Get(), OBJ_FONT);
     const int h = BaseHeight();
