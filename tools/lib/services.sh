@@ -118,7 +118,13 @@ start_cupsd() {
 
     # A scheduler somebody else started is used as it is, and left running.
     if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-        as_root cupsd -f </dev/null >"$out/../cupsd.log" 2>&1 &
+        # Started here, not through a function in a subshell, so that $! is cupsd (or
+        # the sudo that runs it and hands it the signal that stops it).
+        if [[ $(id -u) -eq 0 ]]; then
+            cupsd -f </dev/null >"$out/../cupsd.log" 2>&1 &
+        else
+            sudo cupsd -f </dev/null >"$out/../cupsd.log" 2>&1 &
+        fi
         LUMISECT_CUPSD_PID=$!
         local ready=
         for _ in $(seq 100); do
