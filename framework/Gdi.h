@@ -190,63 +190,39 @@ private:
     HDC m_hDC;
 };
 
+// One owned handle of type H that Free releases (DeleteDC, GlobalFree): released once, at
+// the end of the owner's life or when another handle replaces it; movable, not copyable.
+template <class H, auto Free> class COwnedHandle {
+public:
+    COwnedHandle() noexcept = default;
+    explicit COwnedHandle(H hHandle) noexcept : m_hHandle(hHandle) {}
+    ~COwnedHandle() { Reset(); }
+    COwnedHandle(const COwnedHandle&) = delete;
+    COwnedHandle& operator=(const COwnedHandle&) = delete;
+    COwnedHandle(COwnedHandle&& other) noexcept
+        : m_hHandle(std::exchange(other.m_hHandle, nullptr)) {}
+    COwnedHandle& operator=(COwnedHandle&& other) noexcept {
+        if (this != &other) {
+            Reset(std::exchange(other.m_hHandle, nullptr));
+        }
+        return *this;
+    }
+
+    H Get() const noexcept { return m_hHandle; }
+    explicit operator bool() const noexcept { return m_hHandle != nullptr; }
+    void Reset(H hHandle = nullptr) noexcept {
+        const H hOld = std::exchange(m_hHandle, hHandle);
+        if (hOld != nullptr) {
+            Free(hOld);
+        }
+    }
+
+private:
+    H m_hHandle = nullptr;
+};
+
 // A device context this program created (CreateDC, or one a common dialog handed over, as
-// the print dialog's defaults query does), deleted with DeleteDC at the end of its life.
-class COwnedDC {
-public:
-    COwnedDC() noexcept = default;
-    explicit COwnedDC(HDC hDC) noexcept : m_hDC(hDC) {}
-    ~COwnedDC() { Reset(); }
-    COwnedDC(const COwnedDC&) = delete;
-    COwnedDC& operator=(const COwnedDC&) = delete;
-    COwnedDC(COwnedDC&& other) noexcept : m_hDC(std::exchange(other.m_hDC, nullptr)) {}
-    COwnedDC& operator=(COwnedDC&& other) noexcept {
-        if (this != &other) {
-            Reset(std::exchange(other.m_hDC, nullptr));
-        }
-        return *this;
-    }
-
-    HDC Get() const noexcept { return m_hDC; }
-    explicit operator bool() const noexcept { return m_hDC != nullptr; }
-    void Reset(HDC hDC = nullptr) noexcept {
-        const HDC hOld = std::exchange(m_hDC, hDC);
-        if (hOld != nullptr) {
-            DeleteDC(hOld);
-        }
-    }
-
-private:
-    HDC m_hDC = nullptr;
-};
-
-// A movable global memory block (the DEVMODE and DEVNAMES a common dialog returns), freed
-// with GlobalFree at the end of its life.
-class CGlobalMemory {
-public:
-    CGlobalMemory() noexcept = default;
-    explicit CGlobalMemory(HGLOBAL hMemory) noexcept : m_hMemory(hMemory) {}
-    ~CGlobalMemory() { Reset(); }
-    CGlobalMemory(const CGlobalMemory&) = delete;
-    CGlobalMemory& operator=(const CGlobalMemory&) = delete;
-    CGlobalMemory(CGlobalMemory&& other) noexcept
-        : m_hMemory(std::exchange(other.m_hMemory, nullptr)) {}
-    CGlobalMemory& operator=(CGlobalMemory&& other) noexcept {
-        if (this != &other) {
-            Reset(std::exchange(other.m_hMemory, nullptr));
-        }
-        return *this;
-    }
-
-    HGLOBAL Get() const noexcept { return m_hMemory; }
-    explicit operator bool() const noexcept { return m_hMemory != nullptr; }
-    void Reset(HGLOBAL hMemory = nullptr) noexcept {
-        const HGLOBAL hOld = std::exchange(m_hMemory, hMemory);
-        if (hOld != nullptr) {
-            GlobalFree(hOld);
-        }
-    }
-
-private:
-    HGLOBAL m_hMemory = nullptr;
-};
+// the print dialog's defaults query does).
+using COwnedDC = COwnedHandle<HDC, &DeleteDC>;
+// A movable global memory block (the DEVMODE and DEVNAMES a common dialog returns).
+using CGlobalMemory = COwnedHandle<HGLOBAL, &GlobalFree>;

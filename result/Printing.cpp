@@ -102,6 +102,25 @@ void CPrintJob::Abort() noexcept {
     m_bPageOpen = false;
 }
 
+bool CPrintJob::OpenPage() {
+    if (m_device.StartPage() <= 0) {
+        Abort();
+        return false;
+    }
+    m_bPageOpen = true;
+    return true;
+}
+
+bool CPrintJob::ClosePage() {
+    m_bPageOpen = false;
+    if (m_device.EndPage() <= 0) {
+        Abort();
+        return false;
+    }
+    ++m_nPagesPrinted;
+    return true;
+}
+
 bool CPrintJob::Start() {
     if (m_bDocumentOpen || m_nPagesPrinted != 0 || m_device.GetDC() == nullptr ||
         m_content.pJob == nullptr) {
@@ -116,11 +135,9 @@ bool CPrintJob::Start() {
         return false;
     }
     m_bDocumentOpen = true;
-    if (m_device.StartPage() <= 0) {
-        Abort();
+    if (!OpenPage()) {
         return false;
     }
-    m_bPageOpen = true;
 
     const SIZE page = m_device.GetPageSize();
     m_fPageWidth = lumisect::PageExtent(page.cx);
@@ -157,23 +174,15 @@ bool CPrintJob::PrintPanePage(int nPane) {
         return false;
     }
     if (!m_bPageOpen) {
-        if (m_device.StartPage() <= 0) {
-            Abort();
+        if (!OpenPage()) {
             return false;
         }
-        m_bPageOpen = true;
         // Every pane page starts as the first did: scrap labels' font, black text.
         SelectLabelFont(lumisect::kScrapLabelWeight);
         SetTextColor(m_device.GetDC(), ToColorRef(lumisect::kPrintTextColour));
     }
     DrawPanePage(nPane);
-    m_bPageOpen = false;
-    if (m_device.EndPage() <= 0) {
-        Abort();
-        return false;
-    }
-    ++m_nPagesPrinted;
-    return true;
+    return ClosePage();
 }
 
 void CPrintJob::DrawPanePage(int nPane) {
@@ -214,18 +223,13 @@ bool CPrintJob::PrintPartList() {
     const std::vector<PartTablePage> pages =
         lumisect::LayOutPartTable(job, m_content.labels.format, font);
     for (const PartTablePage& page : pages) {
-        if (m_device.StartPage() <= 0) {
-            Abort();
+        if (!OpenPage()) {
             return false;
         }
-        m_bPageOpen = true;
         DrawTablePage(page);
-        m_bPageOpen = false;
-        if (m_device.EndPage() <= 0) {
-            Abort();
+        if (!ClosePage()) {
             return false;
         }
-        ++m_nPagesPrinted;
     }
     return true;
 }

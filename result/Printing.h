@@ -83,6 +83,9 @@ private:
     void SelectLabelFont(int nWeight);
     void DrawPanePage(int nPane);
     void DrawTablePage(const lumisect::PartTablePage& page);
+    // StartPage and EndPage; false when the call failed, and the document is aborted then.
+    bool OpenPage();
+    bool ClosePage();
     // Aborts the open document; every later call fails.
     void Abort() noexcept;
 
