@@ -58,8 +58,7 @@ void DrawPieceLabel(HDC hDC, const RECT& piece, const lumisect::PieceLabel& labe
     const std::wstring text = Widen(label.text);
     RECT rect = piece;
     SetTextColor(hDC, ToColorRef(label.colour));
-    DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rect,
-              DrawTextFormat(label.place));
+    DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rect, DrawTextFormat(label.place));
 }
 
 std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {

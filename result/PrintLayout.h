@@ -84,8 +84,8 @@ struct TableCell {
 };
 
 struct PartTablePage {
-    std::array<TableCell, 3> header;  // "Order", "Width", "Height"
-    RectEdges rule;                   // the line under the header, from (left, top) to (right, top)
+    std::array<TableCell, 3> header; // "Order", "Width", "Height"
+    RectEdges rule;                  // the line under the header, from (left, top) to (right, top)
     std::vector<std::array<TableCell, 3>> rows;
 };
 

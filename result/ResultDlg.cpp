@@ -1,8 +1,8 @@
 #include "result/ResultDlg.h"
 
+#include "framework/App.h"
 #include "res/resource.h"
 #include "result/LayoutDrawing.h"
-#include "framework/App.h"
 #include "result/PaneLayout.h"
 
 #include <string>

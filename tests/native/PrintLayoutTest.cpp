@@ -43,8 +43,8 @@ TEST(PrintScale, TheLabelFontIsAFiftyFifthOfThePageHeight) {
     };
     // 3300 x 0.0181818176060915 = 59.9999981: 59, where a float product rounds up to 60.
     // 165 gives 2.9999999, 55 gives 0.99999997.
-    for (const Case& c : {Case{3300, 59}, Case{3508, 63}, Case{3000, 54}, Case{165, 2},
-                          Case{55, 0}, Case{1, 0}, Case{0, 0}}) {
+    for (const Case& c : {Case{3300, 59}, Case{3508, 63}, Case{3000, 54}, Case{165, 2}, Case{55, 0},
+                          Case{1, 0}, Case{0, 0}}) {
         EXPECT_EQ(LabelFontHeight(c.pageHeight), c.height) << c.pageHeight;
     }
 }
@@ -58,9 +58,9 @@ protected:
         m_job.partWidths = {400.25f, 300, 50};
         m_job.partHeights = {100, 200, 50};
         m_solution.placements = {
-            {0, 0, 2, 1, 0},     // turned: 200 wide, 300 high
-            {0, 0, 3, 2, 1},     // pane 2
-            {0, 210, 1, 1, 1},   // 400.25 x 100
+            {0, 0, 2, 1, 0},   // turned: 200 wide, 300 high
+            {0, 0, 3, 2, 1},   // pane 2
+            {0, 210, 1, 1, 1}, // 400.25 x 100
         };
         m_solution.scraps = {
             {310, 0, 1000, 500, 0, 1},

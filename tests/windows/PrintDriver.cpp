@@ -190,8 +190,7 @@ int main(int argc, char** argv) {
     }
     const HWND hDlg = dialog.GetHwnd();
     const auto check = [hDlg](int nId, bool bChecked) {
-        SendMessageW(GetDlgItem(hDlg, nId), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED,
-                     0);
+        SendMessageW(GetDlgItem(hDlg, nId), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
     };
     check(IDC_SHOW_ORDER, options.order);
     check(IDC_SHOW_DIMENSION, options.dimension);

@@ -193,8 +193,8 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
         }
         reader.selected[nKind] = index;
         if (nKind == OBJ_FONT) {
-            reader.font = reader.fontsByIndex.contains(index) ? reader.fontsByIndex[index]
-                                                              : FontRecord{};
+            reader.font =
+                reader.fontsByIndex.contains(index) ? reader.fontsByIndex[index] : FontRecord{};
         }
         break;
     }
@@ -242,8 +242,8 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
                 reinterpret_cast<const BYTE*>(pRecord) + emrText.offString);
             text.text.assign(pChars, emrText.nChars);
             text.origin = POINT{emrText.ptlReference.x, emrText.ptlReference.y};
-            text.clip = RECT{emrText.rcl.left, emrText.rcl.top, emrText.rcl.right,
-                             emrText.rcl.bottom};
+            text.clip =
+                RECT{emrText.rcl.left, emrText.rcl.top, emrText.rcl.right, emrText.rcl.bottom};
             text.bClipped = (emrText.fOptions & ETO_CLIPPED) != 0;
             text.colour = reader.textColour;
             text.font = reader.font;
@@ -308,8 +308,8 @@ PrintFixture TwoPanes(std::size_t nParts = 3) {
         f.job.partHeights.push_back(static_cast<float>(i));
     }
     f.solution.placements = {{0, 0, 2, 1, 0}, {0, 0, 3, 2, 1}, {0, 210, 1, 1, 1}};
-    f.solution.scraps = {{310, 0, 1000, 500, 0, 1}, {0, 60, 1000, 500, 0, 2},
-                         {120, 210, 1000, 300, 0, 1}};
+    f.solution.scraps = {
+        {310, 0, 1000, 500, 0, 1}, {0, 60, 1000, 500, 0, 2}, {120, 210, 1000, 300, 0, 1}};
     return f;
 }
 
@@ -338,7 +338,8 @@ TEST(PrintJob, APanePageOfOutlinedPiecesCrossedScrapsAndLabels) {
         ASSERT_TRUE(job.PrintPanePage(1));
         job.End();
     }
-    EXPECT_EQ(pLog->calls, (std::vector<std::string>{"StartDoc", "StartPage", "EndPage", "EndDoc"}));
+    EXPECT_EQ(pLog->calls,
+              (std::vector<std::string>{"StartDoc", "StartPage", "EndPage", "EndDoc"}));
     EXPECT_EQ(pLog->documentName, L"Optimized Cutting");
     EXPECT_EQ(pLog->dwDocumentType, DWORD{DI_ROPS_READ_DESTINATION});
     EXPECT_FALSE(pLog->bOutputOrDatatype);
@@ -529,23 +530,23 @@ TEST_P(PrintFailure, StopsAbortsAndReleasesEverything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, PrintFailure,
-    testing::Values(
-        FailureCase{"StartDoc", 1, false, {"StartDoc"}},
-        FailureCase{"StartPage", 1, false, {"StartDoc", "StartPage", "AbortDoc"}},
-        FailureCase{"EndPage",
-                    2,
-                    true,
-                    {"StartDoc", "StartPage", "EndPage", "StartPage", "EndPage", "AbortDoc"}},
-        FailureCase{"StartPage",
-                    3,
-                    true,
-                    {"StartDoc", "StartPage", "EndPage", "StartPage", "EndPage", "StartPage",
-                     "AbortDoc"}},
-        FailureCase{"EndPage",
-                    4,
-                    true,
-                    {"StartDoc", "StartPage", "EndPage", "StartPage", "EndPage", "StartPage",
-                     "EndPage", "StartPage", "EndPage", "AbortDoc"}}),
+    testing::Values(FailureCase{"StartDoc", 1, false, {"StartDoc"}},
+                    FailureCase{"StartPage", 1, false, {"StartDoc", "StartPage", "AbortDoc"}},
+                    FailureCase{
+                        "EndPage",
+                        2,
+                        true,
+                        {"StartDoc", "StartPage", "EndPage", "StartPage", "EndPage", "AbortDoc"}},
+                    FailureCase{"StartPage",
+                                3,
+                                true,
+                                {"StartDoc", "StartPage", "EndPage", "StartPage", "EndPage",
+                                 "StartPage", "AbortDoc"}},
+                    FailureCase{"EndPage",
+                                4,
+                                true,
+                                {"StartDoc", "StartPage", "EndPage", "StartPage", "EndPage",
+                                 "StartPage", "EndPage", "StartPage", "EndPage", "AbortDoc"}}),
     [](const testing::TestParamInfo<FailureCase>& param) {
         return std::string(param.param.pszFailing) + std::to_string(param.param.nFailingAt);
     });
@@ -620,8 +621,8 @@ protected:
         PumpWaitingMessages();
     }
     void Check(int nId, bool bChecked) const {
-        SendMessageW(GetDlgItem(m_hDlg, nId), BM_SETCHECK,
-                     bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(GetDlgItem(m_hDlg, nId), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED,
+                     0);
     }
     void Press(int nId) const { SendMessageW(GetDlgItem(m_hDlg, nId), BM_CLICK, 0, 0); }
 
