@@ -189,3 +189,40 @@ public:
 private:
     HDC m_hDC;
 };
+
+// One owned handle of type H that Free releases (DeleteDC, GlobalFree): released once, at
+// the end of the owner's life or when another handle replaces it; movable, not copyable.
+template <class H, auto Free> class COwnedHandle {
+public:
+    COwnedHandle() noexcept = default;
+    explicit COwnedHandle(H hHandle) noexcept : m_hHandle(hHandle) {}
+    ~COwnedHandle() { Reset(); }
+    COwnedHandle(const COwnedHandle&) = delete;
+    COwnedHandle& operator=(const COwnedHandle&) = delete;
+    COwnedHandle(COwnedHandle&& other) noexcept
+        : m_hHandle(std::exchange(other.m_hHandle, nullptr)) {}
+    COwnedHandle& operator=(COwnedHandle&& other) noexcept {
+        if (this != &other) {
+            Reset(std::exchange(other.m_hHandle, nullptr));
+        }
+        return *this;
+    }
+
+    H Get() const noexcept { return m_hHandle; }
+    explicit operator bool() const noexcept { return m_hHandle != nullptr; }
+    void Reset(H hHandle = nullptr) noexcept {
+        const H hOld = std::exchange(m_hHandle, hHandle);
+        if (hOld != nullptr) {
+            Free(hOld);
+        }
+    }
+
+private:
+    H m_hHandle = nullptr;
+};
+
+// A device context this program created (CreateDC, or one a common dialog handed over, as
+// the print dialog's defaults query does).
+using COwnedDC = COwnedHandle<HDC, &DeleteDC>;
+// A movable global memory block (the DEVMODE and DEVNAMES a common dialog returns).
+using CGlobalMemory = COwnedHandle<HGLOBAL, &GlobalFree>;

@@ -44,18 +44,22 @@ void FillSolid(HDC hDC, const RECT& rect, COLORREF colour) {
 void DrawPieces(HDC hDC, std::span<const LayoutPiece> pieces,
                 const lumisect::LabelOptions& options) {
     for (const LayoutPiece& piece : pieces) {
-        RECT rect = ToRect(piece.rect);
+        const RECT rect = ToRect(piece.rect);
         Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
         for (const lumisect::PieceLabel& label : lumisect::PieceLabels(piece, options)) {
-            const std::wstring text = Widen(label.text);
-            SetTextColor(hDC, ToColorRef(label.colour));
-            DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rect,
-                      DrawTextFormat(label.place));
+            DrawPieceLabel(hDC, rect, label);
         }
     }
 }
 
 } // namespace
+
+void DrawPieceLabel(HDC hDC, const RECT& piece, const lumisect::PieceLabel& label) {
+    const std::wstring text = Widen(label.text);
+    RECT rect = piece;
+    SetTextColor(hDC, ToColorRef(label.colour));
+    DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rect, DrawTextFormat(label.place));
+}
 
 std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
     std::vector<LayoutPiece> pieces;

@@ -24,3 +24,8 @@ struct PaneDrawing {
 // to its piece. Selections, background mode and text colour are as before when it returns,
 // and its pen and brushes are gone. Returns the pieces as drawn, for the piece tips.
 std::vector<lumisect::LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing);
+
+// Draws one label of a piece as the layout drawing does: one line in the label's colour,
+// placed in the piece's rectangle as its LabelPlace says and clipped to it. The text colour
+// stays the label's.
+void DrawPieceLabel(HDC hDC, const RECT& piece, const lumisect::PieceLabel& label);

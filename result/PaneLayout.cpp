@@ -28,13 +28,13 @@ double LayoutScale(float mainWidth, float mainHeight) {
     return scale;
 }
 
-int ToPixel(double value, double scale) {
-    return TruncateToPixel(value * scale);
+int ToPixel(double value, double scale, double offset) {
+    return TruncateToPixel(value * scale + offset);
 }
 
-int FarEdgeToPixel(float position, float extent, double scale) {
+int FarEdgeToPixel(float position, float extent, double scale, double offset) {
     const float edge = position + extent;
-    return ToPixel(static_cast<double>(edge), scale);
+    return ToPixel(static_cast<double>(edge), scale, offset);
 }
 
 RectEdges PaneArea(float mainWidth, float mainHeight, double scale) {
@@ -59,7 +59,7 @@ PieceExtents ScrapExtents(const Scrap& scrap) {
 }
 
 std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solution, int pane,
-                                    double scale) {
+                                    double scale, double offset) {
     std::vector<LayoutPiece> pieces;
     for (std::size_t i = 0; i < solution.placements.size(); ++i) {
         const Placement& placement = solution.placements[i];
@@ -70,10 +70,10 @@ std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solut
         piece.kind = PieceKind::Part;
         piece.index = i;
         piece.extents = PlacementExtents(job, placement);
-        piece.rect = {ToPixel(static_cast<double>(placement.left), scale),
-                      ToPixel(static_cast<double>(placement.top), scale),
-                      FarEdgeToPixel(placement.left, piece.extents.horizontal, scale),
-                      FarEdgeToPixel(placement.top, piece.extents.vertical, scale)};
+        piece.rect = {ToPixel(static_cast<double>(placement.left), scale, offset),
+                      ToPixel(static_cast<double>(placement.top), scale, offset),
+                      FarEdgeToPixel(placement.left, piece.extents.horizontal, scale, offset),
+                      FarEdgeToPixel(placement.top, piece.extents.vertical, scale, offset)};
         piece.order = placement.order;
         pieces.push_back(piece);
     }
@@ -86,18 +86,17 @@ std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solut
         piece.kind = PieceKind::Scrap;
         piece.index = i;
         piece.extents = ScrapExtents(scrap);
-        piece.rect = {ToPixel(static_cast<double>(scrap.left), scale),
-                      ToPixel(static_cast<double>(scrap.top), scale),
-                      ToPixel(static_cast<double>(scrap.right), scale),
-                      ToPixel(static_cast<double>(scrap.bottom), scale)};
+        piece.rect = {ToPixel(static_cast<double>(scrap.left), scale, offset),
+                      ToPixel(static_cast<double>(scrap.top), scale, offset),
+                      ToPixel(static_cast<double>(scrap.right), scale, offset),
+                      ToPixel(static_cast<double>(scrap.bottom), scale, offset)};
         pieces.push_back(piece);
     }
     return pieces;
 }
 
-std::string DimensionLabel(float value, DimensionFormat format) {
-    const auto widened = static_cast<double>(value);
-    return format == DimensionFormat::Decimal ? FormatDecimal(widened) : FormatFraction(widened);
+std::string DimensionLabel(double value, DimensionFormat format) {
+    return format == DimensionFormat::Decimal ? FormatDecimal(value) : FormatFraction(value);
 }
 
 std::vector<PieceLabel> PieceLabels(const LayoutPiece& piece, const LabelOptions& options) {

@@ -40,14 +40,15 @@ inline constexpr std::uint32_t kOrderTextColour = LayoutRgb(0, 0, 0);
 // the smaller of 355 / width and 430 / height in double precision.
 double LayoutScale(float mainWidth, float mainHeight);
 
-// A length as a pixel coordinate: trunc(value x scale), toward zero. (NaN gives 0, and what
-// lies beyond a billion pixels is held there.)
-int ToPixel(double value, double scale);
+// A length as a pixel coordinate: trunc(value x scale + offset), toward zero. The screen
+// has no offset; a printed page has its margin. (NaN gives 0, and what lies beyond a billion
+// pixels is held there.)
+int ToPixel(double value, double scale, double offset = 0);
 
 // A far edge (right or bottom) from its near edge and the extent: the sum first, in single
 // precision as the records hold both, then the scale. This is not the sum of the two
 // converted values, which can be a pixel short.
-int FarEdgeToPixel(float position, float extent, double scale);
+int FarEdgeToPixel(float position, float extent, double scale, double offset = 0);
 
 // The part of the bitmap the main pane covers, from (0, 0): the grey fill of the drawing and
 // the block the dialog copies to the screen.
@@ -79,9 +80,10 @@ struct LayoutPiece {
 
 // The pieces of pane `pane` of the plan in drawing order: its parts in placement order, then
 // its scraps from the last of the list to the first. Records of other panes are left out, so
-// a later piece that shares an edge pixel with an earlier one wins it.
+// a later piece that shares an edge pixel with an earlier one wins it. Every coordinate is
+// ToPixel's with the scale and the offset.
 std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solution, int pane,
-                                    double scale);
+                                    double scale, double offset = 0);
 
 // Which labels a drawing shows, and in which text form.
 struct LabelOptions {
@@ -103,8 +105,9 @@ struct PieceLabel {
     std::uint32_t colour = kOrderTextColour;
 };
 
-// A dimension's label: "%g" of the value widened to double, or its fractional-inch text.
-std::string DimensionLabel(float value, DimensionFormat format);
+// A dimension's label: "%g" of the value, or its fractional-inch text. A float is widened
+// to double exactly, so a float's label is that of the float's value.
+std::string DimensionLabel(double value, DimensionFormat format);
 
 // A piece's labels in drawing order: with showDimension its horizontal and then its vertical
 // extent in light grey; for a part with showOrder then its order number ("%d") in black.

@@ -1,5 +1,6 @@
 #include "result/ResultDlg.h"
 
+#include "framework/App.h"
 #include "framework/Text.h"
 #include "res/resource.h"
 #include "result/LayoutDrawing.h"
@@ -160,6 +161,61 @@ void CResultDlg::OnShowOption() {
     Redraw();
 }
 
-void CResultDlg::OnPrintThisPane() {} // printing is not built yet
+void CResultDlg::OnPrintThisPane() {
+    PrintPanes({m_process.currentPane});
+}
 
-void CResultDlg::OnPrintEachPane() {} // printing is not built yet
+void CResultDlg::OnPrintEachPane() {
+    std::vector<int> panes;
+    for (int nPane = 1; nPane <= m_comboPane.GetCount(); ++nPane) {
+        panes.push_back(nPane);
+    }
+    PrintPanes(panes);
+}
+
+std::unique_ptr<CPrintDevice> CResultDlg::OpenPrinter() {
+    return OpenDefaultPrinter(GetHwnd());
+}
+
+void CResultDlg::ShowPrintFailure(const wchar_t* pszText) const {
+    ShowMessage(GetHwnd(), pszText, L"Lumisect", MB_OK | MB_ICONSTOP);
+}
+
+void CResultDlg::PrintPanes(const std::vector<int>& panes) {
+    static constexpr const wchar_t* kStartFailure =
+        L"An unexpected error occurred during the process!\nCannot print the document";
+    static constexpr const wchar_t* kPageFailure =
+        L"An unexpected error occurred during the process!";
+
+    PrintContent content;
+    content.pJob = &m_process.job;
+    const int nSolution = m_process.currentSolution;
+    if (nSolution >= 0 && static_cast<std::size_t>(nSolution) < m_process.solutions.size()) {
+        content.pSolution = &m_process.solutions[static_cast<std::size_t>(nSolution)];
+    }
+    content.labels.showOrder = m_checkShowOrder.IsChecked();
+    content.labels.showDimension = m_checkShowDimension.IsChecked();
+    content.labels.format = m_process.dimensionFormat;
+
+    const std::unique_ptr<CPrintDevice> pPrinter = OpenPrinter();
+    if (!pPrinter) {
+        ShowPrintFailure(kStartFailure);
+        return;
+    }
+    CPrintJob job(*pPrinter, content);
+    if (!job.Start()) {
+        ShowPrintFailure(kStartFailure);
+        return;
+    }
+    for (const int nPane : panes) {
+        if (!job.PrintPanePage(nPane)) {
+            ShowPrintFailure(kPageFailure);
+            return;
+        }
+    }
+    // The table's failures abort the document but are not reported.
+    if (m_checkPrintPartList.IsChecked() && !job.PrintPartList()) {
+        return;
+    }
+    job.End();
+}

@@ -7,10 +7,13 @@
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
+#include "result/Printing.h"
 #include "tooltip/RichToolTip.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class CResultDlg : public CDialog {
 public:
@@ -41,6 +44,8 @@ protected:
     void OnOK() override {}
     bool OnCommand(int nId, int nCode, HWND hCtl) override;
     bool OnPaint() override;
+    // The printer of the print commands: the system's default one, none without it.
+    virtual std::unique_ptr<CPrintDevice> OpenPrinter();
     // The piece tips see every message first.
     bool PreTranslateMessage(MSG& msg) override;
 
@@ -50,6 +55,10 @@ private:
     void OnShowOption();
     void OnPrintThisPane();
     void OnPrintEachPane();
+    // The shown plan's panes, one a page, then the part table when "Print partlist too" is
+    // checked; failures are reported in message boxes.
+    void PrintPanes(const std::vector<int>& panes);
+    void ShowPrintFailure(const wchar_t* pszText) const;
     void AttachControls();
     void FillCombos();
     void CreateDrawingBitmap();

@@ -48,6 +48,34 @@ TEST(Gdi, OwnersMoveTheirHandleAndDeleteTheOneTheyReplace) {
     DeleteObject(hRegion);
 }
 
+TEST(Gdi, TheDeviceContextAndMemoryOwnersReleaseOnceWhereverTheHandleMoved) {
+    const HDC hFirst = CreateCompatibleDC(nullptr);
+    const HDC hSecond = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetObjectType(hFirst), DWORD{OBJ_MEMDC});
+    {
+        COwnedDC first(hFirst);
+        COwnedDC moved(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(moved.Get(), hFirst);
+        moved = COwnedDC(hSecond);
+        EXPECT_EQ(GetObjectType(hFirst), 0u) << "the replaced device context stayed";
+        EXPECT_EQ(GetObjectType(hSecond), DWORD{OBJ_MEMDC});
+    }
+    EXPECT_EQ(GetObjectType(hSecond), 0u);
+
+    const HGLOBAL hMemory = GlobalAlloc(GMEM_MOVEABLE, 64);
+    ASSERT_NE(hMemory, nullptr);
+    {
+        CGlobalMemory owner(hMemory);
+        CGlobalMemory moved(std::move(owner));
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(moved.Get(), hMemory);
+        EXPECT_EQ(GlobalSize(hMemory), SIZE_T{64});
+    }
+    // A freed block has no size.
+    EXPECT_EQ(GlobalSize(hMemory), SIZE_T{0});
+}
+
 TEST(Gdi, SavedStateComesBackWithItsSelection) {
     const CMemoryDC dc;
     SetBkMode(dc.Get(), OPAQUE);

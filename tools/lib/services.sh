@@ -87,3 +87,75 @@ stop_xvfb() {
     fi
     unset DISPLAY
 }
+
+# CUPS with a cups-pdf queue "PDF" as the default printer, for the printing tests: wine
+# prints through it, and the PDFs land in the folder given. cups-pdf has one configuration
+# file, /etc/cups/cups-pdf.conf; its Out line is pointed at the folder, and the file as it
+# was is kept beside it until stop_cupsd puts it back (a copy left by a run that died is
+# the original, and is put back then too). Runs as root, or through sudo.
+LUMISECT_CUPSD_PID=
+LUMISECT_CUPS_PDF_CONF=/etc/cups/cups-pdf.conf
+LUMISECT_CUPS_PDF_SAVED=/etc/cups/cups-pdf.conf.lumisect-saved
+as_root() {
+    if [[ $(id -u) -eq 0 ]]; then
+        "$@"
+    else
+        sudo "$@"
+    fi
+}
+
+start_cupsd() {
+    local out=$1
+    if [[ -n $LUMISECT_CUPSD_PID ]]; then
+        return 0
+    fi
+    mkdir -p "$out"
+    if [[ ! -f $LUMISECT_CUPS_PDF_SAVED ]]; then
+        as_root cp -p "$LUMISECT_CUPS_PDF_CONF" "$LUMISECT_CUPS_PDF_SAVED" || return 1
+    fi
+    LUMISECT_STOPS+=(stop_cupsd)
+    as_root sed -i -e '/^Out[[:space:]]/d' -e "\$a Out $out" "$LUMISECT_CUPS_PDF_CONF" || return 1
+
+    # A scheduler somebody else started is used as it is, and left running.
+    if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+        # Started here, not through a function in a subshell, so that $! is cupsd (or
+        # the sudo that runs it and hands it the signal that stops it).
+        if [[ $(id -u) -eq 0 ]]; then
+            cupsd -f </dev/null >"$out/../cupsd.log" 2>&1 &
+        else
+            sudo cupsd -f </dev/null >"$out/../cupsd.log" 2>&1 &
+        fi
+        LUMISECT_CUPSD_PID=$!
+        local ready=
+        for _ in $(seq 100); do
+            if ! kill -0 "$LUMISECT_CUPSD_PID" 2>/dev/null; then
+                break
+            fi
+            if lpstat -r 2>/dev/null | grep -q "is running"; then
+                ready=1
+                break
+            fi
+            sleep 0.05
+        done
+        if [[ -z $ready ]]; then
+            echo "start_cupsd: cupsd did not start; see $out/../cupsd.log" >&2
+            return 1
+        fi
+    fi
+    # cups-pdf's installer cannot make its queue while no scheduler runs, so it is made here.
+    as_root lpadmin -p PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
+        2>/dev/null || return 1
+    as_root lpadmin -d PDF || return 1
+}
+
+stop_cupsd() {
+    if [[ -n $LUMISECT_CUPSD_PID ]]; then
+        as_root kill "$LUMISECT_CUPSD_PID" 2>/dev/null || kill "$LUMISECT_CUPSD_PID" 2>/dev/null ||
+            true
+        wait "$LUMISECT_CUPSD_PID" 2>/dev/null || true
+        LUMISECT_CUPSD_PID=
+    fi
+    if [[ -f $LUMISECT_CUPS_PDF_SAVED ]]; then
+        as_root mv -f "$LUMISECT_CUPS_PDF_SAVED" "$LUMISECT_CUPS_PDF_CONF"
+    fi
+}

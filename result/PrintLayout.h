@@ -1,0 +1,98 @@
+// What a printout shows, without a printer: the page extents and the scale, the pieces of a
+// pane page in device units with their labels, the label font's height, and the part table
+// cut into pages of 50 rows under a repeated header. result/Printing.cpp draws from this on
+// the printer's device context; the screen's geometry (result/PaneLayout.h) gives the
+// rectangles and the label texts.
+#pragma once
+
+#include "result/PaneLayout.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lumisect {
+
+// Device units between the page's printable edge and the drawing, on every side.
+inline constexpr int kPrintMargin = 20;
+// The name of the print job in the spooler, and of the PDF a PDF queue makes of it.
+inline constexpr const char* kPrintDocumentName = "Optimized Cutting";
+
+// Outlines, crosses and table lines: a solid black pen one device unit wide. Pieces: white.
+inline constexpr std::uint32_t kPrintLineColour = LayoutRgb(0, 0, 0);
+inline constexpr std::uint32_t kPrintFillColour = LayoutRgb(255, 255, 255);
+// Scrap labels and order numbers are black; the dimensions of parts are grey.
+inline constexpr std::uint32_t kPrintTextColour = LayoutRgb(0, 0, 0);
+inline constexpr std::uint32_t kPrintPartDimensionColour = LayoutRgb(150, 150, 150);
+
+// The label font: "Times new roman" with a cell height of 1/55 of the page height, heavier
+// for scrap labels than for part labels and the table.
+inline constexpr const char* kPrintFontFace = "Times new roman";
+inline constexpr int kScrapLabelWeight = 300;
+inline constexpr int kPartLabelWeight = 100;
+
+// HORZRES or VERTRES as the page's extent: a device that reports 0 is taken as 1 unit, so
+// the scale stays finite.
+float PageExtent(int deviceUnits);
+
+// Device units per length unit: the smaller of (pageWidth - 40) / mainWidth and
+// (pageHeight - 40) / mainHeight, from the float extents in double precision. (A quotient
+// rounded to float can put the far edge of a pane that fills the width a unit short.)
+double PrintScale(float pageWidth, float pageHeight, float mainWidth, float mainHeight);
+
+// The label font's cell height: pageHeight times the float nearest 1/55 (0.0181818176), in
+// double precision, truncated: 59 for a page 3300 units high, not the 60 of a float product.
+int LabelFontHeight(float pageHeight);
+
+// A label of a printed piece: its text, where DrawText puts it in the piece's rectangle
+// (as on screen) and in which colour.
+struct PrintedPiece {
+    std::size_t index = 0; // the record's position in the plan's scraps or placements
+    RectEdges rect;        // device units with the margin, right and bottom exclusive
+    std::vector<PieceLabel> labels;
+};
+
+// One pane page: first the scraps of the pane in list order, each outlined and crossed
+// from corner to corner, with their extents in black when asked for; then its parts in
+// placement order, outlined and white, their extents in grey and their order numbers in
+// black. A scrap's extents are the double differences of its edges, not rounded to
+// single precision as on screen.
+struct PrintedPane {
+    std::vector<PrintedPiece> scraps;
+    std::vector<PrintedPiece> parts;
+};
+PrintedPane LayOutPrintedPane(const CuttingJob& job, const Solution& solution, int pane,
+                              double scale, const LabelOptions& options);
+
+// The part table. A page holds 50 rows under the header; every part of the job is listed in
+// list order with its entered width and height.
+inline constexpr std::size_t kPartTableRowsPerPage = 50;
+
+// What the table's geometry is measured from, in the label font: the height of "Ogg" and
+// the width of "Height".
+struct PartTableFont {
+    int textHeight = 0;
+    int columnUnit = 0;
+};
+
+// A text drawn centred horizontally and top-aligned in its cell, clipped to it.
+struct TableCell {
+    RectEdges rect;
+    std::string text;
+};
+
+struct PartTablePage {
+    std::array<TableCell, 3> header; // "Order", "Width", "Height"
+    RectEdges rule;                  // the line under the header, from (left, top) to (right, top)
+    std::vector<std::array<TableCell, 3>> rows;
+};
+
+// With Th the text height and Wh the column unit: the header band runs from y0 = 2 Th to
+// y0 + Th; the columns are 2 Wh wide from x = Wh ("Order", "Width", "Height"); row k of a
+// page spans from y0 + Th + k Th + 5 to y0 + Th + (k + 1) Th. No part: no page.
+std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionFormat format,
+                                           const PartTableFont& font);
+
+} // namespace lumisect

@@ -1,0 +1,109 @@
+// Printing a plan: pane pages and the part table on a printer's device context, in the
+// printed style (black outlines, white pieces, crossed scraps, "Times new roman" labels).
+// The geometry comes from result/PrintLayout.h; the page and document calls go through
+// CPrintDevice, so that a device context without pages (an enhanced metafile) can stand in
+// for the printer.
+#pragma once
+
+#include "framework/Gdi.h"
+#include "framework/Printer.h"
+#include "result/PrintLayout.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+
+// The device a printout goes to: its device context, the page's extents and the calls that
+// open and close documents and pages, each returning what the Win32 call of that name does
+// (a value above 0 on success).
+class CPrintDevice {
+public:
+    CPrintDevice() noexcept = default;
+    virtual ~CPrintDevice() = default;
+    CPrintDevice(const CPrintDevice&) = delete;
+    CPrintDevice& operator=(const CPrintDevice&) = delete;
+
+    virtual HDC GetDC() const noexcept = 0;
+    // HORZRES and VERTRES.
+    virtual SIZE GetPageSize() const noexcept;
+    virtual int StartDoc(const DOCINFOW& info) noexcept;
+    virtual int StartPage() noexcept;
+    virtual int EndPage() noexcept;
+    virtual int EndDoc() noexcept;
+    virtual int AbortDoc() noexcept;
+};
+
+// The system's default printer; none when there is no default printer or no device context
+// for it. It releases the device context and the printer's data when it goes.
+std::unique_ptr<CPrintDevice> OpenDefaultPrinter(HWND hOwner);
+
+// What a printout shows; all of it belongs to the caller and outlives the job.
+struct PrintContent {
+    const lumisect::CuttingJob* pJob = nullptr;
+    // The plan printed; none prints empty panes.
+    const lumisect::Solution* pSolution = nullptr;
+    lumisect::LabelOptions labels;
+};
+
+// One printout, from the start of its document to its end. Start opens the document and
+// its first page; each PrintPanePage draws one pane on a page of its own and ends it;
+// PrintPartList adds the part table; End ends the document. A call that fails aborts the
+// document, and every later call does nothing and fails. Whatever the job selected into the
+// device context is selected back, and its pen, brush and font are deleted, when it goes; a
+// document it leaves open is aborted then.
+class CPrintJob {
+public:
+    CPrintJob(CPrintDevice& device, const PrintContent& content) noexcept;
+    ~CPrintJob();
+    CPrintJob(const CPrintJob&) = delete;
+    CPrintJob& operator=(const CPrintJob&) = delete;
+
+    // StartDoc ("Optimized Cutting") and the first StartPage, then the page's extents and
+    // scale read and the drawing tools made and selected. false: either call failed (the
+    // document, if it was started, is aborted).
+    bool Start();
+    // Draws pane nPane on the open page (after the first pane on a new page) and ends the
+    // page. false: a page call failed, and the document is aborted.
+    bool PrintPanePage(int nPane);
+    // The part table on pages of its own after the pane pages: every part of the job, 50 a
+    // page under a repeated header. false: a page call failed and the document is aborted.
+    bool PrintPartList();
+    // EndDoc. What it returns is not reported.
+    void End();
+
+    // The page's extents (HORZRES and VERTRES, 0 taken as 1) and the scale, from Start on.
+    float GetPageWidth() const noexcept { return m_fPageWidth; }
+    float GetPageHeight() const noexcept { return m_fPageHeight; }
+    double GetScale() const noexcept { return m_dScale; }
+
+private:
+    // Selects the previous font back, deletes the label font and makes and selects one of
+    // the weight.
+    void SelectLabelFont(int nWeight);
+    void DrawPanePage(int nPane);
+    void DrawTablePage(const lumisect::PartTablePage& page);
+    // StartPage and EndPage; false when the call failed, and the document is aborted then.
+    bool OpenPage();
+    bool ClosePage();
+    // Aborts the open document; every later call fails.
+    void Abort() noexcept;
+
+    CPrintDevice& m_device;
+    PrintContent m_content;
+    bool m_bDocumentOpen = false;
+    bool m_bPageOpen = false;
+    int m_nPagesPrinted = 0;
+    float m_fPageWidth = 1;
+    float m_fPageHeight = 1;
+    double m_dScale = 1;
+    int m_nFontHeight = 0;
+    // The tools, then their selections: the selections go first, putting back what the
+    // device context held, and only then the tools are deleted.
+    CPen m_pen;
+    CBrush m_brush;
+    CFont m_font;
+    std::optional<CSelectObject> m_selectedPen;
+    std::optional<CSelectObject> m_selectedBrush;
+    std::optional<CSelectObject> m_selectedFont;
+};
