@@ -15,9 +15,10 @@
 namespace lumisect {
 
 // Tip style flags. The low seven may be set per tool; the last two are tooltip-wide only.
-inline constexpr unsigned RTT_POINTER = 0x001;
-inline constexpr unsigned RTT_SHADOW = 0x002;
-inline constexpr unsigned RTT_ROUND_CORNERS = 0x004;
+// The balloon's three are the bits the balloon geometry reads.
+inline constexpr unsigned RTT_POINTER = kBalloonPointer;
+inline constexpr unsigned RTT_SHADOW = kBalloonShadow;
+inline constexpr unsigned RTT_ROUND_CORNERS = kBalloonRoundCorners;
 inline constexpr unsigned RTT_TEXT_MIDDLE = 0x008;
 inline constexpr unsigned RTT_TEXT_BOTTOM = 0x010;
 inline constexpr unsigned RTT_ICON_MIDDLE = 0x020;
