@@ -89,6 +89,6 @@ void CAboutDlg::OnWebPage() {
 
 void CAboutDlg::OpenWebPage(const std::wstring& strAddress) {
     // Whether a browser came up is the shell's business: nothing is reported either way.
-    static_cast<void>(ShellExecuteW(GetHwnd(), nullptr, strAddress.c_str(), nullptr, nullptr,
-                                    SW_SHOWNORMAL));
+    static_cast<void>(
+        ShellExecuteW(GetHwnd(), nullptr, strAddress.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
 }

@@ -80,10 +80,9 @@ bool CHyperLink::RegisterWindowClass() noexcept {
     if (g_hHandCursor == nullptr) {
         g_hHandCursor = CreateHandCursor();
     }
-    return CWindow::RegisterWindowClass(kClassName, kClassStyle, g_hHandCursor,
-                                        static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)),
-                                        LoadIconW(nullptr, IDI_APPLICATION),
-                                        &CHyperLink::LinkWindowProc);
+    return CWindow::RegisterWindowClass(
+        kClassName, kClassStyle, g_hHandCursor, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)),
+        LoadIconW(nullptr, IDI_APPLICATION), &CHyperLink::LinkWindowProc);
 }
 
 HCURSOR CHyperLink::GetHandCursor() noexcept {
@@ -105,10 +104,9 @@ bool CHyperLink::ReplaceStatic(HWND hStatic) {
     m_hCursor = g_hHandCursor;
     GetWindowTextW(hStatic, m_szText, kMaxTextChars + 1);
 
-    const HWND hWndLink =
-        CreateWindowExW(0, kClassName, m_szText, m_dwStyle, rect.left, rect.top, m_nWidth,
-                        m_nHeight, m_static.GetParent(), nullptr, GetModuleHandleW(nullptr),
-                        nullptr);
+    const HWND hWndLink = CreateWindowExW(0, kClassName, m_szText, m_dwStyle, rect.left, rect.top,
+                                          m_nWidth, m_nHeight, m_static.GetParent(), nullptr,
+                                          GetModuleHandleW(nullptr), nullptr);
     if (hWndLink == nullptr) {
         return false;
     }
@@ -118,8 +116,7 @@ bool CHyperLink::ReplaceStatic(HWND hStatic) {
     return true;
 }
 
-LRESULT CALLBACK CHyperLink::LinkWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam,
-                                            LPARAM lParam) {
+LRESULT CALLBACK CHyperLink::LinkWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     CHyperLink* const pLink = LinkOf(hWnd);
     if (pLink == nullptr) {
         return DefWindowProcW(hWnd, nMsg, wParam, lParam);

@@ -11,7 +11,7 @@
 #include "result/HyperLink.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -48,65 +48,37 @@ HWND LinkWindowOf(HWND hDlg) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Pixels of a window as the screen shows them
+// Pixels of a window as the screen shows them, read from its device context
 
 // How many pixels of the client area have the link's two colours, and the box around all of
 // them.
 struct LinkColours {
     int nNormal = 0;
     int nHot = 0;
-    RECT bounds{INT32_MAX, INT32_MAX, -1, -1};
+    RECT bounds{LONG_MAX, LONG_MAX, -1, -1};
 };
 
 LinkColours ReadLinkColours(HWND hWnd) {
     UpdateWindow(hWnd);
     GdiFlush();
-    const RECT client = [&] {
-        RECT rect{};
-        GetClientRect(hWnd, &rect);
-        return rect;
-    }();
-    const int nWidth = client.right;
-    const int nHeight = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = nWidth;
-    info.bmiHeader.biHeight = -nHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    RECT client{};
+    GetClientRect(hWnd, &client);
     LinkColours colours;
-    const HDC hWindowDC = GetDC(hWnd);
-    const HDC hMemDC = CreateCompatibleDC(hWindowDC);
-    void* pBits = nullptr;
-    const HBITMAP hBitmap = CreateDIBSection(hMemDC, &info, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    if (hBitmap == nullptr) {
-        ADD_FAILURE() << "no DIB section to read the link's pixels into";
-    } else {
-        const HGDIOBJ hOld = SelectObject(hMemDC, hBitmap);
-        BitBlt(hMemDC, 0, 0, nWidth, nHeight, hWindowDC, 0, 0, SRCCOPY);
-        GdiFlush();
-        const auto* pPixels = static_cast<const std::uint32_t*>(pBits);
-        for (int y = 0; y < nHeight; ++y) {
-            for (int x = 0; x < nWidth; ++x) {
-                // A DIB holds 0x00RRGGBB.
-                const std::uint32_t pixel = pPixels[y * nWidth + x] & 0xFFFFFFu;
-                const COLORREF colour = RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
-                if (colour != CHyperLink::kNormalColour && colour != CHyperLink::kHotColour) {
-                    continue;
-                }
-                ++(colour == CHyperLink::kNormalColour ? colours.nNormal : colours.nHot);
-                colours.bounds.left = std::min(colours.bounds.left, static_cast<LONG>(x));
-                colours.bounds.top = std::min(colours.bounds.top, static_cast<LONG>(y));
-                colours.bounds.right = std::max(colours.bounds.right, static_cast<LONG>(x + 1));
-                colours.bounds.bottom = std::max(colours.bounds.bottom, static_cast<LONG>(y + 1));
+    const HDC hDC = GetDC(hWnd);
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            const COLORREF colour = GetPixel(hDC, x, y);
+            if (colour != CHyperLink::kNormalColour && colour != CHyperLink::kHotColour) {
+                continue;
             }
+            ++(colour == CHyperLink::kNormalColour ? colours.nNormal : colours.nHot);
+            colours.bounds.left = std::min(colours.bounds.left, static_cast<LONG>(x));
+            colours.bounds.top = std::min(colours.bounds.top, static_cast<LONG>(y));
+            colours.bounds.right = std::max(colours.bounds.right, static_cast<LONG>(x + 1));
+            colours.bounds.bottom = std::max(colours.bounds.bottom, static_cast<LONG>(y + 1));
         }
-        SelectObject(hMemDC, hOld);
-        DeleteObject(hBitmap);
     }
-    DeleteDC(hMemDC);
-    ReleaseDC(hWnd, hWindowDC);
+    ReleaseDC(hWnd, hDC);
     return colours;
 }
 
@@ -216,33 +188,30 @@ TEST_F(AboutDlgTest, ShowsTheIconTheTextsAndTheLinkOfTemplate129) {
     EXPECT_EQ(StyleOf(m_hDlg) & dwFrame, dwFrame);
     EXPECT_EQ(StyleOf(m_hDlg) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
     LOGFONTW font{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(m_hDlg, WM_GETFONT, 0, 0)), sizeof font,
-               &font);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(m_hDlg, WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_EQ(Narrow(font.lfFaceName), "MS Sans Serif");
-    RECT size{0, 0, 218, 66};
-    MapDialogRect(m_hDlg, &size);
+    RECT dialogUnits{0, 0, 218, 66};
+    MapDialogRect(m_hDlg, &dialogUnits);
     RECT client{};
     GetClientRect(m_hDlg, &client);
-    EXPECT_EQ(client.right, size.right);
-    EXPECT_EQ(client.bottom, size.bottom);
+    EXPECT_TRUE(EqualRect(&client, &dialogUnits)) << client.right << " x " << client.bottom;
 
+    // The low five style bits are a static's type and a button's; SS_NOPREFIX is no bit of
+    // either button type.
+    constexpr DWORD kTypeMask = SS_TYPEMASK | SS_NOPREFIX;
     const struct {
         int nId;
         const wchar_t* pszClass;
-        DWORD dwType; // the low style bits of a static or a button
-        DWORD dwMask;
-        const char* pszText;
-        RECT units; // x, y, width, height
+        DWORD dwType;
         bool bVisible;
+        RECT units; // x, y, width, height
+        const char* pszText;
     } kControls[] = {
-        {-1, L"Static", SS_ICON, SS_TYPEMASK, "", {11, 17, 20, 20}, true},
-        {-1, L"Static", SS_LEFT | SS_NOPREFIX, SS_TYPEMASK | SS_NOPREFIX,
-         "Lumisect Version 1.5", {40, 10, 119, 8}, true},
-        {-1, L"Static", SS_LEFT, SS_TYPEMASK, "Cutting plans for glass panes", {40, 25, 139, 8},
-         true},
-        {IDC_WEB_LINK, L"Static", SS_CENTER, SS_TYPEMASK, " https://lumisect.example/",
-         {7, 42, 106, 8}, false},
-        {IDOK, L"Button", BS_DEFPUSHBUTTON, BS_TYPEMASK, "OK", {161, 45, 50, 14}, true},
+        {-1, L"Static", SS_ICON, true, {11, 17, 20, 20}, ""},
+        {-1, L"Static", SS_LEFT | SS_NOPREFIX, true, {40, 10, 119, 8}, "Lumisect Version 1.5"},
+        {-1, L"Static", SS_LEFT, true, {40, 25, 139, 8}, "Cutting plans for glass panes"},
+        {IDC_WEB_LINK, L"Static", SS_CENTER, false, {7, 42, 106, 8}, " https://lumisect.example/"},
+        {IDOK, L"Button", BS_DEFPUSHBUTTON, true, {161, 45, 50, 14}, "OK"},
     };
     HWND hChild = GetWindow(m_hDlg, GW_CHILD);
     for (const auto& want : kControls) {
@@ -250,7 +219,7 @@ TEST_F(AboutDlgTest, ShowsTheIconTheTextsAndTheLinkOfTemplate129) {
         ASSERT_NE(hChild, nullptr);
         EXPECT_EQ(GetDlgCtrlID(hChild), want.nId);
         EXPECT_EQ(_wcsicmp(ClassOf(hChild).c_str(), want.pszClass), 0);
-        EXPECT_EQ(StyleOf(hChild) & want.dwMask, want.dwType);
+        EXPECT_EQ(StyleOf(hChild) & kTypeMask, want.dwType);
         EXPECT_EQ(IsWindowVisible(hChild) != FALSE, want.bVisible);
         if (want.dwType != SS_ICON) {
             EXPECT_EQ(Narrow(TextOf(hChild)), want.pszText);
@@ -328,12 +297,12 @@ TEST_F(AboutDlgTest, TheHandCursorIsAWhiteHandInABlackOutlinePointingUp) {
         int x, y;
         char pixel;
     } kProbes[] = {
-        {6, 0, 'K'},  {5, 0, 'K'},  {4, 0, '.'},  {7, 0, '.'},  // the fingertip
-        {4, 1, 'K'},  {5, 2, 'W'},  {6, 4, 'W'},  {7, 3, 'K'},  {8, 2, '.'},  // the finger
-        {10, 6, 'K'}, {16, 9, 'K'}, {15, 9, 'W'}, {3, 9, '.'},  {0, 10, 'K'}, // knuckles
-        {1, 10, 'W'}, {12, 12, 'W'}, {0, 12, '.'}, {16, 12, 'K'}, {17, 12, '.'},
+        {6, 0, 'K'},   {5, 0, 'K'},   {4, 0, '.'},   {7, 0, '.'},                 // the fingertip
+        {4, 1, 'K'},   {5, 2, 'W'},   {6, 4, 'W'},   {7, 3, 'K'},   {8, 2, '.'},  // the finger
+        {10, 6, 'K'},  {16, 9, 'K'},  {15, 9, 'W'},  {3, 9, '.'},   {0, 10, 'K'}, // knuckles
+        {1, 10, 'W'},  {12, 12, 'W'}, {0, 12, '.'},  {16, 12, 'K'}, {17, 12, '.'},
         {14, 16, 'W'}, {15, 16, 'K'}, {13, 20, 'W'}, {14, 20, 'K'}, {6, 21, 'K'}, // the cuff
-        {4, 21, '.'}, {15, 21, '.'},
+        {4, 21, '.'},  {15, 21, '.'},
     };
     for (const auto& probe : kProbes) {
         EXPECT_EQ(At(probe.x, probe.y), probe.pixel) << probe.x << ", " << probe.y;
@@ -579,9 +548,9 @@ TEST(HyperLink, AWindowWithoutItsObjectPostsNothing) {
     CLinkTestDlg dlg(dialog.Get());
     ASSERT_TRUE(dlg.Create(nullptr));
     ASSERT_TRUE(CHyperLink::RegisterWindowClass());
-    const HWND hBare = CreateWindowExW(0, L"HyperLink", L"bare", WS_CHILD | WS_VISIBLE, 0, 0, 50,
-                                       10, dlg.GetHwnd(), nullptr, GetModuleHandleW(nullptr),
-                                       nullptr);
+    const HWND hBare =
+        CreateWindowExW(0, L"HyperLink", L"bare", WS_CHILD | WS_VISIBLE, 0, 0, 50, 10,
+                        dlg.GetHwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(hBare, nullptr);
     auto pLink = std::make_unique<CHyperLink>();
     ASSERT_TRUE(pLink->ReplaceStatic(dlg.GetDlgItem(kFirstStaticId)));
@@ -618,14 +587,14 @@ HWND g_hMainForVisit = nullptr;
 void CALLBACK VisitAboutBox(HWND, UINT, UINT_PTR, DWORD) {
     // The box has the main dialog's title; it is the other window of that title.
     HWND hAbout = nullptr;
-    for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", L"Lumisect v1.5");
-         hWnd != nullptr; hWnd = FindWindowExW(nullptr, hWnd, L"#32770", L"Lumisect v1.5")) {
+    for (HWND hWnd = FindWindowExW(nullptr, nullptr, L"#32770", L"Lumisect v1.5"); hWnd != nullptr;
+         hWnd = FindWindowExW(nullptr, hWnd, L"#32770", L"Lumisect v1.5")) {
         if (hWnd != g_hMainForVisit && IsWindowVisible(hWnd)) {
             hAbout = hWnd;
         }
     }
-    if (hAbout == nullptr || (!g_visits.empty() && g_visits.back().hAbout == hAbout &&
-                              IsWindow(hAbout))) {
+    if (hAbout == nullptr ||
+        (!g_visits.empty() && g_visits.back().hAbout == hAbout && IsWindow(hAbout))) {
         return;
     }
     AboutVisit visit;
