@@ -157,7 +157,9 @@ protected:
         m_pDlg = std::make_unique<CTestAboutDlg>(std::move(strAddress));
         ASSERT_TRUE(m_pDlg->Create(nullptr));
         m_hDlg = m_pDlg->GetHwnd();
-        SetWindowPos(m_hDlg, HWND_TOP, 200, 200, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        // Away from the top left, where the windows of tests that run beside these appear:
+        // the mouse must find this box under it.
+        SetWindowPos(m_hDlg, HWND_TOP, 760, 640, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
         UpdateWindow(m_hDlg);
         PumpWaitingMessages();
         m_hLink = m_pDlg->GetLink().GetLinkHwnd();
