@@ -107,6 +107,37 @@ void ClickMouse(int nClicks) {
     PumpUntil([] { return false; }, std::chrono::milliseconds(100));
 }
 
+// The button messages the system queues for a window while the spy lives, in their order.
+std::vector<UINT> g_buttonMessages;
+HWND g_hSpiedWindow = nullptr;
+
+LRESULT CALLBACK SpyOnButtons(int nCode, WPARAM wParam, LPARAM lParam) {
+    const auto& msg = *reinterpret_cast<const MSG*>(lParam);
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && msg.hwnd == g_hSpiedWindow &&
+        msg.message >= WM_LBUTTONDOWN && msg.message <= WM_LBUTTONDBLCLK) {
+        g_buttonMessages.push_back(msg.message);
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+class CButtonSpy {
+public:
+    explicit CButtonSpy(HWND hWnd)
+        : m_hHook(SetWindowsHookExW(WH_GETMESSAGE, SpyOnButtons, nullptr, GetCurrentThreadId())) {
+        g_buttonMessages.clear();
+        g_hSpiedWindow = hWnd;
+    }
+    ~CButtonSpy() {
+        UnhookWindowsHookEx(m_hHook);
+        g_hSpiedWindow = nullptr;
+    }
+    CButtonSpy(const CButtonSpy&) = delete;
+    CButtonSpy& operator=(const CButtonSpy&) = delete;
+
+private:
+    HHOOK m_hHook;
+};
+
 POINT ScreenPoint(HWND hWnd, int x, int y) {
     POINT point{x, y};
     ClientToScreen(hWnd, &point);
@@ -388,8 +419,15 @@ TEST_F(AboutDlgTest, EachPressAndEachDoubleClickPostsTheStaticsCommandOnce) {
     MoveMouseTo(kFarAway);
     Sleep(GetDoubleClickTime() + 50); // the next click is no double click with this one
     MoveMouseTo(LinkCentre());
-    ClickMouse(2);
-    EXPECT_EQ(Commands(), 3u) << "a double click";
+    {
+        const CButtonSpy spy(m_hLink);
+        ClickMouse(2);
+        EXPECT_EQ(Commands(), 3u) << "a double click";
+        // The class takes double clicks: the second press came as one.
+        const std::vector<UINT> kDoubleClick{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                             WM_LBUTTONUP};
+        EXPECT_EQ(g_buttonMessages, kDoubleClick);
+    }
     for (const SeenCommand& command : m_pDlg->m_commands) {
         EXPECT_EQ(command.nId, IDC_WEB_LINK);
         EXPECT_EQ(command.hCtl, hStatic);
