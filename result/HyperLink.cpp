@@ -101,7 +101,6 @@ bool CHyperLink::ReplaceStatic(HWND hStatic) {
     if (!RegisterWindowClass()) {
         return false;
     }
-    m_hCursor = g_hHandCursor;
     GetWindowTextW(hStatic, m_szText, kMaxTextChars + 1);
 
     const HWND hWndLink = CreateWindowExW(0, kClassName, m_szText, m_dwStyle, rect.left, rect.top,

@@ -54,7 +54,6 @@ private:
     void DrawLinkText(HDC hDC, COLORREF colour) const;
     int TextLength() const noexcept;
 
-    HCURSOR m_hCursor = nullptr;
     HWND m_hWndLink = nullptr;
     int m_nWidth = 0;
     int m_nHeight = 0;
