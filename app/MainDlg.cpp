@@ -7,6 +7,7 @@
 #include "framework/Gdi.h"
 #include "framework/Text.h"
 #include "res/resource.h"
+#include "result/AboutDlg.h"
 
 #include <filesystem>
 #include <vector>
@@ -279,8 +280,13 @@ bool CMainDlg::OnNotify(NMHDR& header, LRESULT& result) {
 }
 
 bool CMainDlg::OnSysCommand(UINT nCommand, LPARAM) {
-    // The About item opens the About box once that exists; the rest is the system's.
-    return (nCommand & 0xFFF0u) == IDM_ABOUTBOX;
+    // The About item opens the About box; the rest is the system's.
+    if ((nCommand & 0xFFF0u) != IDM_ABOUTBOX) {
+        return false;
+    }
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal(GetHwnd());
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

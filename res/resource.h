@@ -90,4 +90,7 @@
 // The system menu command of the About box item
 #define IDM_ABOUTBOX                    0x0010
 
+// The About box: the address its link opens
+#define IDS_PRODUCT_WEB_ADDRESS         171
+
 #endif
