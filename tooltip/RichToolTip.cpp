@@ -491,17 +491,12 @@ SIZE CRichToolTip::RenderMarkup(HDC hDC, const RECT& rect, const std::wstring& t
                             m_lineHeights, m_imageList, m_namedImages);
 }
 
+// Places the window, shows it and gives it the balloon (body and pointer) united with its
+// shadow; m_tipRgn and m_shadowRgn keep the two for painting.
 void CRichToolTip::PlaceAndShape(POINT c, int w, int h) {
     const lumisect::BalloonPlacement placement = PlaceAndShapeBalloon(
         GetHwnd(), c, w, h, m_current.side, m_current.tipStyle, m_metrics, m_tipRgn, m_shadowRgn);
     m_usedSide = placement.usedSide;
-}
-
-CRgn CRichToolTip::MakeBalloon(int w, int h, POINT c) const {
-    POINT p = c;
-    ScreenToClient(GetHwnd(), &p);
-    return MakeBalloonRgn(
-        lumisect::BalloonOutlineOf(w, h, {p.x, p.y}, m_usedSide, m_current.tipStyle, m_metrics));
 }
 
 void CRichToolTip::DrawShadow(HDC hDC) {

@@ -143,7 +143,6 @@ private:
     // The thin calls into the mark-up layout, the balloon and the backgrounds.
     SIZE RenderMarkup(HDC hDC, const RECT& rect, const std::wstring& text, bool bMeasure);
     void PlaceAndShape(POINT c, int w, int h);
-    CRgn MakeBalloon(int w, int h, POINT c) const;
     void DrawShadow(HDC hDC);
     void PrepareFill(const RECT& rect, unsigned fill, unsigned grain, int nTintPercent,
                      COLORREF color1);
