@@ -8,68 +8,71 @@
 
 #include <utility>
 
-// One owned GDI object of handle type H, deleted with DeleteObject.
-template <class H> class CGdiObject {
+// One owned handle of type H, released with Free once; movable, not copyable.
+template <class H, auto Free> class COwnedHandle {
 public:
-    CGdiObject() noexcept = default;
-    explicit CGdiObject(H hObject) noexcept : m_hObject(hObject) {}
-    ~CGdiObject() { Reset(); }
+    COwnedHandle() noexcept = default;
+    explicit COwnedHandle(H hHandle) noexcept : m_hHandle(hHandle) {}
+    ~COwnedHandle() { Reset(); }
 
-    CGdiObject(const CGdiObject&) = delete;
-    CGdiObject& operator=(const CGdiObject&) = delete;
-    CGdiObject(CGdiObject&& other) noexcept : m_hObject(other.Release()) {}
-    CGdiObject& operator=(CGdiObject&& other) noexcept {
+    COwnedHandle(const COwnedHandle&) = delete;
+    COwnedHandle& operator=(const COwnedHandle&) = delete;
+    COwnedHandle(COwnedHandle&& other) noexcept : m_hHandle(other.Release()) {}
+    COwnedHandle& operator=(COwnedHandle&& other) noexcept {
         if (this != &other) {
             Reset(other.Release());
         }
         return *this;
     }
 
-    H Get() const noexcept { return m_hObject; }
-    explicit operator bool() const noexcept { return m_hObject != nullptr; }
+    H Get() const noexcept { return m_hHandle; }
+    explicit operator bool() const noexcept { return m_hHandle != nullptr; }
     // Gives the handle up to whoever takes it over (SetWindowRgn owns its region).
-    H Release() noexcept { return std::exchange(m_hObject, nullptr); }
-    void Reset(H hObject = nullptr) noexcept {
-        const H hOld = std::exchange(m_hObject, hObject);
+    H Release() noexcept { return std::exchange(m_hHandle, nullptr); }
+    void Reset(H hHandle = nullptr) noexcept {
+        const H hOld = std::exchange(m_hHandle, hHandle);
         if (hOld != nullptr) {
-            DeleteObject(hOld);
+            Free(hOld);
         }
     }
 
 private:
-    H m_hObject = nullptr;
+    H m_hHandle = nullptr;
 };
+
+// One owned GDI object of handle type H, deleted with DeleteObject.
+template <class H> using CGdiObject = COwnedHandle<H, &DeleteObject>;
 
 class CPen : public CGdiObject<HPEN> {
 public:
-    using CGdiObject::CGdiObject;
+    using COwnedHandle::COwnedHandle;
     CPen(int nStyle, int nWidth, COLORREF color) noexcept
-        : CGdiObject(CreatePen(nStyle, nWidth, color)) {}
+        : COwnedHandle(CreatePen(nStyle, nWidth, color)) {}
 };
 
 class CBrush : public CGdiObject<HBRUSH> {
 public:
-    using CGdiObject::CGdiObject;
-    explicit CBrush(COLORREF color) noexcept : CGdiObject(CreateSolidBrush(color)) {}
+    using COwnedHandle::COwnedHandle;
+    explicit CBrush(COLORREF color) noexcept : COwnedHandle(CreateSolidBrush(color)) {}
 };
 
 class CFont : public CGdiObject<HFONT> {
 public:
-    using CGdiObject::CGdiObject;
-    explicit CFont(const LOGFONTW& font) noexcept : CGdiObject(CreateFontIndirectW(&font)) {}
+    using COwnedHandle::COwnedHandle;
+    explicit CFont(const LOGFONTW& font) noexcept : COwnedHandle(CreateFontIndirectW(&font)) {}
 };
 
 class CBitmap : public CGdiObject<HBITMAP> {
 public:
-    using CGdiObject::CGdiObject;
+    using COwnedHandle::COwnedHandle;
     // A bitmap in the format of the device context.
     CBitmap(HDC hDC, int nWidth, int nHeight) noexcept
-        : CGdiObject(CreateCompatibleBitmap(hDC, nWidth, nHeight)) {}
+        : COwnedHandle(CreateCompatibleBitmap(hDC, nWidth, nHeight)) {}
 };
 
 class CRgn : public CGdiObject<HRGN> {
 public:
-    using CGdiObject::CGdiObject;
+    using COwnedHandle::COwnedHandle;
     static CRgn Rect(const RECT& rect) noexcept {
         return CRgn(CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom));
     }
@@ -188,37 +191,6 @@ public:
 
 private:
     HDC m_hDC;
-};
-
-// One owned handle of type H that Free releases (DeleteDC, GlobalFree): released once, at
-// the end of the owner's life or when another handle replaces it; movable, not copyable.
-template <class H, auto Free> class COwnedHandle {
-public:
-    COwnedHandle() noexcept = default;
-    explicit COwnedHandle(H hHandle) noexcept : m_hHandle(hHandle) {}
-    ~COwnedHandle() { Reset(); }
-    COwnedHandle(const COwnedHandle&) = delete;
-    COwnedHandle& operator=(const COwnedHandle&) = delete;
-    COwnedHandle(COwnedHandle&& other) noexcept
-        : m_hHandle(std::exchange(other.m_hHandle, nullptr)) {}
-    COwnedHandle& operator=(COwnedHandle&& other) noexcept {
-        if (this != &other) {
-            Reset(std::exchange(other.m_hHandle, nullptr));
-        }
-        return *this;
-    }
-
-    H Get() const noexcept { return m_hHandle; }
-    explicit operator bool() const noexcept { return m_hHandle != nullptr; }
-    void Reset(H hHandle = nullptr) noexcept {
-        const H hOld = std::exchange(m_hHandle, hHandle);
-        if (hOld != nullptr) {
-            Free(hOld);
-        }
-    }
-
-private:
-    H m_hHandle = nullptr;
 };
 
 // A device context this program created (CreateDC, or one a common dialog handed over, as
