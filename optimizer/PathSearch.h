@@ -11,6 +11,9 @@
 //   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with `panes` panes and at least
 //                                                    `lowest` significant scraps can count
 //   void Leaf(int significant);                      every part of the stage is placed
+// A sink that also has `void AtNode(PathSearch&)` is called at every node before it is searched
+// and may give away the branches not tried yet on the path (see GiveAway), which the search
+// then keeps track of.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -19,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace lumisect {
@@ -58,6 +62,14 @@ struct BranchChoice {
     bool turned = false;  // the part may turn and fits turned: branches 2 and 3
 };
 
+// A node on the path from where the search started that branches: its pair and the branch
+// being searched. Branches after it that were given away are left to someone else.
+struct PathFrame {
+    BranchChoice choice;
+    std::uint8_t branch = 0;
+    bool givenAway = false;
+};
+
 // What a placement changed, for its undo.
 struct PlacementUndo {
     Scrap scrap;
@@ -72,9 +84,17 @@ struct PlacementUndo {
 };
 
 template <typename Sink> class PathSearch {
+    static constexpr bool kTracksPath = requires(Sink& sink, PathSearch& search) {
+        sink.AtNode(search);
+    };
+
 public:
     PathSearch(const SearchSettings& settings, const SearchPath& path, Sink& sink)
-        : m_settings(settings), m_path(path), m_sink(sink) {}
+        : m_settings(settings), m_path(path), m_sink(sink) {
+        if constexpr (kTracksPath) {
+            m_frames.reserve(path.remainingParts->size() + 1);
+        }
+    }
 
     // Counts the significant open scraps afresh; the search then carries the count along.
     void Recount() {
@@ -90,16 +110,63 @@ public:
         return scrap.area > static_cast<double>(m_settings.scrapThreshold);
     }
 
+    // Ends the search as a stop request does, for whoever gave the rest of it away; Resume
+    // lets the next search run.
+    void Abandon() { m_bStopped = true; }
+    void Resume() {
+        m_bStopped = false;
+        m_frames.clear();
+    }
+
+    // Hands the branches not tried yet on the path to `take(frames, depth, branch)`, in
+    // depth-first order of their subtrees, and leaves them out of this search: with `all`
+    // every one of them (the deepest first), else only those of the shallowest node that has
+    // any. `frames` are the branching nodes from where the search started; the branch lies
+    // below frames[0..depth) at frames[depth]. False when there was none.
+    template <typename Take> bool GiveAway(bool all, Take&& take) {
+        bool gave = false;
+        const std::size_t count = m_frames.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t depth = all ? count - 1 - k : k;
+            PathFrame& frame = m_frames[depth];
+            if (frame.givenAway) {
+                continue;
+            }
+            for (int branch = frame.branch + 1; branch < 4; ++branch) {
+                if (Applies(frame.choice, branch)) {
+                    take(std::span<const PathFrame>(m_frames), depth,
+                         static_cast<std::uint8_t>(branch));
+                    frame.givenAway = true;
+                }
+            }
+            if (frame.givenAway) {
+                gave = true;
+                if (!all) {
+                    break;
+                }
+            }
+        }
+        return gave;
+    }
+
+    // The branching nodes from where the search started to the node being searched.
+    std::span<const PathFrame> Frames() const { return m_frames; }
+
+    // Whether GiveAway would find a branch.
+    bool HasUntried() const {
+        for (const PathFrame& frame : m_frames) {
+            for (int branch = frame.branch + 1; !frame.givenAway && branch < 4; ++branch) {
+                if (Applies(frame.choice, branch)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
     // One node and everything below it.
     void Search() {
-        // The shared counter is touched once in many calls, so that threads do not contend.
-        constexpr std::uint64_t kPublishEvery = 1 << 16;
-        if ((++m_nCalls & (kPublishEvery - 1)) == 0 && m_settings.publishedCalls != nullptr) {
-            m_settings.publishedCalls->fetch_add(kPublishEvery, std::memory_order_relaxed);
-        }
-        if (m_settings.stopRequest != nullptr &&
-            m_settings.stopRequest->load(std::memory_order_relaxed)) {
-            m_bStopped = true;
+        if (!EnterNode()) {
             return;
         }
         if (m_path.remainingParts->empty()) {
@@ -116,14 +183,67 @@ public:
             ClosePane();
             return;
         }
-        for (int branch = 0; branch < 4; ++branch) {
-            if (Applies(choice, branch)) {
-                Place(choice, branch);
-                if (m_bStopped) {
-                    return;
+        if constexpr (kTracksPath) {
+            const std::size_t depth = m_frames.size();
+            m_frames.push_back(PathFrame{choice, 0, false});
+            for (int branch = 0; branch < 4; ++branch) {
+                if (Applies(choice, branch)) {
+                    m_frames[depth].branch = static_cast<std::uint8_t>(branch);
+                    Place(choice, branch);
+                    if (m_bStopped || m_frames[depth].givenAway) {
+                        break;
+                    }
+                }
+            }
+            m_frames.pop_back();
+        } else {
+            for (int branch = 0; branch < 4; ++branch) {
+                if (Applies(choice, branch)) {
+                    Place(choice, branch);
+                    if (m_bStopped) {
+                        return;
+                    }
                 }
             }
         }
+    }
+
+    // What comes after a leaf below this node, in depth-first order: `path` leads from here to
+    // the leaf, a branch number for each node that branches. The leaf and everything before
+    // it are left out, and so are the branches after path[i] where `givenAway[i]` is set.
+    void SearchAfter(std::span<const std::uint8_t> path, std::span<const std::uint8_t> givenAway) {
+        if (path.empty() || !EnterNode() || m_path.remainingParts->empty()) {
+            return;
+        }
+        const BranchChoice choice = Choose(true);
+        if (!choice.found) {
+            if (CanOpenPane()) {
+                OpenPane();
+                SearchAfter(path, givenAway);
+                ClosePane();
+            }
+            return;
+        }
+        const std::size_t depth = m_frames.size();
+        m_frames.push_back(PathFrame{choice, path[0], givenAway[0] != 0});
+        if (Applies(choice, path[0])) {
+            const PlacementUndo undo =
+                Apply(choice.scrapIndex, choice.partIndex, path[0] % 2 == 0, path[0] < 2);
+            const std::uint8_t panesUsed = *m_path.panesUsed;
+            SearchAfter(path.subspan(1), givenAway.subspan(1));
+            *m_path.panesUsed = panesUsed;
+            Undo(undo);
+        }
+        for (int branch = path[0] + 1; branch < 4; ++branch) {
+            if (m_bStopped || m_frames[depth].givenAway) {
+                break;
+            }
+            if (Applies(choice, branch)) {
+                m_frames[depth].branch = static_cast<std::uint8_t>(branch);
+                Place(choice, branch);
+            }
+        }
+        m_frames.pop_back();
     }
 
     // The pair to branch on; with `prune`, also nothing when the sink says no leaf below can
@@ -275,6 +395,24 @@ public:
     }
 
 private:
+    // Counts the call and tells whether the node is to be searched: not after a stop request.
+    bool EnterNode() {
+        // The shared counter is touched once in many calls, so that threads do not contend.
+        constexpr std::uint64_t kPublishEvery = 1 << 16;
+        if ((++m_nCalls & (kPublishEvery - 1)) == 0 && m_settings.publishedCalls != nullptr) {
+            m_settings.publishedCalls->fetch_add(kPublishEvery, std::memory_order_relaxed);
+        }
+        if (m_settings.stopRequest != nullptr &&
+            m_settings.stopRequest->load(std::memory_order_relaxed)) {
+            m_bStopped = true;
+            return false;
+        }
+        if constexpr (kTracksPath) {
+            m_sink.AtNode(*this);
+        }
+        return true;
+    }
+
     // The first part, largest first, that fits the free extents, upright or turned.
     static bool FindPart(const std::vector<Part>& parts, float freeWidth, float freeHeight,
                          BranchChoice& choice) {
@@ -313,6 +451,7 @@ private:
     bool m_bStopped = false;
     bool m_bPruned = false;
     std::uint64_t m_nCalls = 0;
+    std::vector<PathFrame> m_frames; // the branching nodes of the path, for GiveAway
 };
 
 } // namespace lumisect
