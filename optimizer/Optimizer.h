@@ -33,6 +33,7 @@ struct SearchStatistics {
     std::vector<std::size_t> stageSizes; // parts per stage, intermediate stages first
     std::uint64_t subtreesGivenAway = 0; // by a thread to idle ones, when searching on several
     std::uint64_t tasksCutShort = 0;     // ended by a thread whose leaves outgrew its share
+    std::uint64_t repeatedLeaves = 0;    // not passed on: the same scrap areas as the leaf before
 };
 
 // Live figures of a running search, read by a progress display on another thread.

@@ -11,12 +11,14 @@
 // The tree is uneven, so the list changes while the workers run. A worker without a task asks
 // the earliest running one for work; that one gives away the branches it has not tried yet at
 // its shallowest node, as new tasks right behind its own. A worker whose leaves outgrow its
-// share passes them straight on when its task is the next to replay; otherwise it gives away
-// everything it has not tried yet, ends its task with what it holds and takes the earliest
-// task that is waiting. While finished tasks hold back many leaves, workers take only tasks
-// that come before all of them, so that the replay can catch up.
+// share passes them straight on when its task is the next to replay; otherwise it ends its
+// task with what it holds, what comes after its last leaf becomes a task right behind it, and
+// it takes the earliest task that is waiting. Once the finished tasks hold back as much as the
+// buffer limit allows, workers take only tasks that come before all of them, and a full one
+// waits for its turn instead, so that the replay catches up.
 #include "optimizer/Optimizer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -42,9 +44,9 @@ constexpr int SignificantOf(std::uint32_t packed) {
 constexpr std::uint32_t kNoClass = PackClass(kMaxPanes + 1, 0xFFFF);
 
 // Subtrees at least this many per thread to start with; the rest is split while they run.
-constexpr std::size_t kTasksPerThread = 4;
+constexpr std::size_t kTasksPerThread = 48;
 // Past this many the first split gains nothing but replay work.
-constexpr std::size_t kMaxTasks = 1 << 12;
+constexpr std::size_t kMaxTasks = 1 << 16;
 // How long an idle worker waits before it looks again, should no one wake it.
 constexpr std::chrono::milliseconds kIdleWait{10};
 
@@ -182,6 +184,8 @@ struct Optimizer::ParallelStage {
     std::mutex bookMutex;   // guards everything below
     std::condition_variable changed;
     std::atomic<unsigned> idle{0}; // workers waiting for a task
+    std::condition_variable turn;  // the next task to replay changed
+    std::atomic<unsigned> turnWaiters{0};
     std::deque<Task> tasks; // a deque, so that a task stays where it is while others are added
     TaskSet unreplayed;     // every task not replayed yet; the first is the next to replay
     TaskSet waiting;
@@ -191,8 +195,8 @@ struct Optimizer::ParallelStage {
 
     ParallelStage(Optimizer& o, const PathLists& s, const TaskList& t, const SearchSettings& st,
                   std::size_t limit, unsigned threads, std::uint32_t initialClass)
-        : optimizer(o), start(s), settings(st), taskLimit(limit / (2 * threads)),
-          heldLimit(limit / 2), bestClass(initialClass), unreplayed(DepthFirst{&tasks}),
+        : optimizer(o), start(s), settings(st), taskLimit(limit / threads),
+          heldLimit(limit), bestClass(initialClass), unreplayed(DepthFirst{&tasks}),
           waiting(DepthFirst{&tasks}), running(DepthFirst{&tasks}), finished(DepthFirst{&tasks}) {
         for (std::size_t i = 0; i < t.Count(); ++i) {
             std::vector<std::uint8_t> path(
@@ -208,10 +212,15 @@ struct Optimizer::ParallelStage {
                settings.stopRequest->load(std::memory_order_relaxed);
     }
 
-    // Wakes the workers waiting for a task, if there are any.
-    void Wake() {
-        if (idle.load() > 0) {
+    // Wakes as many of the workers waiting for a task as there are new ones to take, or all.
+    void Wake(std::size_t count) {
+        const unsigned waiters = idle.load();
+        if (count >= waiters) {
             changed.notify_all();
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                changed.notify_one();
+            }
         }
     }
 
@@ -311,16 +320,29 @@ struct Optimizer::ParallelStage {
                     buffer = std::move(tasks[index].leaves);
                 }
                 if (buffer && !Replay(*buffer)) {
-                    Wake();
+                    changed.notify_all();
                     return; // stopped: this task and the ones after it stay unreplayed
                 }
+                // Only a waiting task next in order, or the end of the pressure on the
+                // buffers, lets a waiting worker go on.
+                std::size_t released = 0;
                 {
                     const std::lock_guard book(bookMutex);
+                    const bool pressed = heldBytes >= heldLimit;
                     heldBytes -= buffer ? buffer->Bytes() : 0;
                     unreplayed.erase(index);
                     finished.erase(index);
+                    if (pressed && heldBytes < heldLimit) {
+                        released = waiting.size();
+                    } else if (!unreplayed.empty() &&
+                               tasks[*unreplayed.begin()].state == TaskState::Waiting) {
+                        released = 1;
+                    }
                 }
-                Wake();
+                Wake(released);
+                if (turnWaiters.load() > 0) {
+                    turn.notify_all();
+                }
             }
         }
     }
@@ -347,6 +369,8 @@ public:
         }
         m_stage.calls += m_engine.Calls();
     }
+
+    std::uint64_t RepeatedLeaves() const { return m_nRepeats; }
 
     // The sink of the worker's search.
     bool AdmitsPane(int pane) const { return pane <= PanesOf(m_stage.bestClass.load()); }
@@ -385,6 +409,7 @@ public:
             m_localClass = leafClass;
             m_bLocalClassHasLeaf = false;
             m_buffer.Clear();
+            m_bHasLast = false;
             std::uint32_t best = m_stage.bestClass.load();
             while (leafClass < best && !m_stage.bestClass.compare_exchange_weak(best, leafClass)) {
             }
@@ -397,6 +422,10 @@ public:
             return; // only the first plan without a significant scrap is kept
         }
         m_bLocalClassHasLeaf = true;
+        if (RepeatsLastLeaf()) {
+            ++m_nRepeats;
+            return;
+        }
 
         if (m_bHandingOver) {
             const std::lock_guard record(m_stage.recordMutex);
@@ -418,6 +447,25 @@ public:
     }
 
 private:
+    // A leaf of the class with the same scrap areas as the one passed on just before it is
+    // ranked the same against every plan, and right after that one: it can only be a
+    // duplicate of a kept plan, or rank where that one did and count as one more plan of an
+    // intermediate stage, whose count is not kept. So only the first is passed on.
+    bool RepeatsLastLeaf() {
+        const std::vector<Scrap>& scraps = m_lists.scraps;
+        const bool same = m_bHasLast && m_lastAreas.size() == scraps.size() &&
+                          std::equal(scraps.begin(), scraps.end(), m_lastAreas.begin(),
+                                     [](const Scrap& s, double area) { return s.area == area; });
+        if (!same) {
+            m_lastAreas.clear();
+            for (const Scrap& scrap : scraps) {
+                m_lastAreas.push_back(scrap.area);
+            }
+            m_bHasLast = true;
+        }
+        return same;
+    }
+
     // Takes the earliest task that may run, asking the running ones for work meanwhile;
     // false when every task has finished or the stage was stopped.
     bool NextTask() {
@@ -478,8 +526,8 @@ private:
                     m_stage.AddTask(std::move(path), length);
                 }
             }
+            m_stage.Wake(m_given.size());
             m_given.clear();
-            m_stage.Wake();
         }
         return gave;
     }
@@ -490,8 +538,23 @@ private:
     void BufferFull() {
         bool next = false;
         {
-            const std::lock_guard book(m_stage.bookMutex);
+            std::unique_lock book(m_stage.bookMutex);
             next = m_stage.IsNext(m_nTask);
+            // With the finished tasks holding back all they may, nothing is gained by ending
+            // this one: it waits for its turn.
+            if (!next && m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit) {
+                ++m_stage.turnWaiters;
+                while (!m_stage.IsNext(m_nTask) && !m_stage.StopRequested()) {
+                    m_stage.turn.wait_for(book, kIdleWait);
+                }
+                --m_stage.turnWaiters;
+                if (m_stage.StopRequested()) {
+                    m_bStopped = true;
+                    m_engine.Abandon();
+                    return;
+                }
+                next = true;
+            }
         }
         if (next) {
             const std::lock_guard record(m_stage.recordMutex);
@@ -517,7 +580,7 @@ private:
                 const std::lock_guard book(m_stage.bookMutex);
                 m_stage.AddTask(std::move(path), m_nRoot, std::move(givenAway));
             }
-            m_stage.Wake();
+            m_stage.Wake(1);
         }
         m_engine.Abandon();
     }
@@ -535,6 +598,7 @@ private:
         m_bLocalClassHasLeaf = false;
         m_bHandingOver = false;
         m_buffer.Clear();
+        m_bHasLast = false;
 
         bool alive = true;
         for (std::size_t i = 0; alive && i < m_nRoot; ++i) {
@@ -561,6 +625,7 @@ private:
             return;
         }
 
+        bool last = false;
         {
             const std::lock_guard book(m_stage.bookMutex);
             std::unique_ptr<LeafBuffer> leaves;
@@ -569,8 +634,11 @@ private:
                 m_buffer = LeafBuffer{};
             }
             m_stage.Finish(m_nTask, std::move(leaves));
+            last = m_stage.waiting.empty() && m_stage.running.empty();
         }
-        m_stage.Wake();
+        if (last) {
+            m_stage.changed.notify_all();
+        }
         m_stage.ReplayFinished();
     }
 
@@ -584,8 +652,11 @@ private:
     std::size_t m_nRoot = 0;          // its first m_nRoot branches lead to its root
     std::vector<std::vector<std::uint8_t>> m_given;
     std::atomic<bool> m_bAskedForWork{false};
+    std::uint64_t m_nRepeats = 0;
     std::uint32_t m_localClass = kNoClass;
     bool m_bLocalClassHasLeaf = false;
+    std::vector<double> m_lastAreas; // of the leaf passed on last in this task and class
+    bool m_bHasLast = false;
     bool m_bHandingOver = false;
     bool m_bStopped = false;
 };
@@ -634,6 +705,9 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     m_statistics.searchCalls += stage.calls.load();
     m_statistics.subtreesGivenAway += stage.subtreesGiven.load();
     m_statistics.tasksCutShort += stage.cutShort.load();
+    for (const auto& worker : workers) {
+        m_statistics.repeatedLeaves += worker->RepeatedLeaves();
+    }
     m_bStopped = stage.stopped.load() || !stage.unreplayed.empty();
 }
 

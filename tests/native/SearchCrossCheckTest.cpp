@@ -183,7 +183,8 @@ TEST(SearchCrossCheck, ThreadsGiveTheSequentialResult) {
 
 // Many threads on jobs large enough to run out of tasks: idle threads take subtrees from busy
 // ones, and with small buffers tasks are cut short and go on as new tasks, down to one leaf
-// each.
+// each. Leaves that repeat the scrap areas of the one before are not passed on, which must
+// not change the count of equal plans either.
 TEST(SearchCrossCheck, SplitAndCutTasksGiveTheSequentialResult) {
     std::mt19937 random(17);
     const Threads settings[] = {{15, 1}, {15, 4096}, {2, 1}};
@@ -206,10 +207,12 @@ TEST(SearchCrossCheck, SplitAndCutTasksGiveTheSequentialResult) {
             }
             total.subtreesGivenAway += fast.statistics.subtreesGivenAway;
             total.tasksCutShort += fast.statistics.tasksCutShort;
+            total.repeatedLeaves += fast.statistics.repeatedLeaves;
         }
     }
     EXPECT_GT(total.subtreesGivenAway, 0u) << "no thread gave work to an idle one";
     EXPECT_GT(total.tasksCutShort, 0u) << "no task was cut short";
+    EXPECT_GT(total.repeatedLeaves, 0u) << "no leaf repeated the scrap areas of the one before";
 }
 
 TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
