@@ -97,7 +97,8 @@ public:
     // Where the run publishes its live figures; none by default.
     void SetProgress(SearchProgress* progress) { m_pProgress = progress; }
 
-    // Bytes of leaves the threads may hold back together before they hand them on in order.
+    // Bytes of leaves that finished subtrees may hold back together until they are replayed in
+    // order; each running thread holds back at most its share of it besides.
     void SetBufferLimit(std::size_t bytes) { m_nBufferLimit = bytes; }
 
     bool Stopped() const { return m_bStopped; }
