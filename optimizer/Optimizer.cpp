@@ -169,6 +169,7 @@ void Optimizer::SearchStage() {
 
 void Optimizer::SearchPlacements() {
     Engine& engine = PreparedEngine();
+    engine.Recount();
     engine.Search();
     m_bStopped = engine.Stopped();
 }
@@ -176,6 +177,7 @@ void Optimizer::SearchPlacements() {
 void Optimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partIndex, bool verticalFirst,
                           bool asEntered) {
     Engine& engine = PreparedEngine();
+    engine.Recount();
     const PlacementUndo undo = engine.Apply(scrapIndex, partIndex, verticalFirst, asEntered);
     const std::uint8_t panesUsed = m_state.panesUsed;
     engine.Search();

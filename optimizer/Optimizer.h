@@ -31,6 +31,9 @@ struct SearchStatistics {
     std::uint64_t searchCalls = 0;       // calls of SearchPlacements
     std::uint64_t storedSolutions = 0;   // plans copied into the list
     std::vector<std::size_t> stageSizes; // parts per stage, intermediate stages first
+    std::uint64_t subtreesGivenAway = 0; // by a thread to idle ones, when searching on several
+    std::uint64_t tasksCutShort = 0;     // ended by a thread whose leaves outgrew its share
+    std::uint64_t repeatedLeaves = 0;    // not passed on: the same scrap areas as the leaf before
 };
 
 // Live figures of a running search, read by a progress display on another thread.
@@ -94,7 +97,8 @@ public:
     // Where the run publishes its live figures; none by default.
     void SetProgress(SearchProgress* progress) { m_pProgress = progress; }
 
-    // Bytes of leaves the threads may hold back together before they hand them on in order.
+    // Bytes of leaves that finished subtrees may hold back together until they are replayed in
+    // order; each running thread holds back at most its share of it besides.
     void SetBufferLimit(std::size_t bytes) { m_nBufferLimit = bytes; }
 
     bool Stopped() const { return m_bStopped; }

@@ -2,19 +2,29 @@
 //
 // The list a stage leaves depends only on the leaves of its best (panes, significant scraps)
 // class, taken in depth-first order: every better leaf clears the list and starts again. So
-// the tree is cut at a fixed depth into subtrees, numbered in depth-first order, and workers
-// search them in any order. A worker keeps only the leaves of the best class of its own
-// subtree, in order, and shares the best class found anywhere so that every worker can cut
-// off paths that are worse. Finished subtrees are then replayed in their depth-first order
-// through the very same leaf evaluation and recording as the sequential search. A worker
-// whose buffer outgrows its share waits until its subtree is the next to replay and then
-// hands its leaves over one by one.
+// the tree is cut into subtrees, the tasks, kept in one list in depth-first order, and workers
+// search them in any order. A worker keeps only the leaves of the best class of its own task,
+// in order, and shares the best class found anywhere so that every worker can cut off paths
+// that are worse. Finished tasks are replayed in list order through the very same leaf
+// evaluation and recording as the sequential search.
+//
+// The tree is uneven, so the list changes while the workers run. A worker without a task asks
+// the earliest running one for work; that one gives away the branches it has not tried yet at
+// its shallowest node, as new tasks right behind its own. A worker whose leaves outgrow its
+// share passes them straight on when its task is the next to replay; otherwise it ends its
+// task with what it holds, what comes after its last leaf becomes a task right behind it, and
+// it takes the earliest task that is waiting. Once the finished tasks hold back as much as the
+// buffer limit allows, workers take only tasks that come before all of them, and a full one
+// waits for its turn instead, so that the replay catches up.
 #include "optimizer/Optimizer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace lumisect {
@@ -33,10 +43,14 @@ constexpr int SignificantOf(std::uint32_t packed) {
 // Worse than every leaf: a task starts with no class of its own.
 constexpr std::uint32_t kNoClass = PackClass(kMaxPanes + 1, 0xFFFF);
 
-// Subtrees at least this many per thread, so that uneven ones even out.
+// Subtrees at least this many per thread to start with; the rest is split while they run.
 constexpr std::size_t kTasksPerThread = 48;
-// Past this many the split gains nothing but replay work.
+// Past this many the first split gains nothing but replay work.
 constexpr std::size_t kMaxTasks = 1 << 16;
+// How long an idle worker waits before it looks again, should no one wake it.
+constexpr std::chrono::milliseconds kIdleWait{10};
+
+constexpr std::size_t kNoTask = static_cast<std::size_t>(-1);
 
 // The branch numbers (0 to 3) from the stage's root to each subtree root, depth-first.
 struct TaskList {
@@ -105,7 +119,7 @@ void Split(PathSearch<SplitSink>& engine, PathLists& lists, std::size_t depth,
     }
 }
 
-// Leaves of one subtree's best class, in depth-first order.
+// Leaves of one task's best class, in depth-first order.
 struct LeafBuffer {
     struct Leaf {
         std::uint32_t scrapCount;
@@ -132,37 +146,128 @@ struct LeafBuffer {
 
 // Everything the workers of one stage share.
 struct Optimizer::ParallelStage {
+    enum class TaskState : std::uint8_t { Waiting, Running, Finished };
+    struct Task {
+        std::vector<std::uint8_t> path; // branches from the stage's root
+        // The subtree at the first rootLength branches, or when the path goes on, only what
+        // comes after the leaf the path leads to: the rest of a task that was cut short.
+        std::size_t rootLength = 0;
+        // For each branch after the root: the branches after it at its node are someone else's.
+        std::vector<std::uint8_t> givenAway;
+        TaskState state = TaskState::Waiting;
+        StageWorker* worker = nullptr;      // while it runs
+        std::unique_ptr<LeafBuffer> leaves; // once finished, until replayed
+    };
+    // Tasks are disjoint subtrees, or a subtree and pieces given away from it, which come
+    // after what it keeps: either way the order of their paths is their depth-first order.
+    struct DepthFirst {
+        const std::deque<Task>* tasks;
+        bool operator()(std::size_t a, std::size_t b) const {
+            return (*tasks)[a].path < (*tasks)[b].path;
+        }
+    };
+    using TaskSet = std::set<std::size_t, DepthFirst>;
+
     Optimizer& optimizer;
     const PathLists& start;
-    const TaskList& tasks;
     SearchSettings settings;
-    std::size_t bufferLimit;
+    std::size_t taskLimit; // bytes of leaves a running task holds back
+    std::size_t heldLimit; // bytes of leaves the finished tasks hold back together
 
-    std::atomic<std::size_t> nextTask{0};
     std::atomic<std::uint32_t> bestClass;
     std::atomic<std::uint64_t> calls{0};
+    std::atomic<std::uint64_t> subtreesGiven{0};
+    std::atomic<std::uint64_t> cutShort{0};
     std::atomic<bool> stopped{false};
 
     std::mutex recordMutex; // held while the optimizer records a leaf
     std::mutex bookMutex;   // guards everything below
-    std::condition_variable replayed;
-    std::size_t nextToReplay = 0;
-    std::vector<std::unique_ptr<LeafBuffer>> finished; // by task, until replayed
-    std::vector<std::uint8_t> isFinished;
+    std::condition_variable changed;
+    std::atomic<unsigned> idle{0}; // workers waiting for a task
+    std::condition_variable turn;  // the next task to replay changed
+    std::atomic<unsigned> turnWaiters{0};
+    std::deque<Task> tasks; // a deque, so that a task stays where it is while others are added
+    TaskSet unreplayed;     // every task not replayed yet; the first is the next to replay
+    TaskSet waiting;
+    TaskSet running;
+    TaskSet finished; // finished and not replayed yet
+    std::size_t heldBytes = 0;
 
     ParallelStage(Optimizer& o, const PathLists& s, const TaskList& t, const SearchSettings& st,
-                  std::size_t limit, std::uint32_t initialClass)
-        : optimizer(o), start(s), tasks(t), settings(st), bufferLimit(limit),
-          bestClass(initialClass), finished(t.Count()), isFinished(t.Count(), 0) {}
+                  std::size_t limit, unsigned threads, std::uint32_t initialClass)
+        : optimizer(o), start(s), settings(st), taskLimit(limit / threads),
+          heldLimit(limit), bestClass(initialClass), unreplayed(DepthFirst{&tasks}),
+          waiting(DepthFirst{&tasks}), running(DepthFirst{&tasks}), finished(DepthFirst{&tasks}) {
+        for (std::size_t i = 0; i < t.Count(); ++i) {
+            std::vector<std::uint8_t> path(
+                t.branches.begin() + static_cast<std::ptrdiff_t>(t.starts[i]),
+                t.branches.begin() + static_cast<std::ptrdiff_t>(t.starts[i + 1]));
+            const std::size_t length = path.size();
+            AddTask(std::move(path), length);
+        }
+    }
 
     bool StopRequested() const {
         return settings.stopRequest != nullptr &&
                settings.stopRequest->load(std::memory_order_relaxed);
     }
 
-    // Replays a subtree's leaves in their order; false when a stop request cut it short. A
-    // subtree of the best class can hold a great many leaves, and a stop must not wait for
-    // them all to be recorded.
+    // Wakes as many of the workers waiting for a task as there are new ones to take, or all.
+    void Wake(std::size_t count) {
+        const unsigned waiters = idle.load();
+        if (count >= waiters) {
+            changed.notify_all();
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                changed.notify_one();
+            }
+        }
+    }
+
+    // A new waiting task. The book must be held.
+    void AddTask(std::vector<std::uint8_t> path, std::size_t rootLength,
+                 std::vector<std::uint8_t> givenAway = {}) {
+        const std::size_t index = tasks.size();
+        Task& task = tasks.emplace_back();
+        task.path = std::move(path);
+        task.rootLength = rootLength;
+        task.givenAway = std::move(givenAway);
+        unreplayed.insert(index);
+        waiting.insert(index);
+    }
+
+    // The earliest waiting task, now running on `worker`; none if there is none, or if the
+    // finished tasks hold back too much and one of them comes before it. The book must be held.
+    std::size_t TakeTask(StageWorker* worker) {
+        if (waiting.empty()) {
+            return kNoTask;
+        }
+        const std::size_t index = *waiting.begin();
+        if (heldBytes >= heldLimit && !finished.empty() &&
+            tasks[*finished.begin()].path < tasks[index].path) {
+            return kNoTask;
+        }
+        waiting.erase(waiting.begin());
+        running.insert(index);
+        tasks[index].state = TaskState::Running;
+        tasks[index].worker = worker;
+        return index;
+    }
+
+    // The task's leaves wait for their turn. The book must be held.
+    void Finish(std::size_t index, std::unique_ptr<LeafBuffer> leaves) {
+        Task& task = tasks[index];
+        heldBytes += leaves ? leaves->Bytes() : 0;
+        task.leaves = std::move(leaves);
+        task.state = TaskState::Finished;
+        task.worker = nullptr;
+        running.erase(index);
+        finished.insert(index);
+    }
+
+    // Replays a task's leaves in their order; false when a stop request cut it short. A task
+    // of the best class can hold a great many leaves, and a stop must not wait for them all
+    // to be recorded.
     bool Replay(const LeafBuffer& buffer) {
         std::size_t scrapAt = 0;
         std::size_t placementAt = 0;
@@ -181,14 +286,22 @@ struct Optimizer::ParallelStage {
         return true;
     }
 
-    bool NextIsFinished() {
-        const std::lock_guard book(bookMutex);
-        return nextToReplay < isFinished.size() && isFinished[nextToReplay];
+    // The next task to replay, if it has finished. The book must be held.
+    bool NextIsFinishedLocked() const {
+        return !unreplayed.empty() && tasks[*unreplayed.begin()].state == TaskState::Finished;
+    }
+    bool IsNext(std::size_t index) const {
+        return !unreplayed.empty() && *unreplayed.begin() == index;
     }
 
-    // Replays every finished subtree that is next in order. One thread replays at a time;
-    // the others leave their subtrees and go on searching, and the replaying thread looks
-    // once more after it lets go, so that none is left behind.
+    bool NextIsFinished() {
+        const std::lock_guard book(bookMutex);
+        return NextIsFinishedLocked();
+    }
+
+    // Replays every finished task that is next in order. One thread replays at a time; the
+    // others go on searching, and the replaying thread looks once more after it lets go, so
+    // that none is left behind.
     void ReplayFinished() {
         while (NextIsFinished()) {
             std::unique_lock record(recordMutex, std::try_to_lock);
@@ -197,21 +310,39 @@ struct Optimizer::ParallelStage {
             }
             for (;;) {
                 std::unique_ptr<LeafBuffer> buffer;
+                std::size_t index = kNoTask;
                 {
                     const std::lock_guard book(bookMutex);
-                    if (nextToReplay >= isFinished.size() || !isFinished[nextToReplay]) {
+                    if (!NextIsFinishedLocked()) {
                         break;
                     }
-                    buffer = std::move(finished[nextToReplay]);
+                    index = *unreplayed.begin();
+                    buffer = std::move(tasks[index].leaves);
                 }
                 if (buffer && !Replay(*buffer)) {
-                    return; // stopped: this subtree and the ones after it stay unreplayed
+                    changed.notify_all();
+                    return; // stopped: this task and the ones after it stay unreplayed
                 }
+                // Only a waiting task next in order, or the end of the pressure on the
+                // buffers, lets a waiting worker go on.
+                std::size_t released = 0;
                 {
                     const std::lock_guard book(bookMutex);
-                    ++nextToReplay;
+                    const bool pressed = heldBytes >= heldLimit;
+                    heldBytes -= buffer ? buffer->Bytes() : 0;
+                    unreplayed.erase(index);
+                    finished.erase(index);
+                    if (pressed && heldBytes < heldLimit) {
+                        released = waiting.size();
+                    } else if (!unreplayed.empty() &&
+                               tasks[*unreplayed.begin()].state == TaskState::Waiting) {
+                        released = 1;
+                    }
                 }
-                replayed.notify_all();
+                Wake(released);
+                if (turnWaiters.load() > 0) {
+                    turn.notify_all();
+                }
             }
         }
     }
@@ -226,18 +357,20 @@ public:
 
     void Run() {
         for (;;) {
-            const std::size_t task = m_stage.nextTask.fetch_add(1);
-            if (task >= m_stage.tasks.Count() || m_stage.stopped.load()) {
+            if (!NextTask()) {
                 break;
             }
-            RunTask(task);
-            if (m_engine.Stopped() || m_bStopped) {
+            RunTask();
+            if (m_bStopped) {
                 m_stage.stopped = true;
+                m_stage.changed.notify_all();
                 break;
             }
         }
         m_stage.calls += m_engine.Calls();
     }
+
+    std::uint64_t RepeatedLeaves() const { return m_nRepeats; }
 
     // The sink of the worker's search.
     bool AdmitsPane(int pane) const { return pane <= PanesOf(m_stage.bestClass.load()); }
@@ -249,10 +382,21 @@ public:
 
     bool LeavesCannotCount(int panes, int lowestSignificant) const {
         const std::uint32_t best = m_stage.bestClass.load(std::memory_order_relaxed);
-        // Worse than a plan found anywhere; or, after a plan of this subtree without a
+        // Worse than a plan found anywhere; or, after a plan of this task without a
         // significant scrap, not kept by the rules anyway.
         return (panes == PanesOf(best) && lowestSignificant > SignificantOf(best)) ||
                (panes == PanesOf(m_localClass) && SignificantOf(m_localClass) == 0);
+    }
+
+    // Someone is out of work: give away the branches not tried yet at the shallowest node
+    // that has any, or wait for a node that has.
+    void AtNode(PathSearch<StageWorker>& engine) {
+        if (!m_bAskedForWork.load(std::memory_order_relaxed)) {
+            return;
+        }
+        if (GiveAway(engine, false)) {
+            m_bAskedForWork.store(false, std::memory_order_relaxed);
+        }
     }
 
     void Leaf(int significant) {
@@ -265,6 +409,7 @@ public:
             m_localClass = leafClass;
             m_bLocalClassHasLeaf = false;
             m_buffer.Clear();
+            m_bHasLast = false;
             std::uint32_t best = m_stage.bestClass.load();
             while (leafClass < best && !m_stage.bestClass.compare_exchange_weak(best, leafClass)) {
             }
@@ -277,6 +422,10 @@ public:
             return; // only the first plan without a significant scrap is kept
         }
         m_bLocalClassHasLeaf = true;
+        if (RepeatsLastLeaf()) {
+            ++m_nRepeats;
+            return;
+        }
 
         if (m_bHandingOver) {
             const std::lock_guard record(m_stage.recordMutex);
@@ -292,50 +441,167 @@ public:
             LeafBuffer::Leaf{static_cast<std::uint32_t>(m_lists.scraps.size()),
                              static_cast<std::uint32_t>(m_lists.placements.size()),
                              m_lists.panesUsed, static_cast<std::int16_t>(significant)});
-        if (m_buffer.Bytes() > m_stage.bufferLimit) {
-            HandOver();
+        if (m_buffer.Bytes() > m_stage.taskLimit) {
+            BufferFull();
         }
     }
 
 private:
-    // Waits until this subtree is the next to replay, replays what it holds and passes every
-    // further leaf straight on.
-    void HandOver() {
-        {
-            std::unique_lock book(m_stage.bookMutex);
-            while (m_stage.nextToReplay != m_nTask) {
-                if (m_stage.StopRequested()) {
-                    m_bStopped = true;
-                    return;
-                }
-                m_stage.replayed.wait_for(book, std::chrono::milliseconds(20));
+    // A leaf of the class with the same scrap areas as the one passed on just before it is
+    // ranked the same against every plan, and right after that one: it can only be a
+    // duplicate of a kept plan, or rank where that one did and count as one more plan of an
+    // intermediate stage, whose count is not kept. So only the first is passed on.
+    bool RepeatsLastLeaf() {
+        const std::vector<Scrap>& scraps = m_lists.scraps;
+        const bool same = m_bHasLast && m_lastAreas.size() == scraps.size() &&
+                          std::equal(scraps.begin(), scraps.end(), m_lastAreas.begin(),
+                                     [](const Scrap& s, double area) { return s.area == area; });
+        if (!same) {
+            m_lastAreas.clear();
+            for (const Scrap& scrap : scraps) {
+                m_lastAreas.push_back(scrap.area);
             }
+            m_bHasLast = true;
         }
-        const std::lock_guard record(m_stage.recordMutex);
-        if (!m_stage.Replay(m_buffer)) {
-            m_bStopped = true;
-            return;
-        }
-        m_buffer.Clear();
-        m_bHandingOver = true;
+        return same;
     }
 
-    // Follows the branches from the stage's root to the subtree root, then searches it.
-    void RunTask(std::size_t task) {
-        m_nTask = task;
+    // Takes the earliest task that may run, asking the running ones for work meanwhile;
+    // false when every task has finished or the stage was stopped.
+    bool NextTask() {
+        std::unique_lock book(m_stage.bookMutex);
+        for (;;) {
+            if (m_stage.stopped.load() || m_stage.StopRequested()) {
+                m_bStopped = true;
+                return false;
+            }
+            const std::size_t task = m_stage.TakeTask(this);
+            if (task != kNoTask) {
+                m_nTask = task;
+                m_path = m_stage.tasks[task].path;
+                m_nRoot = m_stage.tasks[task].rootLength;
+                m_givenAway = m_stage.tasks[task].givenAway;
+                return true;
+            }
+            if (m_stage.waiting.empty() && m_stage.running.empty()) {
+                return false;
+            }
+            AskForWork();
+            ++m_stage.idle;
+            m_stage.changed.wait_for(book, kIdleWait);
+            --m_stage.idle;
+        }
+    }
+
+    // Asks the earliest running task that has not been asked yet. The book must be held.
+    void AskForWork() {
+        for (const std::size_t index : m_stage.running) {
+            StageWorker* worker = m_stage.tasks[index].worker;
+            if (worker != this && !worker->m_bAskedForWork.load(std::memory_order_relaxed)) {
+                worker->m_bAskedForWork.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+    }
+
+    // Makes new tasks of the branches not tried yet (see PathSearch::GiveAway), right behind
+    // this one; false when there was none.
+    bool GiveAway(PathSearch<StageWorker>& engine, bool all) {
+        const bool gave = engine.GiveAway(
+            all, [this](std::span<const PathFrame> frames, std::size_t depth, std::uint8_t branch) {
+                std::vector<std::uint8_t> path(m_path.begin(),
+                                               m_path.begin() + static_cast<std::ptrdiff_t>(m_nRoot));
+                for (std::size_t i = 0; i < depth; ++i) {
+                    path.push_back(frames[i].branch);
+                }
+                path.push_back(branch);
+                m_given.push_back(std::move(path));
+            });
+        if (gave) {
+            {
+                const std::lock_guard book(m_stage.bookMutex);
+                m_stage.subtreesGiven += m_given.size();
+                for (std::vector<std::uint8_t>& path : m_given) {
+                    const std::size_t length = path.size();
+                    m_stage.AddTask(std::move(path), length);
+                }
+            }
+            m_stage.Wake(m_given.size());
+            m_given.clear();
+        }
+        return gave;
+    }
+
+    // The task holds back as many leaves as it may. When it is the next to replay, it replays
+    // them and passes every further leaf straight on; otherwise it ends here, and what comes
+    // after this leaf becomes a task of its own, right behind it.
+    void BufferFull() {
+        bool next = false;
+        {
+            std::unique_lock book(m_stage.bookMutex);
+            next = m_stage.IsNext(m_nTask);
+            // With the finished tasks holding back all they may, nothing is gained by ending
+            // this one: it waits for its turn.
+            if (!next && m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit) {
+                ++m_stage.turnWaiters;
+                while (!m_stage.IsNext(m_nTask) && !m_stage.StopRequested()) {
+                    m_stage.turn.wait_for(book, kIdleWait);
+                }
+                --m_stage.turnWaiters;
+                if (m_stage.StopRequested()) {
+                    m_bStopped = true;
+                    m_engine.Abandon();
+                    return;
+                }
+                next = true;
+            }
+        }
+        if (next) {
+            const std::lock_guard record(m_stage.recordMutex);
+            if (!m_stage.Replay(m_buffer)) {
+                m_bStopped = true;
+                m_engine.Abandon();
+                return;
+            }
+            m_buffer.Clear();
+            m_bHandingOver = true;
+            return;
+        }
+        ++m_stage.cutShort;
+        if (m_engine.HasUntried()) {
+            std::vector<std::uint8_t> path(m_path.begin(),
+                                           m_path.begin() + static_cast<std::ptrdiff_t>(m_nRoot));
+            std::vector<std::uint8_t> givenAway;
+            for (const PathFrame& frame : m_engine.Frames()) {
+                path.push_back(frame.branch);
+                givenAway.push_back(frame.givenAway ? 1 : 0);
+            }
+            {
+                const std::lock_guard book(m_stage.bookMutex);
+                m_stage.AddTask(std::move(path), m_nRoot, std::move(givenAway));
+            }
+            m_stage.Wake(1);
+        }
+        m_engine.Abandon();
+    }
+
+    // Follows the branches from the stage's root to the task's root, then searches it, or
+    // what comes after the leaf where it was cut short.
+    void RunTask() {
         m_lists.parts = m_stage.start.parts;
         m_lists.scraps = m_stage.start.scraps;
         m_lists.placements = m_stage.start.placements;
         m_lists.panesUsed = m_stage.start.panesUsed;
+        m_engine.Resume();
         m_engine.Recount();
         m_localClass = kNoClass;
         m_bLocalClassHasLeaf = false;
         m_bHandingOver = false;
         m_buffer.Clear();
+        m_bHasLast = false;
 
         bool alive = true;
-        for (std::size_t i = m_stage.tasks.starts[task];
-             alive && i < m_stage.tasks.starts[task + 1]; ++i) {
+        for (std::size_t i = 0; alive && i < m_nRoot; ++i) {
             BranchChoice choice = m_engine.Choose(false);
             while (!choice.found && alive) {
                 alive = m_engine.CanOpenPane();
@@ -345,24 +611,33 @@ private:
                 }
             }
             if (alive) {
-                const int branch = m_stage.tasks.branches[i];
+                const int branch = m_path[i];
                 m_engine.Apply(choice.scrapIndex, choice.partIndex, branch % 2 == 0, branch < 2);
             }
         }
-        if (alive) {
+        if (alive && m_nRoot < m_path.size()) {
+            m_engine.SearchAfter(std::span(m_path).subspan(m_nRoot), m_givenAway);
+        } else if (alive) {
             m_engine.Search();
         }
-        if (m_engine.Stopped() || m_bStopped) {
+        if (m_bStopped || (m_engine.Stopped() && m_stage.StopRequested())) {
+            m_bStopped = true;
             return;
         }
 
+        bool last = false;
         {
             const std::lock_guard book(m_stage.bookMutex);
+            std::unique_ptr<LeafBuffer> leaves;
             if (!m_bHandingOver && !m_buffer.leaves.empty()) {
-                m_stage.finished[task] = std::make_unique<LeafBuffer>(std::move(m_buffer));
+                leaves = std::make_unique<LeafBuffer>(std::move(m_buffer));
                 m_buffer = LeafBuffer{};
             }
-            m_stage.isFinished[task] = 1;
+            m_stage.Finish(m_nTask, std::move(leaves));
+            last = m_stage.waiting.empty() && m_stage.running.empty();
+        }
+        if (last) {
+            m_stage.changed.notify_all();
         }
         m_stage.ReplayFinished();
     }
@@ -372,8 +647,16 @@ private:
     PathSearch<StageWorker> m_engine;
     LeafBuffer m_buffer;
     std::size_t m_nTask = 0;
+    std::vector<std::uint8_t> m_path; // of the running task, from the stage's root
+    std::vector<std::uint8_t> m_givenAway; // of a task that was cut short, see Task
+    std::size_t m_nRoot = 0;          // its first m_nRoot branches lead to its root
+    std::vector<std::vector<std::uint8_t>> m_given;
+    std::atomic<bool> m_bAskedForWork{false};
+    std::uint64_t m_nRepeats = 0;
     std::uint32_t m_localClass = kNoClass;
     bool m_bLocalClassHasLeaf = false;
+    std::vector<double> m_lastAreas; // of the leaf passed on last in this task and class
+    bool m_bHasLast = false;
     bool m_bHandingOver = false;
     bool m_bStopped = false;
 };
@@ -406,7 +689,7 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
         }
     }
 
-    ParallelStage stage(*this, start, tasks, settings, m_nBufferLimit / threads,
+    ParallelStage stage(*this, start, tasks, settings, m_nBufferLimit, threads,
                         PackClass(m_state.bestPaneCount, m_state.bestScrapCount));
     std::vector<std::thread> pool;
     std::vector<std::unique_ptr<StageWorker>> workers;
@@ -420,7 +703,12 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
         thread.join();
     }
     m_statistics.searchCalls += stage.calls.load();
-    m_bStopped = stage.stopped.load() || stage.nextToReplay != tasks.Count();
+    m_statistics.subtreesGivenAway += stage.subtreesGiven.load();
+    m_statistics.tasksCutShort += stage.cutShort.load();
+    for (const auto& worker : workers) {
+        m_statistics.repeatedLeaves += worker->RepeatedLeaves();
+    }
+    m_bStopped = stage.stopped.load() || !stage.unreplayed.empty();
 }
 
 } // namespace lumisect

@@ -11,6 +11,9 @@
 //   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with `panes` panes and at least
 //                                                    `lowest` significant scraps can count
 //   void Leaf(int significant);                      every part of the stage is placed
+// A sink that also has `void AtNode(PathSearch&)` is called at every node before it is searched
+// and may give away the branches not tried yet on the path (see GiveAway), which the search
+// then keeps track of.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -18,7 +21,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace lumisect {
@@ -58,6 +63,21 @@ struct BranchChoice {
     bool turned = false;  // the part may turn and fits turned: branches 2 and 3
 };
 
+// A node on the path from where the search started that branches: its pair and the branch
+// being searched. Branches after it that were given away are left to someone else.
+struct PathFrame {
+    BranchChoice choice;
+    std::uint8_t branch = 0;
+    bool givenAway = false;
+};
+
+// Figures of the remaining parts that the search carries from node to node.
+struct PartBounds {
+    float narrowest = 0; // the least extent along x any remaining part can take
+    float lowest = 0;    // the same along y
+    double area = 0;     // the area of all of them
+};
+
 // What a placement changed, for its undo.
 struct PlacementUndo {
     Scrap scrap;
@@ -69,37 +89,110 @@ struct PlacementUndo {
     bool smallerIn = false;
     bool largerIn = false;
     int significantBefore = 0;
+    PartBounds partsBefore;
 };
 
 template <typename Sink> class PathSearch {
+    static constexpr bool kTracksPath = requires(Sink& sink, PathSearch& search) {
+        sink.AtNode(search);
+    };
+
 public:
     PathSearch(const SearchSettings& settings, const SearchPath& path, Sink& sink)
-        : m_settings(settings), m_path(path), m_sink(sink) {}
+        : m_settings(settings), m_path(path), m_sink(sink),
+          m_dThreshold(static_cast<double>(settings.scrapThreshold)) {
+        if constexpr (kTracksPath) {
+            m_frames.reserve(path.remainingParts->size() + 1);
+        }
+    }
 
-    // Counts the significant open scraps afresh; the search then carries the count along.
+    // Counts the significant open scraps and measures the remaining parts afresh; the search
+    // then carries the figures along.
     void Recount() {
         m_nSignificant =
             static_cast<int>(std::count_if(m_path.openScraps->begin(), m_path.openScraps->end(),
                                            [this](const Scrap& s) { return IsSignificant(s); }));
+        m_parts = MeasureParts(*m_path.remainingParts);
+        // Every piece lies inside the scrap it was cut from, so the parts still to place need
+        // as much area as they cover in the scraps that can take them, but only when every
+        // size is positive and finite and the saw takes something or nothing. The edges are
+        // floats, so each placement may gain a few of their last bits of area: the margin
+        // allows far more than that.
+        const bool regular = std::all_of(m_path.remainingParts->begin(),
+                                         m_path.remainingParts->end(), [](const Part& part) {
+                                             return IsPositive(part.width) &&
+                                                    IsPositive(part.height);
+                                         }) &&
+                             IsPositive(m_settings.mainWidth) && IsPositive(m_settings.mainHeight) &&
+                             m_settings.sawWidth >= 0 && std::isfinite(m_settings.sawWidth);
+        const double longest = std::max(m_settings.mainWidth, m_settings.mainHeight);
+        m_dAreaMarginPerPart = regular ? longest * longest * 1e-5 : -1;
     }
     int Significant() const { return m_nSignificant; }
     bool Stopped() const { return m_bStopped; }
     std::uint64_t Calls() const { return m_nCalls; }
 
     bool IsSignificant(const Scrap& scrap) const {
-        return scrap.area > static_cast<double>(m_settings.scrapThreshold);
+        return scrap.area > m_dThreshold;
+    }
+
+    // Ends the search as a stop request does, for whoever gave the rest of it away; Resume
+    // lets the next search run.
+    void Abandon() { m_bStopped = true; }
+    void Resume() {
+        m_bStopped = false;
+        m_frames.clear();
+    }
+
+    // Hands the branches not tried yet on the path to `take(frames, depth, branch)`, in
+    // depth-first order of their subtrees, and leaves them out of this search: with `all`
+    // every one of them (the deepest first), else only those of the shallowest node that has
+    // any. `frames` are the branching nodes from where the search started; the branch lies
+    // below frames[0..depth) at frames[depth]. False when there was none.
+    template <typename Take> bool GiveAway(bool all, Take&& take) {
+        bool gave = false;
+        const std::size_t count = m_frames.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t depth = all ? count - 1 - k : k;
+            PathFrame& frame = m_frames[depth];
+            if (frame.givenAway) {
+                continue;
+            }
+            for (int branch = frame.branch + 1; branch < 4; ++branch) {
+                if (Applies(frame.choice, branch)) {
+                    take(std::span<const PathFrame>(m_frames), depth,
+                         static_cast<std::uint8_t>(branch));
+                    frame.givenAway = true;
+                }
+            }
+            if (frame.givenAway) {
+                gave = true;
+                if (!all) {
+                    break;
+                }
+            }
+        }
+        return gave;
+    }
+
+    // The branching nodes from where the search started to the node being searched.
+    std::span<const PathFrame> Frames() const { return m_frames; }
+
+    // Whether GiveAway would find a branch.
+    bool HasUntried() const {
+        for (const PathFrame& frame : m_frames) {
+            for (int branch = frame.branch + 1; !frame.givenAway && branch < 4; ++branch) {
+                if (Applies(frame.choice, branch)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // One node and everything below it.
     void Search() {
-        // The shared counter is touched once in many calls, so that threads do not contend.
-        constexpr std::uint64_t kPublishEvery = 1 << 16;
-        if ((++m_nCalls & (kPublishEvery - 1)) == 0 && m_settings.publishedCalls != nullptr) {
-            m_settings.publishedCalls->fetch_add(kPublishEvery, std::memory_order_relaxed);
-        }
-        if (m_settings.stopRequest != nullptr &&
-            m_settings.stopRequest->load(std::memory_order_relaxed)) {
-            m_bStopped = true;
+        if (!EnterNode()) {
             return;
         }
         if (m_path.remainingParts->empty()) {
@@ -116,14 +209,67 @@ public:
             ClosePane();
             return;
         }
-        for (int branch = 0; branch < 4; ++branch) {
-            if (Applies(choice, branch)) {
-                Place(choice, branch);
-                if (m_bStopped) {
-                    return;
+        if constexpr (kTracksPath) {
+            const std::size_t depth = m_frames.size();
+            m_frames.push_back(PathFrame{choice, 0, false});
+            for (int branch = 0; branch < 4; ++branch) {
+                if (Applies(choice, branch)) {
+                    m_frames[depth].branch = static_cast<std::uint8_t>(branch);
+                    Place(choice, branch);
+                    if (m_bStopped || m_frames[depth].givenAway) {
+                        break;
+                    }
+                }
+            }
+            m_frames.pop_back();
+        } else {
+            for (int branch = 0; branch < 4; ++branch) {
+                if (Applies(choice, branch)) {
+                    Place(choice, branch);
+                    if (m_bStopped) {
+                        return;
+                    }
                 }
             }
         }
+    }
+
+    // What comes after a leaf below this node, in depth-first order: `path` leads from here to
+    // the leaf, a branch number for each node that branches. The leaf and everything before
+    // it are left out, and so are the branches after path[i] where `givenAway[i]` is set.
+    void SearchAfter(std::span<const std::uint8_t> path, std::span<const std::uint8_t> givenAway) {
+        if (path.empty() || !EnterNode() || m_path.remainingParts->empty()) {
+            return;
+        }
+        const BranchChoice choice = Choose(true);
+        if (!choice.found) {
+            if (CanOpenPane()) {
+                OpenPane();
+                SearchAfter(path, givenAway);
+                ClosePane();
+            }
+            return;
+        }
+        const std::size_t depth = m_frames.size();
+        m_frames.push_back(PathFrame{choice, path[0], givenAway[0] != 0});
+        if (Applies(choice, path[0])) {
+            const PlacementUndo undo =
+                Apply(choice.scrapIndex, choice.partIndex, path[0] % 2 == 0, path[0] < 2);
+            const std::uint8_t panesUsed = *m_path.panesUsed;
+            SearchAfter(path.subspan(1), givenAway.subspan(1));
+            *m_path.panesUsed = panesUsed;
+            Undo(undo);
+        }
+        for (int branch = path[0] + 1; branch < 4; ++branch) {
+            if (m_bStopped || m_frames[depth].givenAway) {
+                break;
+            }
+            if (Applies(choice, branch)) {
+                m_frames[depth].branch = static_cast<std::uint8_t>(branch);
+                Place(choice, branch);
+            }
+        }
+        m_frames.pop_back();
     }
 
     // The pair to branch on; with `prune`, also nothing when the sink says no leaf below can
@@ -134,17 +280,17 @@ public:
         const std::vector<Scrap>& scraps = *m_path.openScraps;
         // No part fits a scrap narrower or lower than every part's shortest possible extent,
         // so such scraps are passed over without trying each part.
-        float narrowest = std::numeric_limits<float>::infinity();
-        float lowest = narrowest;
-        for (const Part& part : parts) {
-            const float shortSide = std::min(part.width, part.height);
-            narrowest = std::min(narrowest, part.rotationAllowed ? shortSide : part.width);
-            lowest = std::min(lowest, part.rotationAllowed ? shortSide : part.height);
-        }
+        const float narrowest = m_parts.narrowest;
+        const float lowest = m_parts.lowest;
         // While looking for the pair, count the significant scraps that no remaining part fits
-        // when the sink may cut the node off: they stay as they are down to every leaf.
+        // when the sink may cut the node off: they stay as they are down to every leaf. The
+        // others' area is what the parts still to place have, when no pane may be opened.
+        // While looking for the pair, count the significant scraps that no remaining part fits
+        // when the sink may cut the node off: they stay as they are down to every leaf. The
+        // others' area is what the parts still to place have, when no pane may be opened.
         const bool countDead = prune && m_sink.MayPrune(*m_path.panesUsed);
         int deadSignificant = 0;
+        double liveArea = 0;
         BranchChoice choice;
         for (std::size_t s = 0; s < scraps.size(); ++s) {
             const Scrap& scrap = scraps[s];
@@ -163,8 +309,15 @@ public:
             if (dead && IsSignificant(scrap)) {
                 ++deadSignificant;
             }
+            liveArea += dead ? 0.0 : scrap.area;
         }
         if (countDead) {
+            if (m_dAreaMarginPerPart >= 0 && !m_sink.AdmitsPane(*m_path.panesUsed + 1) &&
+                m_parts.area >
+                    liveArea + m_dAreaMarginPerPart * static_cast<double>(parts.size())) {
+                m_bPruned = true;
+                return {};
+            }
             // Each part still to place takes away at most one scrap that is not dead.
             const int liveSignificant = m_nSignificant - deadSignificant;
             const int placements = static_cast<int>(parts.size());
@@ -221,6 +374,7 @@ public:
         undo.scrapIndex = scrapIndex;
         undo.partIndex = partIndex;
         undo.significantBefore = m_nSignificant;
+        undo.partsBefore = m_parts;
         const Scrap& r = undo.scrap;
         const Part& p = undo.part;
         const double dx = asEntered ? p.width : p.height;
@@ -249,6 +403,12 @@ public:
         m_path.placements->push_back(Placement{r.top, r.left, p.order, r.pane,
                                                static_cast<std::uint8_t>(asEntered ? 1 : 0)});
         parts.erase(parts.begin() + partIndex);
+        m_parts.area = (parts.empty() ? 0.0 : m_parts.area - PartArea(p));
+        if (ShortestAlongX(p) == m_parts.narrowest || ShortestAlongY(p) == m_parts.lowest) {
+            const PartBounds measured = MeasureParts(parts);
+            m_parts.narrowest = measured.narrowest;
+            m_parts.lowest = measured.lowest;
+        }
         scraps.erase(scraps.begin() + scrapIndex);
         m_nSignificant -= IsSignificant(r) ? 1 : 0;
 
@@ -272,9 +432,49 @@ public:
         }
         scraps.insert(scraps.begin() + undo.scrapIndex, undo.scrap);
         m_nSignificant = undo.significantBefore;
+        m_parts = undo.partsBefore;
     }
 
 private:
+    static bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
+    static double PartArea(const Part& part) {
+        return static_cast<double>(part.width) * static_cast<double>(part.height);
+    }
+    static float ShortestAlongX(const Part& part) {
+        return part.rotationAllowed ? std::min(part.width, part.height) : part.width;
+    }
+    static float ShortestAlongY(const Part& part) {
+        return part.rotationAllowed ? std::min(part.width, part.height) : part.height;
+    }
+    static PartBounds MeasureParts(const std::vector<Part>& parts) {
+        PartBounds bounds{std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::infinity(), 0};
+        for (const Part& part : parts) {
+            bounds.narrowest = std::min(bounds.narrowest, ShortestAlongX(part));
+            bounds.lowest = std::min(bounds.lowest, ShortestAlongY(part));
+            bounds.area += PartArea(part);
+        }
+        return bounds;
+    }
+
+    // Counts the call and tells whether the node is to be searched: not after a stop request.
+    bool EnterNode() {
+        // The shared counter is touched once in many calls, so that threads do not contend.
+        constexpr std::uint64_t kPublishEvery = 1 << 16;
+        if ((++m_nCalls & (kPublishEvery - 1)) == 0 && m_settings.publishedCalls != nullptr) {
+            m_settings.publishedCalls->fetch_add(kPublishEvery, std::memory_order_relaxed);
+        }
+        if (m_settings.stopRequest != nullptr &&
+            m_settings.stopRequest->load(std::memory_order_relaxed)) {
+            m_bStopped = true;
+            return false;
+        }
+        if constexpr (kTracksPath) {
+            m_sink.AtNode(*this);
+        }
+        return true;
+    }
+
     // The first part, largest first, that fits the free extents, upright or turned.
     static bool FindPart(const std::vector<Part>& parts, float freeWidth, float freeHeight,
                          BranchChoice& choice) {
@@ -309,10 +509,14 @@ private:
     SearchSettings m_settings;
     SearchPath m_path;
     Sink& m_sink;
+    double m_dThreshold; // the settings' threshold, once converted
     int m_nSignificant = 0;
+    PartBounds m_parts;
+    double m_dAreaMarginPerPart = -1; // below 0: the area bound does not hold for this job
     bool m_bStopped = false;
     bool m_bPruned = false;
     std::uint64_t m_nCalls = 0;
+    std::vector<PathFrame> m_frames; // the branching nodes of the path, for GiveAway
 };
 
 } // namespace lumisect

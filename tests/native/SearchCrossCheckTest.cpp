@@ -181,6 +181,40 @@ TEST(SearchCrossCheck, ThreadsGiveTheSequentialResult) {
     }
 }
 
+// Many threads on jobs large enough to run out of tasks: idle threads take subtrees from busy
+// ones, and with small buffers tasks are cut short and go on as new tasks, down to one leaf
+// each. Leaves that repeat the scrap areas of the one before are not passed on, which must
+// not change the count of equal plans either.
+TEST(SearchCrossCheck, SplitAndCutTasksGiveTheSequentialResult) {
+    std::mt19937 random(17);
+    const Threads settings[] = {{15, 1}, {15, 4096}, {2, 1}};
+    SearchStatistics total;
+    for (int round = 0; round < 10; ++round) {
+        GeneratedJob g = round % 3 == 2 ? StagedJob(random) : MediumJob(random);
+        while (g.rows.size() < 12) {
+            g.rows.push_back(PartRow{static_cast<float>(10 + random() % 40),
+                                     static_cast<float>(10 + random() % 40),
+                                     random() % 2 ? "Yes" : "No"});
+        }
+        const Result oracle = Solve<reference::ReferenceOptimizer>(g);
+        for (const Threads& threads : settings) {
+            SCOPED_TRACE("job " + std::to_string(round) + ", " + std::to_string(threads.count) +
+                         " threads, buffer " + std::to_string(threads.bufferLimit));
+            const Result fast = Solve<Optimizer>(g, threads);
+            ExpectSameResult(fast, oracle);
+            if (HasFatalFailure()) {
+                return;
+            }
+            total.subtreesGivenAway += fast.statistics.subtreesGivenAway;
+            total.tasksCutShort += fast.statistics.tasksCutShort;
+            total.repeatedLeaves += fast.statistics.repeatedLeaves;
+        }
+    }
+    EXPECT_GT(total.subtreesGivenAway, 0u) << "no thread gave work to an idle one";
+    EXPECT_GT(total.tasksCutShort, 0u) << "no task was cut short";
+    EXPECT_GT(total.repeatedLeaves, 0u) << "no leaf repeated the scrap areas of the one before";
+}
+
 TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
     std::mt19937 random(11);
     for (int round = 0; round < 12; ++round) {
