@@ -284,10 +284,8 @@ public:
         const float lowest = m_parts.lowest;
         // While looking for the pair, count the significant scraps that no remaining part fits
         // when the sink may cut the node off: they stay as they are down to every leaf. The
-        // others' area is what the parts still to place have, when no pane may be opened.
-        // While looking for the pair, count the significant scraps that no remaining part fits
-        // when the sink may cut the node off: they stay as they are down to every leaf. The
-        // others' area is what the parts still to place have, when no pane may be opened.
+        // area of the others is all the parts still to place can cover when no further pane
+        // may be opened.
         const bool countDead = prune && m_sink.MayPrune(*m_path.panesUsed);
         int deadSignificant = 0;
         double liveArea = 0;
