@@ -34,6 +34,7 @@ struct SearchStatistics {
     std::uint64_t subtreesGivenAway = 0; // by a thread to idle ones, when searching on several
     std::uint64_t tasksCutShort = 0;     // ended by a thread whose leaves outgrew its share
     std::uint64_t repeatedLeaves = 0;    // not passed on: the same scrap areas as the leaf before
+    std::uint64_t stagesInOrder = 0; // stages that went on one task at a time (SequentialSwitch)
 };
 
 // Live figures of a running search, read by a progress display on another thread.
@@ -43,6 +44,14 @@ struct SearchProgress {
     std::atomic<int> stageCount{0};
     std::atomic<int> bestPanes{0};  // of the best plan of the stage so far; 0 before the first
     std::atomic<int> bestScraps{0}; // its significant scraps
+};
+
+// When a stage searched on several threads goes on one task at a time in depth-first order:
+// once one thread has searched at least `fromNodes` nodes and more than `leavesPerNode` of
+// them were leaves of the best class that had to be kept for the replay in order.
+struct SequentialSwitch {
+    double leavesPerNode = 0.02;
+    std::uint64_t fromNodes = std::uint64_t{1} << 20;
 };
 
 // Text of the failure when a job does not fit into 255 main panes.
@@ -101,6 +110,9 @@ public:
     // order; each running thread holds back at most its share of it besides.
     void SetBufferLimit(std::size_t bytes) { m_nBufferLimit = bytes; }
 
+    // When a stage on several threads goes on in order; tests lower it to force the switch.
+    void SetSequentialSwitch(const SequentialSwitch& rule) { m_switch = rule; }
+
     bool Stopped() const { return m_bStopped; }
     const SearchStatistics& Statistics() const { return m_statistics; }
 
@@ -148,6 +160,7 @@ private:
     unsigned m_nThreads = 1;
     SearchProgress* m_pProgress = nullptr;
     std::size_t m_nBufferLimit = std::size_t{256} << 20;
+    SequentialSwitch m_switch;
     std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;
 };

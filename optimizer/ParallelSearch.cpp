@@ -16,6 +16,11 @@
 // it takes the earliest task that is waiting. Once the finished tasks hold back as much as the
 // buffer limit allows, workers take only tasks that come before all of them, and a full one
 // waits for its turn instead, so that the replay catches up.
+//
+// When the best class is so common that the leaves to copy and replay cost more than the
+// threads gain, the stage goes on in order: each worker ends its task at its next leaf as
+// above, and from then on only the next task to replay is taken, and its leaves are passed
+// straight on, so the search runs one task at a time in depth-first order as on one thread.
 #include "optimizer/Optimizer.h"
 
 #include <algorithm>
@@ -178,7 +183,11 @@ struct Optimizer::ParallelStage {
     std::atomic<std::uint64_t> calls{0};
     std::atomic<std::uint64_t> subtreesGiven{0};
     std::atomic<std::uint64_t> cutShort{0};
+    std::atomic<std::uint64_t> wentInOrder{0};
     std::atomic<bool> stopped{false};
+    // The stage goes on in depth-first order, one task at a time (see SequentialSwitch).
+    std::atomic<bool> inOrder{false};
+    SequentialSwitch switchRule;
 
     std::mutex recordMutex; // held while the optimizer records a leaf
     std::mutex bookMutex;   // guards everything below
@@ -194,9 +203,10 @@ struct Optimizer::ParallelStage {
     std::size_t heldBytes = 0;
 
     ParallelStage(Optimizer& o, const PathLists& s, const TaskList& t, const SearchSettings& st,
-                  std::size_t limit, unsigned threads, std::uint32_t initialClass)
-        : optimizer(o), start(s), settings(st), taskLimit(limit / threads),
-          heldLimit(limit), bestClass(initialClass), unreplayed(DepthFirst{&tasks}),
+                  std::size_t limit, unsigned threads, std::uint32_t initialClass,
+                  const SequentialSwitch& rule)
+        : optimizer(o), start(s), settings(st), taskLimit(limit / threads), heldLimit(limit),
+          bestClass(initialClass), switchRule(rule), unreplayed(DepthFirst{&tasks}),
           waiting(DepthFirst{&tasks}), running(DepthFirst{&tasks}), finished(DepthFirst{&tasks}) {
         for (std::size_t i = 0; i < t.Count(); ++i) {
             std::vector<std::uint8_t> path(
@@ -236,13 +246,17 @@ struct Optimizer::ParallelStage {
         waiting.insert(index);
     }
 
-    // The earliest waiting task, now running on `worker`; none if there is none, or if the
-    // finished tasks hold back too much and one of them comes before it. The book must be held.
+    // The earliest waiting task, now running on `worker`; none if there is none, if the
+    // finished tasks hold back too much and one of them comes before it, or if the stage goes
+    // on in order and it is not the next to replay. The book must be held.
     std::size_t TakeTask(StageWorker* worker) {
         if (waiting.empty()) {
             return kNoTask;
         }
         const std::size_t index = *waiting.begin();
+        if (inOrder.load() && !IsNext(index)) {
+            return kNoTask;
+        }
         if (heldBytes >= heldLimit && !finished.empty() &&
             tasks[*finished.begin()].path < tasks[index].path) {
             return kNoTask;
@@ -400,6 +414,15 @@ public:
     }
 
     void Leaf(int significant) {
+        TakeLeaf(significant);
+        if (!m_bHandingOver && !m_engine.Stopped() &&
+            m_stage.inOrder.load(std::memory_order_relaxed)) {
+            EndTask(false);
+        }
+    }
+
+private:
+    void TakeLeaf(int significant) {
         const std::uint32_t leafClass = PackClass(m_lists.panesUsed, significant);
         if (leafClass > m_stage.bestClass.load(std::memory_order_relaxed) ||
             leafClass > m_localClass) {
@@ -422,18 +445,24 @@ public:
             return; // only the first plan without a significant scrap is kept
         }
         m_bLocalClassHasLeaf = true;
+        // Passed straight on, a leaf is evaluated as on one thread: there is nothing to save.
+        if (m_bHandingOver) {
+            const LeafView leaf{m_lists.scraps, m_lists.placements, m_lists.panesUsed,
+                                static_cast<std::int16_t>(significant)};
+            if (m_record.owns_lock()) {
+                m_stage.optimizer.EvaluateLeaf(leaf);
+            } else {
+                const std::lock_guard record(m_stage.recordMutex);
+                m_stage.optimizer.EvaluateLeaf(leaf);
+            }
+            return;
+        }
         if (RepeatsLastLeaf()) {
             ++m_nRepeats;
             return;
         }
+        ++m_nPassedOn;
 
-        if (m_bHandingOver) {
-            const std::lock_guard record(m_stage.recordMutex);
-            m_stage.optimizer.EvaluateLeaf(LeafView{m_lists.scraps, m_lists.placements,
-                                                    m_lists.panesUsed,
-                                                    static_cast<std::int16_t>(significant)});
-            return;
-        }
         m_buffer.scraps.insert(m_buffer.scraps.end(), m_lists.scraps.begin(), m_lists.scraps.end());
         m_buffer.placements.insert(m_buffer.placements.end(), m_lists.placements.begin(),
                                    m_lists.placements.end());
@@ -442,11 +471,21 @@ public:
                              static_cast<std::uint32_t>(m_lists.placements.size()),
                              m_lists.panesUsed, static_cast<std::int16_t>(significant)});
         if (m_buffer.Bytes() > m_stage.taskLimit) {
-            BufferFull();
+            EndTask(true);
+        } else if (SwitchesToOrder()) {
+            m_stage.inOrder.store(true);
+            ++m_stage.wentInOrder;
         }
     }
 
-private:
+    // Whether this worker's leaves are so many of its nodes that copying and replaying them
+    // costs more than the other threads gain.
+    bool SwitchesToOrder() const {
+        const SequentialSwitch& rule = m_stage.switchRule;
+        const std::uint64_t calls = m_engine.Calls();
+        return !m_stage.inOrder.load(std::memory_order_relaxed) && calls >= rule.fromNodes &&
+               static_cast<double>(m_nPassedOn) > rule.leavesPerNode * static_cast<double>(calls);
+    }
     // A leaf of the class with the same scrap areas as the one passed on just before it is
     // ranked the same against every plan, and right after that one: it can only be a
     // duplicate of a kept plan, or rank where that one did and count as one more plan of an
@@ -481,12 +520,16 @@ private:
                 m_path = m_stage.tasks[task].path;
                 m_nRoot = m_stage.tasks[task].rootLength;
                 m_givenAway = m_stage.tasks[task].givenAway;
+                // In order, the task taken is the next to replay and stays so until it ends.
+                m_bStreamFromStart = m_stage.inOrder.load();
                 return true;
             }
             if (m_stage.waiting.empty() && m_stage.running.empty()) {
                 return false;
             }
-            AskForWork();
+            if (!m_stage.inOrder.load()) {
+                AskForWork();
+            }
             ++m_stage.idle;
             m_stage.changed.wait_for(book, kIdleWait);
             --m_stage.idle;
@@ -507,16 +550,16 @@ private:
     // Makes new tasks of the branches not tried yet (see PathSearch::GiveAway), right behind
     // this one; false when there was none.
     bool GiveAway(PathSearch<StageWorker>& engine, bool all) {
-        const bool gave = engine.GiveAway(
-            all, [this](std::span<const PathFrame> frames, std::size_t depth, std::uint8_t branch) {
-                std::vector<std::uint8_t> path(m_path.begin(),
-                                               m_path.begin() + static_cast<std::ptrdiff_t>(m_nRoot));
-                for (std::size_t i = 0; i < depth; ++i) {
-                    path.push_back(frames[i].branch);
-                }
-                path.push_back(branch);
-                m_given.push_back(std::move(path));
-            });
+        const bool gave = engine.GiveAway(all, [this](std::span<const PathFrame> frames,
+                                                      std::size_t depth, std::uint8_t branch) {
+            std::vector<std::uint8_t> path(m_path.begin(),
+                                           m_path.begin() + static_cast<std::ptrdiff_t>(m_nRoot));
+            for (std::size_t i = 0; i < depth; ++i) {
+                path.push_back(frames[i].branch);
+            }
+            path.push_back(branch);
+            m_given.push_back(std::move(path));
+        });
         if (gave) {
             {
                 const std::lock_guard book(m_stage.bookMutex);
@@ -532,17 +575,18 @@ private:
         return gave;
     }
 
-    // The task holds back as many leaves as it may. When it is the next to replay, it replays
-    // them and passes every further leaf straight on; otherwise it ends here, and what comes
-    // after this leaf becomes a task of its own, right behind it.
-    void BufferFull() {
+    // The task holds back as many leaves as it may (`full`), or the stage goes on in order.
+    // When it is the next to replay, it replays them and passes every further leaf straight
+    // on; otherwise it ends here, and what comes after this leaf becomes a task of its own,
+    // right behind it.
+    void EndTask(bool full) {
         bool next = false;
         {
             std::unique_lock book(m_stage.bookMutex);
             next = m_stage.IsNext(m_nTask);
             // With the finished tasks holding back all they may, nothing is gained by ending
             // this one: it waits for its turn.
-            if (!next && m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit) {
+            if (full && !next && m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit) {
                 ++m_stage.turnWaiters;
                 while (!m_stage.IsNext(m_nTask) && !m_stage.StopRequested()) {
                     m_stage.turn.wait_for(book, kIdleWait);
@@ -596,7 +640,7 @@ private:
         m_engine.Recount();
         m_localClass = kNoClass;
         m_bLocalClassHasLeaf = false;
-        m_bHandingOver = false;
+        m_bHandingOver = m_bStreamFromStart;
         m_buffer.Clear();
         m_bHasLast = false;
 
@@ -615,10 +659,18 @@ private:
                 m_engine.Apply(choice.scrapIndex, choice.partIndex, branch % 2 == 0, branch < 2);
             }
         }
+        // A task taken in order is the next to replay until it ends, so no one else records
+        // meanwhile and it keeps the recording to itself.
+        if (m_bStreamFromStart) {
+            m_record = std::unique_lock(m_stage.recordMutex);
+        }
         if (alive && m_nRoot < m_path.size()) {
             m_engine.SearchAfter(std::span(m_path).subspan(m_nRoot), m_givenAway);
         } else if (alive) {
             m_engine.Search();
+        }
+        if (m_record.owns_lock()) {
+            m_record.unlock();
         }
         if (m_bStopped || (m_engine.Stopped() && m_stage.StopRequested())) {
             m_bStopped = true;
@@ -647,12 +699,15 @@ private:
     PathSearch<StageWorker> m_engine;
     LeafBuffer m_buffer;
     std::size_t m_nTask = 0;
-    std::vector<std::uint8_t> m_path; // of the running task, from the stage's root
+    std::vector<std::uint8_t> m_path;      // of the running task, from the stage's root
     std::vector<std::uint8_t> m_givenAway; // of a task that was cut short, see Task
-    std::size_t m_nRoot = 0;          // its first m_nRoot branches lead to its root
+    std::size_t m_nRoot = 0;               // its first m_nRoot branches lead to its root
     std::vector<std::vector<std::uint8_t>> m_given;
     std::atomic<bool> m_bAskedForWork{false};
     std::uint64_t m_nRepeats = 0;
+    std::uint64_t m_nPassedOn = 0; // leaves kept or passed on, over every task of the stage
+    bool m_bStreamFromStart = false;
+    std::unique_lock<std::mutex> m_record; // held by a task taken in order while it searches
     std::uint32_t m_localClass = kNoClass;
     bool m_bLocalClassHasLeaf = false;
     std::vector<double> m_lastAreas; // of the leaf passed on last in this task and class
@@ -690,7 +745,7 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     }
 
     ParallelStage stage(*this, start, tasks, settings, m_nBufferLimit, threads,
-                        PackClass(m_state.bestPaneCount, m_state.bestScrapCount));
+                        PackClass(m_state.bestPaneCount, m_state.bestScrapCount), m_switch);
     std::vector<std::thread> pool;
     std::vector<std::unique_ptr<StageWorker>> workers;
     for (unsigned i = 0; i < threads; ++i) {
@@ -705,6 +760,7 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     m_statistics.searchCalls += stage.calls.load();
     m_statistics.subtreesGivenAway += stage.subtreesGiven.load();
     m_statistics.tasksCutShort += stage.cutShort.load();
+    m_statistics.stagesInOrder += stage.wentInOrder.load();
     for (const auto& worker : workers) {
         m_statistics.repeatedLeaves += worker->RepeatedLeaves();
     }

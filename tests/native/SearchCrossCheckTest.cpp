@@ -34,7 +34,8 @@ struct Threads {
     std::size_t bufferLimit = std::size_t{256} << 20;
 };
 
-template <typename Search> Result Solve(const GeneratedJob& g, Threads threads = {}) {
+template <typename Search>
+Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrder = {}) {
     Result r;
     CuttingJob job{g.mainWidth, g.mainHeight, {}, {}};
     FillJob(g.rows, g.saw, job, r.state);
@@ -42,6 +43,7 @@ template <typename Search> Result Solve(const GeneratedJob& g, Threads threads =
     if constexpr (std::is_same_v<Search, Optimizer>) {
         search.SetThreadCount(threads.count);
         search.SetBufferLimit(threads.bufferLimit);
+        search.SetSequentialSwitch(inOrder);
     }
     search.SortPartsByArea();
     r.outcome = search.RunOptimizer();
@@ -181,6 +183,17 @@ TEST(SearchCrossCheck, ThreadsGiveTheSequentialResult) {
     }
 }
 
+// A staged or a medium job with at least `rows` parts, so that many threads run out of tasks.
+GeneratedJob LargeJob(std::mt19937& random, bool staged, std::size_t rows) {
+    GeneratedJob g = staged ? StagedJob(random) : MediumJob(random);
+    while (g.rows.size() < rows) {
+        g.rows.push_back(PartRow{static_cast<float>(10 + random() % 40),
+                                 static_cast<float>(10 + random() % 40),
+                                 random() % 2 ? "Yes" : "No"});
+    }
+    return g;
+}
+
 // Many threads on jobs large enough to run out of tasks: idle threads take subtrees from busy
 // ones, and with small buffers tasks are cut short and go on as new tasks, down to one leaf
 // each. Leaves that repeat the scrap areas of the one before are not passed on, which must
@@ -190,12 +203,7 @@ TEST(SearchCrossCheck, SplitAndCutTasksGiveTheSequentialResult) {
     const Threads settings[] = {{15, 1}, {15, 4096}, {2, 1}};
     SearchStatistics total;
     for (int round = 0; round < 10; ++round) {
-        GeneratedJob g = round % 3 == 2 ? StagedJob(random) : MediumJob(random);
-        while (g.rows.size() < 12) {
-            g.rows.push_back(PartRow{static_cast<float>(10 + random() % 40),
-                                     static_cast<float>(10 + random() % 40),
-                                     random() % 2 ? "Yes" : "No"});
-        }
+        const GeneratedJob g = LargeJob(random, round % 3 == 2, 12);
         const Result oracle = Solve<reference::ReferenceOptimizer>(g);
         for (const Threads& threads : settings) {
             SCOPED_TRACE("job " + std::to_string(round) + ", " + std::to_string(threads.count) +
@@ -213,6 +221,37 @@ TEST(SearchCrossCheck, SplitAndCutTasksGiveTheSequentialResult) {
     EXPECT_GT(total.subtreesGivenAway, 0u) << "no thread gave work to an idle one";
     EXPECT_GT(total.tasksCutShort, 0u) << "no task was cut short";
     EXPECT_GT(total.repeatedLeaves, 0u) << "no leaf repeated the scrap areas of the one before";
+}
+
+// A stage that goes on one task at a time from wherever the threads were: right at the first
+// leaf, or after some nodes, with room for leaves or with tasks cut short besides.
+TEST(SearchCrossCheck, StagesGoingOnInOrderGiveTheSequentialResult) {
+    struct Setting {
+        Threads threads;
+        SequentialSwitch inOrder;
+    };
+    const Setting settings[] = {{{15, std::size_t{64} << 20}, {0, 0}},
+                                {{4, 4096}, {0, 0}},
+                                {{8, std::size_t{64} << 20}, {1e-4, 2000}}};
+    std::mt19937 random(19);
+    std::uint64_t inOrder[std::size(settings)] = {};
+    for (int round = 0; round < 16; ++round) {
+        const GeneratedJob g = LargeJob(random, round % 4 == 3, 11);
+        const Result oracle = Solve<reference::ReferenceOptimizer>(g);
+        for (std::size_t s = 0; s < std::size(settings); ++s) {
+            const Setting& setting = settings[s];
+            SCOPED_TRACE("job " + std::to_string(round) + ", setting " + std::to_string(s));
+            const Result fast = Solve<Optimizer>(g, setting.threads, setting.inOrder);
+            ExpectSameResult(fast, oracle);
+            if (HasFatalFailure()) {
+                return;
+            }
+            inOrder[s] += fast.statistics.stagesInOrder;
+        }
+    }
+    for (std::size_t s = 0; s < std::size(settings); ++s) {
+        EXPECT_GT(inOrder[s], 0u) << "setting " << s << " never went on in order";
+    }
 }
 
 TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
