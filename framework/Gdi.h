@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
 // One owned handle of type H, released with Free once; movable, not copyable.
@@ -198,3 +200,16 @@ private:
 using COwnedDC = COwnedHandle<HDC, &DeleteDC>;
 // A movable global memory block (the DEVMODE and DEVNAMES a common dialog returns).
 using CGlobalMemory = COwnedHandle<HGLOBAL, &GlobalFree>;
+
+// An icon's own width and height: twice its hot spot, which an icon has in its middle; 0 x 0
+// for no icon. GetIconInfo hands out copies of the icon's bitmaps, deleted here.
+inline SIZE IconOwnSize(HICON hIcon) {
+    ICONINFO info{};
+    if (hIcon == nullptr || !GetIconInfo(hIcon, &info)) {
+        return SIZE{0, 0};
+    }
+    const CBitmap colour(info.hbmColor);
+    const CBitmap mask(info.hbmMask);
+    return SIZE{static_cast<LONG>(std::min<DWORD>(info.xHotspot, INT_MAX / 2)) * 2,
+                static_cast<LONG>(std::min<DWORD>(info.yHotspot, INT_MAX / 2)) * 2};
+}

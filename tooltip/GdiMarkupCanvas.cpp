@@ -83,17 +83,10 @@ public:
 
     HICON Get() const noexcept { return m_hIcon; }
 
-    // Twice the hot spot, which an icon has in its middle: its own width and height.
+    // Its own width and height.
     lumisect::MarkupSize Size() const {
-        ICONINFO info{};
-        if (m_hIcon == nullptr || !GetIconInfo(m_hIcon, &info)) {
-            return {};
-        }
-        // GetIconInfo hands over copies of the icon's bitmaps.
-        const CBitmap colour(info.hbmColor);
-        const CBitmap mask(info.hbmMask);
-        return {static_cast<int>(std::min<DWORD>(info.xHotspot, INT_MAX / 2)) * 2,
-                static_cast<int>(std::min<DWORD>(info.yHotspot, INT_MAX / 2)) * 2};
+        const SIZE size = IconOwnSize(m_hIcon);
+        return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
     }
 
 private:

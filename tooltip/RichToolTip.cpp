@@ -49,18 +49,6 @@ bool HidesTip(UINT nMsg) {
     }
 }
 
-// An icon's own size: twice its hot spot. GetIconInfo hands out copies of the icon's
-// bitmaps, which are ours to delete.
-SIZE IconSize(HICON hIcon) {
-    ICONINFO info{};
-    if (hIcon == nullptr || GetIconInfo(hIcon, &info) == FALSE) {
-        return SIZE{0, 0};
-    }
-    const CBitmap mask(info.hbmMask);
-    const CBitmap colour(info.hbmColor);
-    return SIZE{static_cast<LONG>(info.xHotspot * 2), static_cast<LONG>(info.yHotspot * 2)};
-}
-
 } // namespace
 
 CRichToolTip::CRichToolTip() {
@@ -331,7 +319,7 @@ void CRichToolTip::ShowTip(POINT c) {
                                   RECT{rcWindow.left, rcWindow.top, rcWindow.left, rcWindow.top},
                                   m_current.text, true);
     }
-    m_iconSize = IconSize(m_current.hIcon);
+    m_iconSize = IconOwnSize(m_current.hIcon);
 
     int w = m_textSize.cx;
     int h = m_textSize.cy;
