@@ -201,8 +201,8 @@ bool Optimizer::LeavesCannotCount(int panes, int lowestSignificant) const {
            (m_state.bestScrapCount == 0 || lowestSignificant > m_state.bestScrapCount);
 }
 
-void Optimizer::Leaf(int significant) {
-    EvaluateLeaf(LeafView{m_state.openScraps, m_state.placements, m_state.panesUsed,
+void Optimizer::Leaf(int significant, std::span<const Scrap> scraps) {
+    EvaluateLeaf(LeafView{scraps, m_state.placements, m_state.panesUsed,
                           static_cast<std::int16_t>(significant)});
 }
 

@@ -126,7 +126,7 @@ private:
     bool AdmitsPane(int pane) const;
     bool MayPrune(int panes) const;
     bool LeavesCannotCount(int panes, int lowestSignificant) const;
-    void Leaf(int significant);
+    void Leaf(int significant, std::span<const Scrap> scraps);
 
     // A finished path: its lists, panes and significant scraps.
     struct LeafView {

@@ -75,7 +75,7 @@ struct SplitSink {
     bool AdmitsPane(int pane) const { return pane <= kMaxPanes; }
     bool MayPrune(int) const { return false; }
     bool LeavesCannotCount(int, int) const { return false; }
-    void Leaf(int) {}
+    void Leaf(int, std::span<const Scrap>) {}
 };
 
 struct PathLists {
@@ -413,8 +413,8 @@ public:
         }
     }
 
-    void Leaf(int significant) {
-        TakeLeaf(significant);
+    void Leaf(int significant, std::span<const Scrap> scraps) {
+        TakeLeaf(significant, scraps);
         if (!m_bHandingOver && !m_engine.Stopped() &&
             m_stage.inOrder.load(std::memory_order_relaxed)) {
             EndTask(false);
@@ -422,7 +422,7 @@ public:
     }
 
 private:
-    void TakeLeaf(int significant) {
+    void TakeLeaf(int significant, std::span<const Scrap> scraps) {
         const std::uint32_t leafClass = PackClass(m_lists.panesUsed, significant);
         if (leafClass > m_stage.bestClass.load(std::memory_order_relaxed) ||
             leafClass > m_localClass) {
@@ -447,7 +447,7 @@ private:
         m_bLocalClassHasLeaf = true;
         // Passed straight on, a leaf is evaluated as on one thread: there is nothing to save.
         if (m_bHandingOver) {
-            const LeafView leaf{m_lists.scraps, m_lists.placements, m_lists.panesUsed,
+            const LeafView leaf{scraps, m_lists.placements, m_lists.panesUsed,
                                 static_cast<std::int16_t>(significant)};
             if (m_record.owns_lock()) {
                 m_stage.optimizer.EvaluateLeaf(leaf);
@@ -457,17 +457,17 @@ private:
             }
             return;
         }
-        if (RepeatsLastLeaf()) {
+        if (RepeatsLastLeaf(scraps)) {
             ++m_nRepeats;
             return;
         }
         ++m_nPassedOn;
 
-        m_buffer.scraps.insert(m_buffer.scraps.end(), m_lists.scraps.begin(), m_lists.scraps.end());
+        m_buffer.scraps.insert(m_buffer.scraps.end(), scraps.begin(), scraps.end());
         m_buffer.placements.insert(m_buffer.placements.end(), m_lists.placements.begin(),
                                    m_lists.placements.end());
         m_buffer.leaves.push_back(
-            LeafBuffer::Leaf{static_cast<std::uint32_t>(m_lists.scraps.size()),
+            LeafBuffer::Leaf{static_cast<std::uint32_t>(scraps.size()),
                              static_cast<std::uint32_t>(m_lists.placements.size()),
                              m_lists.panesUsed, static_cast<std::int16_t>(significant)});
         if (m_buffer.Bytes() > m_stage.taskLimit) {
@@ -490,8 +490,7 @@ private:
     // ranked the same against every plan, and right after that one: it can only be a
     // duplicate of a kept plan, or rank where that one did and count as one more plan of an
     // intermediate stage, whose count is not kept. So only the first is passed on.
-    bool RepeatsLastLeaf() {
-        const std::vector<Scrap>& scraps = m_lists.scraps;
+    bool RepeatsLastLeaf(std::span<const Scrap> scraps) {
         const bool same = m_bHasLast && m_lastAreas.size() == scraps.size() &&
                           std::equal(scraps.begin(), scraps.end(), m_lastAreas.begin(),
                                      [](const Scrap& s, double area) { return s.area == area; });

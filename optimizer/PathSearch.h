@@ -1,4 +1,9 @@
-// The depth-first search below one node, on lists that are changed and restored in place.
+// The depth-first search below one node.
+//
+// The search loads the remaining parts and the open scraps once (Recount) and then works on a
+// compact copy of them: the parts as a bit set, the scraps in a pool where each one notes
+// which parts fit it upright and turned, and the scraps' order as a list of pool handles. The
+// placements are pushed onto the path's list and popped again.
 //
 // Each node branches on one pair only: the first open scrap (ascending area) that holds any
 // remaining part, and the first remaining part (descending area) that fits it, in up to four
@@ -10,7 +15,9 @@
 //   bool MayPrune(int panes) const;                  might LeavesCannotCount say yes at all?
 //   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with `panes` panes and at least
 //                                                    `lowest` significant scraps can count
-//   void Leaf(int significant);                      every part of the stage is placed
+//   void Leaf(int significant, std::span<const Scrap> scraps);
+//                                                    every part of the stage is placed; the
+//                                                    open scraps by ascending area
 // A sink that also has `void AtNode(PathSearch&)` is called at every node before it is searched
 // and may give away the branches not tried yet on the path (see GiveAway), which the search
 // then keeps track of.
@@ -19,20 +26,24 @@
 #include "optimizer/CuttingJob.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cstdint>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace lumisect {
 
-// The lists of one search path. The search changes them on the way down and restores them
+// The lists of one search path. The parts and scraps are where Recount reads the search's
+// start from; the placements and the pane count change on the way down and are restored
 // exactly on the way back.
 struct SearchPath {
-    std::vector<Part>* remainingParts = nullptr;
-    std::vector<Scrap>* openScraps = nullptr;
+    const std::vector<Part>* remainingParts = nullptr;
+    const std::vector<Scrap>* openScraps = nullptr;
     std::vector<Placement>* placements = nullptr;
     std::uint8_t* panesUsed = nullptr;
 };
@@ -71,25 +82,24 @@ struct PathFrame {
     bool givenAway = false;
 };
 
-// Figures of the remaining parts that the search carries from node to node.
-struct PartBounds {
-    float narrowest = 0; // the least extent along x any remaining part can take
-    float lowest = 0;    // the same along y
-    double area = 0;     // the area of all of them
-};
+// The remaining parts of a search as a set: bit k stands for the part at index k of the list
+// the search started from (descending area), so the lowest bit set is the largest part.
+using PartMask = std::uint64_t;
+// The most parts one search takes. The staged optimizer never gives it more than 25.
+inline constexpr std::size_t kMaxSearchParts = 64;
 
 // What a placement changed, for its undo.
 struct PlacementUndo {
-    Scrap scrap;
-    Part part;
+    std::uint32_t poolSize = 0; // the scrap pool before the pieces were added
     std::uint16_t scrapIndex = 0;
-    std::uint16_t partIndex = 0;
-    std::size_t smallerAt = 0;
-    std::size_t largerAt = 0;
+    std::uint16_t scrap = 0; // the pool handle of the scrap the part went into
+    std::uint16_t smallerAt = 0;
+    std::uint16_t largerAt = 0;
+    std::uint8_t part = 0;
     bool smallerIn = false;
     bool largerIn = false;
     int significantBefore = 0;
-    PartBounds partsBefore;
+    double partAreaBefore = 0;
 };
 
 template <typename Sink> class PathSearch {
@@ -106,27 +116,52 @@ public:
         }
     }
 
-    // Counts the significant open scraps and measures the remaining parts afresh; the search
-    // then carries the figures along.
+    // Loads the path's remaining parts and open scraps; the search then carries its figures
+    // along. Throws std::length_error for more than kMaxSearchParts parts.
     void Recount() {
-        m_nSignificant =
-            static_cast<int>(std::count_if(m_path.openScraps->begin(), m_path.openScraps->end(),
-                                           [this](const Scrap& s) { return IsSignificant(s); }));
-        m_parts = MeasureParts(*m_path.remainingParts);
+        const std::vector<Part>& parts = *m_path.remainingParts;
+        if (parts.size() > kMaxSearchParts) {
+            throw std::length_error("a search takes at most 64 parts");
+        }
+        m_nParts = static_cast<int>(parts.size());
+        m_dPartArea = 0;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            m_parts[k] = parts[k];
+            m_partArea[k] = PartArea(parts[k]);
+            m_dPartArea += m_partArea[k];
+        }
+        m_remaining = parts.size() == kMaxSearchParts ? ~PartMask{0}
+                                                      : (PartMask{1} << parts.size()) - 1;
         // Every piece lies inside the scrap it was cut from, so the parts still to place need
-        // as much area as they cover in the scraps that can take them, but only when every
-        // size is positive and finite and the saw takes something or nothing. The edges are
-        // floats, so each placement may gain a few of their last bits of area: the margin
+        // as much area as they cover in the scraps that can take them, and no piece is wider
+        // or higher than its scrap, so it fits no part its scrap did not fit; but only when
+        // every size is positive and finite and the saw takes something or nothing. The edges
+        // are floats, so each placement may gain a few of their last bits of area: the margin
         // allows far more than that.
-        const bool regular = std::all_of(m_path.remainingParts->begin(),
-                                         m_path.remainingParts->end(), [](const Part& part) {
-                                             return IsPositive(part.width) &&
-                                                    IsPositive(part.height);
-                                         }) &&
-                             IsPositive(m_settings.mainWidth) && IsPositive(m_settings.mainHeight) &&
-                             m_settings.sawWidth >= 0 && std::isfinite(m_settings.sawWidth);
+        const bool regular =
+            std::all_of(parts.begin(), parts.end(),
+                        [](const Part& part) {
+                            return IsPositive(part.width) && IsPositive(part.height);
+                        }) &&
+            IsPositive(m_settings.mainWidth) && IsPositive(m_settings.mainHeight) &&
+            m_settings.sawWidth >= 0 && std::isfinite(m_settings.sawWidth);
         const double longest = std::max(m_settings.mainWidth, m_settings.mainHeight);
         m_dAreaMarginPerPart = regular ? longest * longest * 1e-5 : -1;
+        m_bPiecesNest = regular;
+        m_dClearingFactor = regular ? ClearingFactor() : 0;
+
+        const std::vector<Scrap>& scraps = *m_path.openScraps;
+        const std::size_t capacity = scraps.size() + 2 * parts.size() + kMaxPanes + 1;
+        m_pool.clear();
+        m_pool.reserve(capacity);
+        m_order.clear();
+        m_order.reserve(capacity);
+        m_leafScraps.reserve(capacity);
+        m_nSignificant = 0;
+        for (const Scrap& scrap : scraps) {
+            m_order.push_back(AddToPool(scrap, m_remaining));
+            m_nSignificant += IsSignificant(scrap) ? 1 : 0;
+        }
     }
     int Significant() const { return m_nSignificant; }
     bool Stopped() const { return m_bStopped; }
@@ -136,6 +171,15 @@ public:
         return scrap.area > m_dThreshold;
     }
 
+    // The open scraps by ascending area, valid until the search goes on.
+    std::span<const Scrap> OpenScraps() {
+        m_leafScraps.clear();
+        for (const std::uint16_t handle : m_order) {
+            m_leafScraps.push_back(m_pool[handle].scrap);
+        }
+        return m_leafScraps;
+    }
+
     // Ends the search as a stop request does, for whoever gave the rest of it away; Resume
     // lets the next search run.
     void Abandon() { m_bStopped = true; }
@@ -143,7 +187,6 @@ public:
         m_bStopped = false;
         m_frames.clear();
     }
-
     // Hands the branches not tried yet on the path to `take(frames, depth, branch)`, in
     // depth-first order of their subtrees, and leaves them out of this search: with `all`
     // every one of them (the deepest first), else only those of the shallowest node that has
@@ -195,8 +238,8 @@ public:
         if (!EnterNode()) {
             return;
         }
-        if (m_path.remainingParts->empty()) {
-            m_sink.Leaf(m_nSignificant);
+        if (m_remaining == 0) {
+            m_sink.Leaf(m_nSignificant, OpenScraps());
             return;
         }
         const BranchChoice choice = Choose(true);
@@ -238,7 +281,7 @@ public:
     // the leaf, a branch number for each node that branches. The leaf and everything before
     // it are left out, and so are the branches after path[i] where `givenAway[i]` is set.
     void SearchAfter(std::span<const std::uint8_t> path, std::span<const std::uint8_t> givenAway) {
-        if (path.empty() || !EnterNode() || m_path.remainingParts->empty()) {
+        if (path.empty() || !EnterNode() || m_remaining == 0) {
             return;
         }
         const BranchChoice choice = Choose(true);
@@ -276,50 +319,57 @@ public:
     // count (then `found` is false and no pane may be opened either: see CanOpenPane).
     BranchChoice Choose(bool prune) {
         m_bPruned = false;
-        const std::vector<Part>& parts = *m_path.remainingParts;
-        const std::vector<Scrap>& scraps = *m_path.openScraps;
-        // No part fits a scrap narrower or lower than every part's shortest possible extent,
-        // so such scraps are passed over without trying each part.
-        const float narrowest = m_parts.narrowest;
-        const float lowest = m_parts.lowest;
         // While looking for the pair, count the significant scraps that no remaining part fits
         // when the sink may cut the node off: they stay as they are down to every leaf. The
         // area of the others is all the parts still to place can cover when no further pane
         // may be opened.
         const bool countDead = prune && m_sink.MayPrune(*m_path.panesUsed);
+        const PartMask remaining = m_remaining;
         int deadSignificant = 0;
         double liveArea = 0;
+        // The significant scraps that the remaining parts might use up so far that no piece
+        // of them stays significant, the smallest first (see ClearingFactor).
+        int cleared = 0;
+        double clearingArea = 0;
+        bool clearing = true;
         BranchChoice choice;
-        for (std::size_t s = 0; s < scraps.size(); ++s) {
-            const Scrap& scrap = scraps[s];
-            const float freeWidth = FreeExtent(scrap.left, scrap.right);
-            const float freeHeight = FreeExtent(scrap.top, scrap.bottom);
-            bool dead = freeWidth < narrowest || freeHeight < lowest;
-            if (!dead && !choice.found) {
-                dead = !FindPart(parts, freeWidth, freeHeight, choice);
-                if (!dead) {
-                    choice.scrapIndex = static_cast<std::uint16_t>(s);
-                    if (!countDead) {
-                        return choice;
-                    }
+        for (std::size_t s = 0; s < m_order.size(); ++s) {
+            const PoolScrap& entry = m_pool[m_order[s]];
+            const PartMask fits = (entry.upright | entry.turned) & remaining;
+            const bool significant = IsSignificant(entry.scrap);
+            if (fits == 0) {
+                deadSignificant += significant ? 1 : 0;
+                continue;
+            }
+            if (significant && clearing) {
+                const double need = (entry.scrap.area - m_dThreshold) * m_dClearingFactor;
+                clearing = cleared < m_nParts && clearingArea + need <= m_dPartArea;
+                if (clearing) {
+                    ++cleared;
+                    clearingArea += need;
                 }
             }
-            if (dead && IsSignificant(scrap)) {
-                ++deadSignificant;
+            if (!choice.found) {
+                const int part = std::countr_zero(fits);
+                choice.found = true;
+                choice.scrapIndex = static_cast<std::uint16_t>(s);
+                choice.partIndex = static_cast<std::uint16_t>(part);
+                choice.upright = ((entry.upright >> part) & 1) != 0;
+                choice.turned = ((entry.turned >> part) & 1) != 0;
+                if (!countDead) {
+                    return choice;
+                }
             }
-            liveArea += dead ? 0.0 : scrap.area;
+            liveArea += entry.scrap.area;
         }
         if (countDead) {
             if (m_dAreaMarginPerPart >= 0 && !m_sink.AdmitsPane(*m_path.panesUsed + 1) &&
-                m_parts.area >
-                    liveArea + m_dAreaMarginPerPart * static_cast<double>(parts.size())) {
+                m_dPartArea > liveArea + m_dAreaMarginPerPart * m_nParts) {
                 m_bPruned = true;
                 return {};
             }
-            // Each part still to place takes away at most one scrap that is not dead.
-            const int liveSignificant = m_nSignificant - deadSignificant;
-            const int placements = static_cast<int>(parts.size());
-            const int lowestCount = deadSignificant + std::max(0, liveSignificant - placements);
+            // Every significant scrap that is not used up leaves at least one significant piece.
+            const int lowestCount = m_nSignificant - cleared;
             if (m_sink.LeavesCannotCount(*m_path.panesUsed, lowestCount)) {
                 m_bPruned = true;
                 return {};
@@ -342,14 +392,15 @@ public:
         const float width = m_settings.mainWidth;
         const float height = m_settings.mainHeight;
         const Scrap scrap{0, 0, width, height, RectangleArea(0, 0, width, height), pane};
-        m_path.openScraps->push_back(scrap);
+        m_order.push_back(AddToPool(scrap, m_remaining));
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
     }
 
     // The pane's scrap goes; panesUsed is put back by whoever remembered it.
     void ClosePane() {
-        m_nSignificant -= IsSignificant(m_path.openScraps->back()) ? 1 : 0;
-        m_path.openScraps->pop_back();
+        m_nSignificant -= IsSignificant(m_pool[m_order.back()].scrap) ? 1 : 0;
+        m_order.pop_back();
+        m_pool.pop_back();
     }
 
     // Branch 0 to 3 of the choice: place, search below, undo.
@@ -362,19 +413,19 @@ public:
         Undo(undo);
     }
 
+    // The part (a bit of the remaining set) into the scrap at scrapIndex of the order.
     PlacementUndo Apply(std::uint16_t scrapIndex, std::uint16_t partIndex, bool verticalFirst,
                         bool asEntered) {
-        std::vector<Scrap>& scraps = *m_path.openScraps;
-        std::vector<Part>& parts = *m_path.remainingParts;
         PlacementUndo undo;
-        undo.scrap = scraps[scrapIndex];
-        undo.part = parts[partIndex];
+        undo.poolSize = static_cast<std::uint32_t>(m_pool.size());
         undo.scrapIndex = scrapIndex;
-        undo.partIndex = partIndex;
+        undo.scrap = m_order[scrapIndex];
+        undo.part = static_cast<std::uint8_t>(partIndex);
         undo.significantBefore = m_nSignificant;
-        undo.partsBefore = m_parts;
-        const Scrap& r = undo.scrap;
-        const Part& p = undo.part;
+        undo.partAreaBefore = m_dPartArea;
+        const PoolScrap& entry = m_pool[undo.scrap];
+        const Scrap r = entry.scrap;
+        const Part& p = m_parts[partIndex];
         const double dx = asEntered ? p.width : p.height;
         const double dy = asEntered ? p.height : p.width;
         const double saw = m_settings.sawWidth;
@@ -400,59 +451,94 @@ public:
 
         m_path.placements->push_back(Placement{r.top, r.left, p.order, r.pane,
                                                static_cast<std::uint8_t>(asEntered ? 1 : 0)});
-        parts.erase(parts.begin() + partIndex);
-        m_parts.area = (parts.empty() ? 0.0 : m_parts.area - PartArea(p));
-        if (ShortestAlongX(p) == m_parts.narrowest || ShortestAlongY(p) == m_parts.lowest) {
-            const PartBounds measured = MeasureParts(parts);
-            m_parts.narrowest = measured.narrowest;
-            m_parts.lowest = measured.lowest;
-        }
-        scraps.erase(scraps.begin() + scrapIndex);
+        m_remaining &= ~(PartMask{1} << partIndex);
+        --m_nParts;
+        m_dPartArea = m_nParts == 0 ? 0.0 : m_dPartArea - m_partArea[partIndex];
+        // A piece fits only parts its scrap fitted, when pieces nest in their scraps.
+        const PartMask candidates =
+            m_bPiecesNest ? (entry.upright | entry.turned) & m_remaining : m_remaining;
+        m_order.erase(m_order.begin() + scrapIndex);
         m_nSignificant -= IsSignificant(r) ? 1 : 0;
 
         // The smaller piece goes in first (the lower one on equal areas). The larger one then
         // lands behind it, so the smaller piece's position stays valid for the undo.
         const bool rightIsSmaller = rightPiece.area < lowerPiece.area;
-        InsertScrap(rightIsSmaller ? rightPiece : lowerPiece, undo.smallerAt, undo.smallerIn);
-        InsertScrap(rightIsSmaller ? lowerPiece : rightPiece, undo.largerAt, undo.largerIn);
+        InsertScrap(rightIsSmaller ? rightPiece : lowerPiece, candidates, undo.smallerAt,
+                    undo.smallerIn);
+        InsertScrap(rightIsSmaller ? lowerPiece : rightPiece, candidates, undo.largerAt,
+                    undo.largerIn);
         return undo;
     }
 
     void Undo(const PlacementUndo& undo) {
-        std::vector<Scrap>& scraps = *m_path.openScraps;
-        m_path.remainingParts->insert(m_path.remainingParts->begin() + undo.partIndex, undo.part);
         m_path.placements->pop_back();
         if (undo.largerIn) {
-            scraps.erase(scraps.begin() + static_cast<std::ptrdiff_t>(undo.largerAt));
+            m_order.erase(m_order.begin() + undo.largerAt);
         }
         if (undo.smallerIn) {
-            scraps.erase(scraps.begin() + static_cast<std::ptrdiff_t>(undo.smallerAt));
+            m_order.erase(m_order.begin() + undo.smallerAt);
         }
-        scraps.insert(scraps.begin() + undo.scrapIndex, undo.scrap);
+        m_order.insert(m_order.begin() + undo.scrapIndex, undo.scrap);
+        m_pool.resize(undo.poolSize);
+        m_remaining |= PartMask{1} << undo.part;
+        ++m_nParts;
         m_nSignificant = undo.significantBefore;
-        m_parts = undo.partsBefore;
+        m_dPartArea = undo.partAreaBefore;
     }
 
 private:
+    // An open scrap with the remaining parts that fit it as entered and turned, of those
+    // that remained when it was made.
+    struct PoolScrap {
+        Scrap scrap;
+        PartMask upright = 0;
+        PartMask turned = 0;
+    };
+
     static bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
+
+    // A scrap S leaves no significant piece only if the parts put into it cover at least
+    // (area(S) - threshold) times this factor. With m parts in it, S ends as at most m + 1
+    // pieces of at most the threshold each, and each placement loses at most K of area to
+    // the saw and to the rounding of the edges, so the parts cover at least
+    // area(S) - (m + 1) threshold - m K, while each covers at least the smallest one's area a:
+    // m <= covered / a. Used when the job is regular (see Recount).
+    double ClearingFactor() const {
+        double smallest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < m_nParts; ++k) {
+            smallest = std::min(smallest, m_partArea[static_cast<std::size_t>(k)]);
+        }
+        if (m_nParts == 0 || !(smallest > 0)) {
+            return 0;
+        }
+        const double saw = m_settings.sawWidth;
+        const double sides = static_cast<double>(m_settings.mainWidth) + m_settings.mainHeight;
+        const double lossPerPlacement = saw * sides + saw * saw + m_dAreaMarginPerPart;
+        const double factor = 1 / (1 + (lossPerPlacement + m_dThreshold) / smallest);
+        return factor * (1 - 1e-9); // a hair lower, against the rounding of this arithmetic
+    }
     static double PartArea(const Part& part) {
         return static_cast<double>(part.width) * static_cast<double>(part.height);
     }
-    static float ShortestAlongX(const Part& part) {
-        return part.rotationAllowed ? std::min(part.width, part.height) : part.width;
-    }
-    static float ShortestAlongY(const Part& part) {
-        return part.rotationAllowed ? std::min(part.width, part.height) : part.height;
-    }
-    static PartBounds MeasureParts(const std::vector<Part>& parts) {
-        PartBounds bounds{std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::infinity(), 0};
-        for (const Part& part : parts) {
-            bounds.narrowest = std::min(bounds.narrowest, ShortestAlongX(part));
-            bounds.lowest = std::min(bounds.lowest, ShortestAlongY(part));
-            bounds.area += PartArea(part);
+
+    // Adds the scrap to the pool with the parts of `candidates` that fit it; its handle.
+    std::uint16_t AddToPool(const Scrap& scrap, PartMask candidates) {
+        const float freeWidth = FreeExtent(scrap.left, scrap.right);
+        const float freeHeight = FreeExtent(scrap.top, scrap.bottom);
+        PoolScrap entry{scrap, 0, 0};
+        for (PartMask rest = candidates; rest != 0; rest &= rest - 1) {
+            const auto k = static_cast<unsigned>(std::countr_zero(rest));
+            const Part& part = m_parts[k];
+            const PartMask bit = PartMask{1} << k;
+            if (part.width <= freeWidth && part.height <= freeHeight) {
+                entry.upright |= bit;
+            }
+            if (part.rotationAllowed && part.height <= freeWidth && part.width <= freeHeight) {
+                entry.turned |= bit;
+            }
         }
-        return bounds;
+        m_pool.push_back(entry);
+        return static_cast<std::uint16_t>(m_pool.size() - 1);
     }
 
     // Counts the call and tells whether the node is to be searched: not after a stop request.
@@ -473,34 +559,18 @@ private:
         return true;
     }
 
-    // The first part, largest first, that fits the free extents, upright or turned.
-    static bool FindPart(const std::vector<Part>& parts, float freeWidth, float freeHeight,
-                         BranchChoice& choice) {
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            const Part& part = parts[p];
-            choice.upright = part.width <= freeWidth && part.height <= freeHeight;
-            choice.turned =
-                part.rotationAllowed && part.height <= freeWidth && part.width <= freeHeight;
-            if (choice.upright || choice.turned) {
-                choice.found = true;
-                choice.partIndex = static_cast<std::uint16_t>(p);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void InsertScrap(const Scrap& scrap, std::size_t& position, bool& inserted) {
+    void InsertScrap(const Scrap& scrap, PartMask candidates, std::uint16_t& position,
+                     bool& inserted) {
         inserted = scrap.area > 0;
         if (!inserted) {
             return;
         }
         // Before the first entry of strictly greater area: a new piece stands after its equals.
-        std::vector<Scrap>& scraps = *m_path.openScraps;
-        const auto at = std::upper_bound(scraps.begin(), scraps.end(), scrap.area,
-                                         [](double area, const Scrap& s) { return area < s.area; });
-        position = static_cast<std::size_t>(at - scraps.begin());
-        scraps.insert(at, scrap);
+        const auto at = std::upper_bound(
+            m_order.begin(), m_order.end(), scrap.area,
+            [this](double area, std::uint16_t handle) { return area < m_pool[handle].scrap.area; });
+        position = static_cast<std::uint16_t>(at - m_order.begin());
+        m_order.insert(at, AddToPool(scrap, candidates));
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
     }
 
@@ -509,8 +579,17 @@ private:
     Sink& m_sink;
     double m_dThreshold; // the settings' threshold, once converted
     int m_nSignificant = 0;
-    PartBounds m_parts;
+    std::array<Part, kMaxSearchParts> m_parts{}; // the parts the search started with
+    std::array<double, kMaxSearchParts> m_partArea{};
+    PartMask m_remaining = 0;
+    int m_nParts = 0;        // remaining parts
+    double m_dPartArea = 0;  // their area
+    std::vector<PoolScrap> m_pool;        // every open scrap and some that were, by handle
+    std::vector<std::uint16_t> m_order;   // the open scraps' handles by ascending area
+    std::vector<Scrap> m_leafScraps;      // OpenScraps' list
     double m_dAreaMarginPerPart = -1; // below 0: the area bound does not hold for this job
+    bool m_bPiecesNest = false;
+    double m_dClearingFactor = 0; // 0: any scrap might be used up by a single part
     bool m_bStopped = false;
     bool m_bPruned = false;
     std::uint64_t m_nCalls = 0;

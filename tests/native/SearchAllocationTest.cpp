@@ -67,7 +67,7 @@ TEST(SearchAllocation, NoNodeAllocates) {
         std::vector<PartRow> rows;
     };
     std::vector<PartRow> mixed;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 16; ++i) {
         mixed.push_back(PartRow{static_cast<float>(300 + 37 * i), static_cast<float>(900 - 23 * i),
                                 i % 3 == 0 ? "No" : "Yes"});
     }
