@@ -42,14 +42,35 @@ PlanRank PlanStore::Compare(std::span<const Scrap> scraps, const Plan& plan) con
     if (plan.scrapCount > scraps.size()) {
         return PlanRank::Before;
     }
-    const double area = scraps[plan.scrapCount - 1].area;
-    if (area < plan.largestArea) {
+    std::size_t j = plan.scrapCount - 1;
+    if (scraps[j].area < plan.largestArea) {
         return PlanRank::After;
     }
-    if (area > plan.largestArea) {
+    if (scraps[j].area > plan.largestArea) {
         return PlanRank::Before;
     }
-    return ComparePlans(scraps, std::span(m_scraps).subspan(plan.scrapOffset, plan.scrapCount));
+    const double* stored = m_areas.data() + plan.scrapOffset;
+    while (j-- > 0) {
+        if (scraps[j].area > stored[j]) {
+            return PlanRank::Before;
+        }
+        if (scraps[j].area < stored[j]) {
+            return PlanRank::After;
+        }
+    }
+    return PlanRank::Duplicate;
+}
+
+bool PlanStore::RanksLower(const Plan& a, const Plan& b) const {
+    // Plans of one scrap count: the first difference from the largest scrap down decides.
+    const double* first = m_areas.data() + a.scrapOffset;
+    const double* second = m_areas.data() + b.scrapOffset;
+    for (std::size_t j = a.scrapCount; j-- > 0;) {
+        if (first[j] != second[j]) {
+            return first[j] < second[j];
+        }
+    }
+    return false;
 }
 
 bool PlanStore::PassesOver(const Block& block, std::span<const Scrap> scraps) const {
@@ -59,8 +80,12 @@ bool PlanStore::PassesOver(const Block& block, std::span<const Scrap> scraps) co
     // Plans without scraps are not in the bounds: every plan ranks after them.
     for (std::uint8_t i = 0; i < block.boundCount; ++i) {
         const CountBound& bound = block.bounds[i];
-        if (bound.scrapCount > scraps.size() ||
-            scraps[bound.scrapCount - 1].area >= bound.smallestLargest) {
+        if (bound.scrapCount > scraps.size()) {
+            return false;
+        }
+        const double area = scraps[bound.scrapCount - 1].area;
+        if (area > bound.largestArea ||
+            (area == bound.largestArea && Compare(scraps, m_plans[bound.plan]) != PlanRank::After)) {
             return false;
         }
     }
@@ -85,14 +110,18 @@ PlanStore::Position PlanStore::Locate(std::span<const Scrap> scraps) const {
     return Position{index, false};
 }
 
-void PlanStore::AddBound(Block& block, const Plan& plan) {
+void PlanStore::AddBound(Block& block, std::uint32_t number) const {
+    const Plan& plan = m_plans[number];
     if (plan.scrapCount == 0 || block.tooManyCounts) {
         return;
     }
     for (std::uint8_t i = 0; i < block.boundCount; ++i) {
         CountBound& bound = block.bounds[i];
         if (bound.scrapCount == plan.scrapCount) {
-            bound.smallestLargest = std::min(bound.smallestLargest, plan.largestArea);
+            if (RanksLower(plan, m_plans[bound.plan])) {
+                bound.plan = number;
+                bound.largestArea = plan.largestArea;
+            }
             return;
         }
     }
@@ -100,14 +129,14 @@ void PlanStore::AddBound(Block& block, const Plan& plan) {
         block.tooManyCounts = true;
         return;
     }
-    block.bounds[block.boundCount++] = CountBound{plan.scrapCount, plan.largestArea};
+    block.bounds[block.boundCount++] = CountBound{plan.scrapCount, number, plan.largestArea};
 }
 
 void PlanStore::RecomputeBounds(Block& block) const {
     block.boundCount = 0;
     block.tooManyCounts = false;
     for (const std::uint32_t number : block.plans) {
-        AddBound(block, m_plans[number]);
+        AddBound(block, number);
     }
 }
 
@@ -120,6 +149,9 @@ void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
     plan.placementCount = static_cast<std::uint32_t>(placements.size());
     plan.largestArea = scraps.empty() ? 0.0 : scraps.back().area;
     m_scraps.insert(m_scraps.end(), scraps.begin(), scraps.end());
+    for (const Scrap& scrap : scraps) {
+        m_areas.push_back(scrap.area);
+    }
     m_placements.insert(m_placements.end(), placements.begin(), placements.end());
 
     std::uint32_t number = 0;
@@ -147,7 +179,7 @@ void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
     }
     Block& block = m_blocks[b];
     block.plans.insert(block.plans.begin() + static_cast<std::ptrdiff_t>(offset), number);
-    AddBound(block, plan);
+    AddBound(block, number);
     ++m_nSize;
 
     if (block.plans.size() > kMaxBlockSize) {
@@ -202,6 +234,10 @@ void PlanStore::CompactIfWasteful() {
         }
     }
     m_scraps = std::move(scraps);
+    m_areas.clear();
+    for (const Scrap& scrap : m_scraps) {
+        m_areas.push_back(scrap.area);
+    }
     m_placements = std::move(placements);
     m_nDeadScraps = 0;
     m_nDeadPlacements = 0;
@@ -209,6 +245,7 @@ void PlanStore::CompactIfWasteful() {
 
 void PlanStore::Clear() {
     m_scraps.clear();
+    m_areas.clear();
     m_placements.clear();
     m_plans.clear();
     m_freePlans.clear();

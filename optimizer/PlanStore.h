@@ -1,10 +1,12 @@
 // The equally good plans of a running search, in rank order.
 //
 // A job can keep tens of thousands of plans, and every new plan is ranked against the kept
-// ones in list order. The store keeps every plan's scraps and placements in two shared arrays
-// and the rank order in blocks of plan numbers. Each block notes, for the scrap counts of its
-// plans, the smallest largest scrap: a new plan whose scrap at that index is smaller ranks
-// after every plan of the block, so the block is passed over without reading its plans.
+// ones in list order. The store keeps every plan's scraps and placements in shared arrays
+// (the scrap areas once more on their own, for ranking) and the rank order in blocks of plan
+// numbers. Each block notes, for each scrap count of its plans, the plan that every other
+// plan of that count ranks after: a new plan that ranks after it ranks after all of them, so
+// when it does so for every count the block is passed over without reading its plans, and
+// otherwise the new plan's place is in this block.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -56,12 +58,15 @@ private:
         std::uint32_t placementCount = 0;
         double largestArea = 0; // area of the last scrap, 0 without scraps
     };
-    // The smallest largest scrap among a block's plans with this many scraps.
+    // Among a block's plans with this many scraps, the one whose scrap areas, compared from
+    // the largest down, are the smallest: a plan ranks after each plan of this count exactly
+    // when it ranks after this one.
     struct CountBound {
         std::uint32_t scrapCount = 0;
-        double smallestLargest = 0;
+        std::uint32_t plan = 0;
+        double largestArea = 0; // that plan's
     };
-    static constexpr std::size_t kBoundsPerBlock = 4;
+    static constexpr std::size_t kBoundsPerBlock = 6;
     struct Block {
         std::vector<std::uint32_t> plans; // plan numbers in rank order
         std::array<CountBound, kBoundsPerBlock> bounds{};
@@ -69,14 +74,16 @@ private:
         bool tooManyCounts = false; // more scrap counts than bounds: always read the plans
     };
 
-    static void AddBound(Block& block, const Plan& plan);
+    void AddBound(Block& block, std::uint32_t number) const;
     void RecomputeBounds(Block& block) const;
     bool PassesOver(const Block& block, std::span<const Scrap> scraps) const;
     PlanRank Compare(std::span<const Scrap> scraps, const Plan& plan) const;
+    bool RanksLower(const Plan& a, const Plan& b) const;
     const Plan& PlanAt(std::size_t index) const;
     void CompactIfWasteful();
 
     std::vector<Scrap> m_scraps;
+    std::vector<double> m_areas; // m_scraps' areas
     std::vector<Placement> m_placements;
     std::vector<Plan> m_plans;
     std::vector<std::uint32_t> m_freePlans; // numbers of removed plans, for reuse
