@@ -201,9 +201,19 @@ bool Optimizer::LeavesCannotCount(int panes, int lowestSignificant) const {
            (m_state.bestScrapCount == 0 || lowestSignificant > m_state.bestScrapCount);
 }
 
-void Optimizer::Leaf(int significant, std::span<const Scrap> scraps) {
-    EvaluateLeaf(LeafView{scraps, m_state.placements, m_state.panesUsed,
-                          static_cast<std::int16_t>(significant)});
+void Optimizer::Leaf(int significant, const LeafScraps& scraps) {
+    if (LeafMayCount(m_state.panesUsed, significant)) {
+        EvaluateLeaf(LeafView{scraps(), m_state.placements, m_state.panesUsed,
+                              static_cast<std::int16_t>(significant)});
+    }
+}
+
+bool Optimizer::LeafMayCount(int panes, int significant) const {
+    // When the best plan leaves no significant scrap, equal plans are not kept.
+    return panes < m_state.bestPaneCount ||
+           (panes == m_state.bestPaneCount &&
+            (significant < m_state.bestScrapCount ||
+             (significant == m_state.bestScrapCount && significant != 0)));
 }
 
 std::int16_t Optimizer::CountSignificantScraps() const {
@@ -220,18 +230,13 @@ void Optimizer::EvaluateLeaf() {
 
 void Optimizer::EvaluateLeaf(const LeafView& leaf) {
     const std::int16_t k = leaf.significant;
-    if (leaf.panesUsed > m_state.bestPaneCount) {
-        return; // only replayed leaves of other threads can have more panes than the best
+    // Worse plans are dropped (only replayed leaves of other threads can have more panes than
+    // the best), and so are equal ones when the best leaves no significant scrap.
+    if (!LeafMayCount(leaf.panesUsed, k)) {
+        return;
     }
     if (leaf.panesUsed == m_state.bestPaneCount) {
-        if (k > m_state.bestScrapCount) {
-            return;
-        }
         if (k == m_state.bestScrapCount) {
-            // When the best plan leaves no significant scrap, equal plans are not kept.
-            if (k == 0) {
-                return;
-            }
             // Once the list is full the count stays at its size instead of wrapping.
             const bool counted = static_cast<std::size_t>(m_state.solutionCount) < m_nSolutionLimit;
             if (counted) {

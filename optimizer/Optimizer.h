@@ -126,7 +126,9 @@ private:
     bool AdmitsPane(int pane) const;
     bool MayPrune(int panes) const;
     bool LeavesCannotCount(int panes, int lowestSignificant) const;
-    void Leaf(int significant, std::span<const Scrap> scraps);
+    void Leaf(int significant, const LeafScraps& scraps);
+    // Whether EvaluateLeaf might count or record a leaf of this class, or would drop it at once.
+    bool LeafMayCount(int panes, int significant) const;
 
     // A finished path: its lists, panes and significant scraps.
     struct LeafView {

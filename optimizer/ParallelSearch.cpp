@@ -75,7 +75,7 @@ struct SplitSink {
     bool AdmitsPane(int pane) const { return pane <= kMaxPanes; }
     bool MayPrune(int) const { return false; }
     bool LeavesCannotCount(int, int) const { return false; }
-    void Leaf(int, std::span<const Scrap>) {}
+    void Leaf(int, const LeafScraps&) {}
 };
 
 struct PathLists {
@@ -413,7 +413,7 @@ public:
         }
     }
 
-    void Leaf(int significant, std::span<const Scrap> scraps) {
+    void Leaf(int significant, const LeafScraps& scraps) {
         TakeLeaf(significant, scraps);
         if (!m_bHandingOver && !m_engine.Stopped() &&
             m_stage.inOrder.load(std::memory_order_relaxed)) {
@@ -422,7 +422,7 @@ public:
     }
 
 private:
-    void TakeLeaf(int significant, std::span<const Scrap> scraps) {
+    void TakeLeaf(int significant, const LeafScraps& leafScraps) {
         const std::uint32_t leafClass = PackClass(m_lists.panesUsed, significant);
         if (leafClass > m_stage.bestClass.load(std::memory_order_relaxed) ||
             leafClass > m_localClass) {
@@ -445,6 +445,7 @@ private:
             return; // only the first plan without a significant scrap is kept
         }
         m_bLocalClassHasLeaf = true;
+        const std::span<const Scrap> scraps = leafScraps();
         // Passed straight on, a leaf is evaluated as on one thread: there is nothing to save.
         if (m_bHandingOver) {
             const LeafView leaf{scraps, m_lists.placements, m_lists.panesUsed,

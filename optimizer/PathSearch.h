@@ -15,9 +15,10 @@
 //   bool MayPrune(int panes) const;                  might LeavesCannotCount say yes at all?
 //   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with `panes` panes and at least
 //                                                    `lowest` significant scraps can count
-//   void Leaf(int significant, std::span<const Scrap> scraps);
-//                                                    every part of the stage is placed; the
-//                                                    open scraps by ascending area
+//   void Leaf(int significant, const LeafScraps& scraps);
+//                                                    every part of the stage is placed;
+//                                                    scraps() gives the open scraps by
+//                                                    ascending area
 // A sink that also has `void AtNode(PathSearch&)` is called at every node before it is searched
 // and may give away the branches not tried yet on the path (see GiveAway), which the search
 // then keeps track of.
@@ -82,6 +83,21 @@ struct PathFrame {
     bool givenAway = false;
 };
 
+// The open scraps at a leaf, put together only when a sink asks for them; valid during the
+// sink's Leaf call.
+class LeafScraps {
+public:
+    template <typename Search>
+    explicit LeafScraps(Search& search)
+        : m_search(&search),
+          m_get([](void* s) { return static_cast<Search*>(s)->OpenScraps(); }) {}
+    std::span<const Scrap> operator()() const { return m_get(m_search); }
+
+private:
+    void* m_search;
+    std::span<const Scrap> (*m_get)(void*);
+};
+
 // The remaining parts of a search as a set: bit k stands for the part at index k of the list
 // the search started from (descending area), so the lowest bit set is the largest part.
 using PartMask = std::uint64_t;
@@ -96,8 +112,8 @@ struct PlacementUndo {
     std::uint16_t smallerAt = 0;
     std::uint16_t largerAt = 0;
     std::uint8_t part = 0;
-    bool smallerIn = false;
-    bool largerIn = false;
+    std::uint8_t smallerKept = 0; // see PathSearch::kInOrder and kSetAside
+    std::uint8_t largerKept = 0;
     int significantBefore = 0;
     double partAreaBefore = 0;
 };
@@ -149,6 +165,7 @@ public:
         m_dAreaMarginPerPart = regular ? longest * longest * 1e-5 : -1;
         m_bPiecesNest = regular;
         m_dClearingFactor = regular ? ClearingFactor() : 0;
+        m_dPaneArea = static_cast<double>(m_settings.mainWidth) * m_settings.mainHeight;
 
         const std::vector<Scrap>& scraps = *m_path.openScraps;
         const std::size_t capacity = scraps.size() + 2 * parts.size() + kMaxPanes + 1;
@@ -157,9 +174,27 @@ public:
         m_order.clear();
         m_order.reserve(capacity);
         m_leafScraps.reserve(capacity);
+        m_setAside.clear();
+        m_setAside.reserve(capacity);
+        m_sortedAside.reserve(capacity);
+        m_nSetAsideSignificant = 0;
+        // Scraps that no remaining part fits stay as they are down to every leaf, so they are
+        // set aside, out of the order the search reads at every node, and come back in at the
+        // leaves. The order they come back in is by area and then by age (the handle), which
+        // is the order of the list only when it starts sorted and no scrap is larger than a
+        // pane (a pane's scrap is appended at the end).
+        m_bSetsAside =
+            regular && std::is_sorted(scraps.begin(), scraps.end(),
+                                      [](const Scrap& a, const Scrap& b) {
+                                          return a.area < b.area;
+                                      }) &&
+            std::all_of(scraps.begin(), scraps.end(), [this](const Scrap& scrap) {
+                return scrap.area <= RectangleArea(0, 0, m_settings.mainWidth,
+                                                   m_settings.mainHeight);
+            });
         m_nSignificant = 0;
         for (const Scrap& scrap : scraps) {
-            m_order.push_back(AddToPool(scrap, m_remaining));
+            Keep(AddToPool(scrap, m_remaining), m_order.size());
             m_nSignificant += IsSignificant(scrap) ? 1 : 0;
         }
     }
@@ -174,8 +209,29 @@ public:
     // The open scraps by ascending area, valid until the search goes on.
     std::span<const Scrap> OpenScraps() {
         m_leafScraps.clear();
-        for (const std::uint16_t handle : m_order) {
-            m_leafScraps.push_back(m_pool[handle].scrap);
+        if (m_setAside.empty()) {
+            for (const OrderEntry& entry : m_order) {
+                m_leafScraps.push_back(m_pool[entry.handle].scrap);
+            }
+            return m_leafScraps;
+        }
+        // The scraps set aside, by area and age, merged into the order.
+        const auto before = [this](std::uint32_t a, std::uint32_t b) {
+            const double areaA = m_pool[a].scrap.area;
+            const double areaB = m_pool[b].scrap.area;
+            return areaA < areaB || (areaA == areaB && a < b);
+        };
+        m_sortedAside.assign(m_setAside.begin(), m_setAside.end());
+        std::sort(m_sortedAside.begin(), m_sortedAside.end(), before);
+        std::size_t aside = 0;
+        for (const OrderEntry& entry : m_order) {
+            while (aside < m_sortedAside.size() && before(m_sortedAside[aside], entry.handle)) {
+                m_leafScraps.push_back(m_pool[m_sortedAside[aside++]].scrap);
+            }
+            m_leafScraps.push_back(m_pool[entry.handle].scrap);
+        }
+        while (aside < m_sortedAside.size()) {
+            m_leafScraps.push_back(m_pool[m_sortedAside[aside++]].scrap);
         }
         return m_leafScraps;
     }
@@ -239,7 +295,7 @@ public:
             return;
         }
         if (m_remaining == 0) {
-            m_sink.Leaf(m_nSignificant, OpenScraps());
+            m_sink.Leaf(m_nSignificant, LeafScraps(*this));
             return;
         }
         const BranchChoice choice = Choose(true);
@@ -323,9 +379,9 @@ public:
         // when the sink may cut the node off: they stay as they are down to every leaf. The
         // area of the others is all the parts still to place can cover when no further pane
         // may be opened.
-        const bool countDead = prune && m_sink.MayPrune(*m_path.panesUsed);
+        const bool countDead = prune;
         const PartMask remaining = m_remaining;
-        int deadSignificant = 0;
+        int deadSignificant = m_nSetAsideSignificant;
         double liveArea = 0;
         // The significant scraps that the remaining parts might use up so far that no piece
         // of them stays significant, the smallest first (see ClearingFactor).
@@ -334,17 +390,18 @@ public:
         bool clearing = true;
         BranchChoice choice;
         for (std::size_t s = 0; s < m_order.size(); ++s) {
-            const PoolScrap& entry = m_pool[m_order[s]];
-            const PartMask fits = (entry.upright | entry.turned) & remaining;
-            const bool significant = IsSignificant(entry.scrap);
+            const OrderEntry& entry = m_order[s];
+            const PartMask fits = entry.fits & remaining;
+            const bool significant = entry.area > m_dThreshold;
             if (fits == 0) {
                 deadSignificant += significant ? 1 : 0;
                 continue;
             }
             if (significant && clearing) {
-                const double need = (entry.scrap.area - m_dThreshold) * m_dClearingFactor;
+                const double need = (entry.area - m_dThreshold) * m_dClearingFactor;
                 clearing = cleared < m_nParts && clearingArea + need <= m_dPartArea;
-                if (clearing) {
+                // Only the parts that fit it can go into a scrap.
+                if (clearing && (need <= 0 || AreaOf(fits) >= need)) {
                     ++cleared;
                     clearingArea += need;
                 }
@@ -354,23 +411,31 @@ public:
                 choice.found = true;
                 choice.scrapIndex = static_cast<std::uint16_t>(s);
                 choice.partIndex = static_cast<std::uint16_t>(part);
-                choice.upright = ((entry.upright >> part) & 1) != 0;
-                choice.turned = ((entry.turned >> part) & 1) != 0;
+                const PoolScrap& scrap = m_pool[entry.handle];
+                choice.upright = ((scrap.upright >> part) & 1) != 0;
+                choice.turned = ((scrap.turned >> part) & 1) != 0;
                 if (!countDead) {
                     return choice;
                 }
             }
-            liveArea += entry.scrap.area;
+            liveArea += entry.area;
         }
         if (countDead) {
-            if (m_dAreaMarginPerPart >= 0 && !m_sink.AdmitsPane(*m_path.panesUsed + 1) &&
-                m_dPartArea > liveArea + m_dAreaMarginPerPart * m_nParts) {
-                m_bPruned = true;
-                return {};
+            // Parts that the open scraps cannot hold need further panes.
+            int leastPanes = *m_path.panesUsed;
+            const double missing =
+                m_dPartArea - (liveArea + m_dAreaMarginPerPart * m_nParts);
+            if (m_dAreaMarginPerPart >= 0 && missing > 0) {
+                const double panes = std::ceil(missing / m_dPaneArea);
+                leastPanes += panes < kMaxPanes ? std::max(1, static_cast<int>(panes)) : kMaxPanes;
+                if (!m_sink.AdmitsPane(leastPanes)) {
+                    m_bPruned = true;
+                    return {};
+                }
             }
             // Every significant scrap that is not used up leaves at least one significant piece.
             const int lowestCount = m_nSignificant - cleared;
-            if (m_sink.LeavesCannotCount(*m_path.panesUsed, lowestCount)) {
+            if (m_sink.LeavesCannotCount(leastPanes, lowestCount)) {
                 m_bPruned = true;
                 return {};
             }
@@ -392,13 +457,13 @@ public:
         const float width = m_settings.mainWidth;
         const float height = m_settings.mainHeight;
         const Scrap scrap{0, 0, width, height, RectangleArea(0, 0, width, height), pane};
-        m_order.push_back(AddToPool(scrap, m_remaining));
+        m_order.push_back(Entry(AddToPool(scrap, m_remaining)));
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
     }
 
     // The pane's scrap goes; panesUsed is put back by whoever remembered it.
     void ClosePane() {
-        m_nSignificant -= IsSignificant(m_pool[m_order.back()].scrap) ? 1 : 0;
+        m_nSignificant -= m_order.back().area > m_dThreshold ? 1 : 0;
         m_order.pop_back();
         m_pool.pop_back();
     }
@@ -419,7 +484,7 @@ public:
         PlacementUndo undo;
         undo.poolSize = static_cast<std::uint32_t>(m_pool.size());
         undo.scrapIndex = scrapIndex;
-        undo.scrap = m_order[scrapIndex];
+        undo.scrap = static_cast<std::uint16_t>(m_order[scrapIndex].handle);
         undo.part = static_cast<std::uint8_t>(partIndex);
         undo.significantBefore = m_nSignificant;
         undo.partAreaBefore = m_dPartArea;
@@ -464,21 +529,17 @@ public:
         // lands behind it, so the smaller piece's position stays valid for the undo.
         const bool rightIsSmaller = rightPiece.area < lowerPiece.area;
         InsertScrap(rightIsSmaller ? rightPiece : lowerPiece, candidates, undo.smallerAt,
-                    undo.smallerIn);
+                    undo.smallerKept);
         InsertScrap(rightIsSmaller ? lowerPiece : rightPiece, candidates, undo.largerAt,
-                    undo.largerIn);
+                    undo.largerKept);
         return undo;
     }
 
     void Undo(const PlacementUndo& undo) {
         m_path.placements->pop_back();
-        if (undo.largerIn) {
-            m_order.erase(m_order.begin() + undo.largerAt);
-        }
-        if (undo.smallerIn) {
-            m_order.erase(m_order.begin() + undo.smallerAt);
-        }
-        m_order.insert(m_order.begin() + undo.scrapIndex, undo.scrap);
+        TakeBack(undo.largerKept, undo.largerAt);
+        TakeBack(undo.smallerKept, undo.smallerAt);
+        m_order.insert(m_order.begin() + undo.scrapIndex, Entry(undo.scrap));
         m_pool.resize(undo.poolSize);
         m_remaining |= PartMask{1} << undo.part;
         ++m_nParts;
@@ -494,6 +555,22 @@ private:
         PartMask upright = 0;
         PartMask turned = 0;
     };
+
+    // Where InsertScrap put a piece.
+    static constexpr std::uint8_t kNotKept = 0; // no area
+    static constexpr std::uint8_t kInOrder = 1;
+    static constexpr std::uint8_t kSetAside = 2;
+
+    // An open scrap in the order: what the search reads of it at every node, and its handle.
+    struct OrderEntry {
+        double area = 0;
+        PartMask fits = 0; // upright or turned
+        std::uint32_t handle = 0;
+    };
+    OrderEntry Entry(std::uint16_t handle) const {
+        const PoolScrap& scrap = m_pool[handle];
+        return OrderEntry{scrap.scrap.area, scrap.upright | scrap.turned, handle};
+    }
 
     static bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
 
@@ -519,6 +596,14 @@ private:
     }
     static double PartArea(const Part& part) {
         return static_cast<double>(part.width) * static_cast<double>(part.height);
+    }
+
+    double AreaOf(PartMask parts) const {
+        double area = 0;
+        for (; parts != 0; parts &= parts - 1) {
+            area += m_partArea[static_cast<unsigned>(std::countr_zero(parts))];
+        }
+        return area;
     }
 
     // Adds the scrap to the pool with the parts of `candidates` that fit it; its handle.
@@ -560,18 +645,59 @@ private:
     }
 
     void InsertScrap(const Scrap& scrap, PartMask candidates, std::uint16_t& position,
-                     bool& inserted) {
-        inserted = scrap.area > 0;
-        if (!inserted) {
+                     std::uint8_t& kept) {
+        if (!(scrap.area > 0)) {
+            kept = kNotKept;
             return;
         }
-        // Before the first entry of strictly greater area: a new piece stands after its equals.
-        const auto at = std::upper_bound(
-            m_order.begin(), m_order.end(), scrap.area,
-            [this](double area, std::uint16_t handle) { return area < m_pool[handle].scrap.area; });
-        position = static_cast<std::uint16_t>(at - m_order.begin());
-        m_order.insert(at, AddToPool(scrap, candidates));
+        const std::uint16_t handle = AddToPool(scrap, candidates);
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
+        if (m_bSetsAside && Entry(handle).fits == 0) {
+            kept = kSetAside;
+            SetAside(handle);
+            return;
+        }
+        kept = kInOrder;
+        // Before the first entry of strictly greater area: a new piece stands after its equals.
+        std::size_t at = 0;
+        if (m_order.size() <= 32) {
+            // The list is sorted, so the entries not above the area are those before it: a
+            // count without branches beats a binary search on lists this short.
+            for (const OrderEntry& entry : m_order) {
+                at += entry.area <= scrap.area ? 1 : 0;
+            }
+        } else {
+            at = static_cast<std::size_t>(
+                std::upper_bound(m_order.begin(), m_order.end(), scrap.area,
+                                 [](double area, const OrderEntry& e) { return area < e.area; }) -
+                m_order.begin());
+        }
+        position = static_cast<std::uint16_t>(at);
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), Entry(handle));
+    }
+
+    // A scrap of the start into the order, or aside when no part fits it.
+    void Keep(std::uint16_t handle, std::size_t at) {
+        if (m_bSetsAside && Entry(handle).fits == 0) {
+            SetAside(handle);
+        } else {
+            m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), Entry(handle));
+        }
+    }
+
+    void SetAside(std::uint16_t handle) {
+        m_setAside.push_back(handle);
+        m_nSetAsideSignificant += IsSignificant(m_pool[handle].scrap) ? 1 : 0;
+    }
+
+    // Undoes an InsertScrap; the latest first.
+    void TakeBack(std::uint8_t kept, std::uint16_t position) {
+        if (kept == kInOrder) {
+            m_order.erase(m_order.begin() + position);
+        } else if (kept == kSetAside) {
+            m_nSetAsideSignificant -= IsSignificant(m_pool[m_setAside.back()].scrap) ? 1 : 0;
+            m_setAside.pop_back();
+        }
     }
 
     SearchSettings m_settings;
@@ -585,10 +711,15 @@ private:
     int m_nParts = 0;        // remaining parts
     double m_dPartArea = 0;  // their area
     std::vector<PoolScrap> m_pool;        // every open scrap and some that were, by handle
-    std::vector<std::uint16_t> m_order;   // the open scraps' handles by ascending area
+    std::vector<OrderEntry> m_order;      // the open scraps by ascending area
+    std::vector<std::uint16_t> m_setAside; // handles of open scraps no remaining part fits
+    int m_nSetAsideSignificant = 0;
+    bool m_bSetsAside = false;
+    std::vector<std::uint32_t> m_sortedAside; // OpenScraps' copy of them
     std::vector<Scrap> m_leafScraps;      // OpenScraps' list
     double m_dAreaMarginPerPart = -1; // below 0: the area bound does not hold for this job
     bool m_bPiecesNest = false;
+    double m_dPaneArea = 0;
     double m_dClearingFactor = 0; // 0: any scrap might be used up by a single part
     bool m_bStopped = false;
     bool m_bPruned = false;
