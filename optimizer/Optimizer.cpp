@@ -190,10 +190,6 @@ bool Optimizer::AdmitsPane(int pane) const {
     return pane <= m_state.bestPaneCount;
 }
 
-bool Optimizer::MayPrune(int panes) const {
-    return panes == m_state.bestPaneCount;
-}
-
 bool Optimizer::LeavesCannotCount(int panes, int lowestSignificant) const {
     // With as many panes as the best plan no leaf below can have fewer; it counts only with at
     // most bestScrapCount significant scraps, and not at all when that is 0.

@@ -124,7 +124,6 @@ private:
 
     // What the search asks of its sink (see PathSearch.h).
     bool AdmitsPane(int pane) const;
-    bool MayPrune(int panes) const;
     bool LeavesCannotCount(int panes, int lowestSignificant) const;
     void Leaf(int significant, const LeafScraps& scraps);
     // Whether EvaluateLeaf might count or record a leaf of this class, or would drop it at once.

@@ -73,7 +73,6 @@ struct TaskList {
 // could enter is a task.
 struct SplitSink {
     bool AdmitsPane(int pane) const { return pane <= kMaxPanes; }
-    bool MayPrune(int) const { return false; }
     bool LeavesCannotCount(int, int) const { return false; }
     void Leaf(int, const LeafScraps&) {}
 };
@@ -388,11 +387,6 @@ public:
 
     // The sink of the worker's search.
     bool AdmitsPane(int pane) const { return pane <= PanesOf(m_stage.bestClass.load()); }
-
-    bool MayPrune(int panes) const {
-        return panes == PanesOf(m_stage.bestClass.load(std::memory_order_relaxed)) ||
-               panes == PanesOf(m_localClass);
-    }
 
     bool LeavesCannotCount(int panes, int lowestSignificant) const {
         const std::uint32_t best = m_stage.bestClass.load(std::memory_order_relaxed);

@@ -12,9 +12,9 @@
 //
 // What happens at a leaf, and which subtrees cannot matter, is the sink's business:
 //   bool AdmitsPane(int pane) const;                 may a path open main pane number `pane`?
-//   bool MayPrune(int panes) const;                  might LeavesCannotCount say yes at all?
-//   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with `panes` panes and at least
-//                                                    `lowest` significant scraps can count
+//   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with at least `panes` panes
+//                                                    and at least `lowest` significant scraps
+//                                                    can count
 //   void Leaf(int significant, const LeafScraps& scraps);
 //                                                    every part of the stage is placed;
 //                                                    scraps() gives the open scraps by
