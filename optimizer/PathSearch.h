@@ -173,10 +173,10 @@ public:
         m_pool.reserve(capacity);
         m_order.clear();
         m_order.reserve(capacity);
-        m_leafScraps.reserve(capacity);
+        m_leafScraps.resize(std::max(m_leafScraps.size(), capacity));
         m_setAside.clear();
         m_setAside.reserve(capacity);
-        m_sortedAside.reserve(capacity);
+        m_startAside.clear();
         m_nSetAsideSignificant = 0;
         // Scraps that no remaining part fits stay as they are down to every leaf, so they are
         // set aside, out of the order the search reads at every node, and come back in at the
@@ -208,32 +208,30 @@ public:
 
     // The open scraps by ascending area, valid until the search goes on.
     std::span<const Scrap> OpenScraps() {
-        m_leafScraps.clear();
-        if (m_setAside.empty()) {
-            for (const OrderEntry& entry : m_order) {
-                m_leafScraps.push_back(m_pool[entry.handle].scrap);
+        Scrap* out = m_leafScraps.data();
+        // The three lists merged, each by area and then age.
+        const OrderEntry* lists[3][2] = {
+            {m_order.data(), m_order.data() + m_order.size()},
+            {m_setAside.data(), m_setAside.data() + m_setAside.size()},
+            {m_startAside.data(), m_startAside.data() + m_startAside.size()}};
+        for (;;) {
+            const OrderEntry* next = nullptr;
+            int from = -1;
+            for (int k = 0; k < 3; ++k) {
+                const OrderEntry* head = lists[k][0];
+                if (head != lists[k][1] &&
+                    (next == nullptr || head->area < next->area ||
+                     (head->area == next->area && head->handle < next->handle))) {
+                    next = head;
+                    from = k;
+                }
             }
-            return m_leafScraps;
-        }
-        // The scraps set aside, by area and age, merged into the order.
-        const auto before = [this](std::uint32_t a, std::uint32_t b) {
-            const double areaA = m_pool[a].scrap.area;
-            const double areaB = m_pool[b].scrap.area;
-            return areaA < areaB || (areaA == areaB && a < b);
-        };
-        m_sortedAside.assign(m_setAside.begin(), m_setAside.end());
-        std::sort(m_sortedAside.begin(), m_sortedAside.end(), before);
-        std::size_t aside = 0;
-        for (const OrderEntry& entry : m_order) {
-            while (aside < m_sortedAside.size() && before(m_sortedAside[aside], entry.handle)) {
-                m_leafScraps.push_back(m_pool[m_sortedAside[aside++]].scrap);
+            if (next == nullptr) {
+                return std::span<const Scrap>(m_leafScraps.data(), out);
             }
-            m_leafScraps.push_back(m_pool[entry.handle].scrap);
+            ++lists[from][0];
+            *out++ = m_pool[next->handle].scrap;
         }
-        while (aside < m_sortedAside.size()) {
-            m_leafScraps.push_back(m_pool[m_sortedAside[aside++]].scrap);
-        }
-        return m_leafScraps;
     }
 
     // Ends the search as a stop request does, for whoever gave the rest of it away; Resume
@@ -654,40 +652,52 @@ private:
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
         if (m_bSetsAside && Entry(handle).fits == 0) {
             kept = kSetAside;
-            SetAside(handle);
+            position = SetAside(handle);
             return;
         }
         kept = kInOrder;
         // Before the first entry of strictly greater area: a new piece stands after its equals.
-        std::size_t at = 0;
-        if (m_order.size() <= 32) {
-            // The list is sorted, so the entries not above the area are those before it: a
-            // count without branches beats a binary search on lists this short.
-            for (const OrderEntry& entry : m_order) {
-                at += entry.area <= scrap.area ? 1 : 0;
-            }
-        } else {
-            at = static_cast<std::size_t>(
-                std::upper_bound(m_order.begin(), m_order.end(), scrap.area,
-                                 [](double area, const OrderEntry& e) { return area < e.area; }) -
-                m_order.begin());
-        }
+        const std::size_t at = UpperBound(m_order, scrap.area);
         position = static_cast<std::uint16_t>(at);
         m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), Entry(handle));
+    }
+
+    // The index of the first entry of a list sorted by area whose area is greater.
+    static std::size_t UpperBound(const std::vector<OrderEntry>& list, double area) {
+        if (list.size() <= 32) {
+            // The entries not above the area are those before it: a count without branches
+            // beats a binary search on lists this short.
+            std::size_t count = 0;
+            for (const OrderEntry& entry : list) {
+                count += entry.area <= area ? 1 : 0;
+            }
+            return count;
+        }
+        return static_cast<std::size_t>(
+            std::upper_bound(list.begin(), list.end(), area,
+                             [](double value, const OrderEntry& e) { return value < e.area; }) -
+            list.begin());
     }
 
     // A scrap of the start into the order, or aside when no part fits it.
     void Keep(std::uint16_t handle, std::size_t at) {
         if (m_bSetsAside && Entry(handle).fits == 0) {
-            SetAside(handle);
+            m_startAside.push_back(Entry(handle));
+            m_nSetAsideSignificant += IsSignificant(m_pool[handle].scrap) ? 1 : 0;
         } else {
             m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), Entry(handle));
         }
     }
 
-    void SetAside(std::uint16_t handle) {
-        m_setAside.push_back(handle);
-        m_nSetAsideSignificant += IsSignificant(m_pool[handle].scrap) ? 1 : 0;
+    // Into the scraps set aside, by area and then age: after those of the same area, since
+    // every scrap set aside is younger than those already there. Its position.
+    std::uint16_t SetAside(std::uint16_t handle) {
+        const OrderEntry entry = Entry(handle);
+        const std::size_t at = UpperBound(m_setAside, entry.area);
+        const auto position = static_cast<std::uint16_t>(at);
+        m_setAside.insert(m_setAside.begin() + static_cast<std::ptrdiff_t>(at), entry);
+        m_nSetAsideSignificant += entry.area > m_dThreshold ? 1 : 0;
+        return position;
     }
 
     // Undoes an InsertScrap; the latest first.
@@ -695,8 +705,8 @@ private:
         if (kept == kInOrder) {
             m_order.erase(m_order.begin() + position);
         } else if (kept == kSetAside) {
-            m_nSetAsideSignificant -= IsSignificant(m_pool[m_setAside.back()].scrap) ? 1 : 0;
-            m_setAside.pop_back();
+            m_nSetAsideSignificant -= m_setAside[position].area > m_dThreshold ? 1 : 0;
+            m_setAside.erase(m_setAside.begin() + position);
         }
     }
 
@@ -712,11 +722,13 @@ private:
     double m_dPartArea = 0;  // their area
     std::vector<PoolScrap> m_pool;        // every open scrap and some that were, by handle
     std::vector<OrderEntry> m_order;      // the open scraps by ascending area
-    std::vector<std::uint16_t> m_setAside; // handles of open scraps no remaining part fits
+    // Open scraps no remaining part fits, by area and age: those of the start, which stay
+    // there all through the search, and those the search set aside.
+    std::vector<OrderEntry> m_startAside;
+    std::vector<OrderEntry> m_setAside;
     int m_nSetAsideSignificant = 0;
     bool m_bSetsAside = false;
-    std::vector<std::uint32_t> m_sortedAside; // OpenScraps' copy of them
-    std::vector<Scrap> m_leafScraps;      // OpenScraps' list
+    std::vector<Scrap> m_leafScraps; // room for OpenScraps' list: as many as the pool may hold
     double m_dAreaMarginPerPart = -1; // below 0: the area bound does not hold for this job
     bool m_bPiecesNest = false;
     double m_dPaneArea = 0;

@@ -153,6 +153,23 @@ TEST(SearchCrossCheck, SmallJobsMatchTheOracle) {
     }
 }
 
+// The bounds of the search hold only for positive sizes and a saw that takes something or
+// nothing; without them (a negative saw makes pieces larger than their scrap) the search must
+// still give what the oracle gives.
+TEST(SearchCrossCheck, JobsOutsideTheBoundsMatchTheOracle) {
+    std::mt19937 random(11);
+    const float saws[] = {-0.5f, -3, -20};
+    for (int round = 0; round < 120; ++round) {
+        GeneratedJob g = SmallJob(random);
+        g.saw = saws[round % 3];
+        SCOPED_TRACE("job " + std::to_string(round) + " saw " + std::to_string(g.saw));
+        ExpectSameResult(Solve<Optimizer>(g), Solve<reference::ReferenceOptimizer>(g));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
 // Enough parts for the threads to split the tree.
 GeneratedJob MediumJob(std::mt19937& random) {
     GeneratedJob g = SmallJob(random);
