@@ -176,6 +176,7 @@ public:
         m_leafScraps.resize(std::max(m_leafScraps.size(), capacity));
         m_setAside.clear();
         m_setAside.reserve(capacity);
+        m_sortedAside.reserve(capacity);
         m_startAside.clear();
         m_nSetAsideSignificant = 0;
         // Scraps that no remaining part fits stay as they are down to every leaf, so they are
@@ -209,10 +210,20 @@ public:
     // The open scraps by ascending area, valid until the search goes on.
     std::span<const Scrap> OpenScraps() {
         Scrap* out = m_leafScraps.data();
+        // Those set aside on the way are few: sorted by insertion.
+        m_sortedAside.assign(m_setAside.begin(), m_setAside.end());
+        for (std::size_t i = 1; i < m_sortedAside.size(); ++i) {
+            const OrderEntry entry = m_sortedAside[i];
+            std::size_t j = i;
+            for (; j > 0 && m_sortedAside[j - 1].area > entry.area; --j) {
+                m_sortedAside[j] = m_sortedAside[j - 1];
+            }
+            m_sortedAside[j] = entry;
+        }
         // The three lists merged, each by area and then age.
         const OrderEntry* lists[3][2] = {
             {m_order.data(), m_order.data() + m_order.size()},
-            {m_setAside.data(), m_setAside.data() + m_setAside.size()},
+            {m_sortedAside.data(), m_sortedAside.data() + m_sortedAside.size()},
             {m_startAside.data(), m_startAside.data() + m_startAside.size()}};
         for (;;) {
             const OrderEntry* next = nullptr;
@@ -652,7 +663,7 @@ private:
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
         if (m_bSetsAside && Entry(handle).fits == 0) {
             kept = kSetAside;
-            position = SetAside(handle);
+            SetAside(handle);
             return;
         }
         kept = kInOrder;
@@ -689,15 +700,11 @@ private:
         }
     }
 
-    // Into the scraps set aside, by area and then age: after those of the same area, since
-    // every scrap set aside is younger than those already there. Its position.
-    std::uint16_t SetAside(std::uint16_t handle) {
+    // Onto the scraps set aside on the way, the youngest last.
+    void SetAside(std::uint16_t handle) {
         const OrderEntry entry = Entry(handle);
-        const std::size_t at = UpperBound(m_setAside, entry.area);
-        const auto position = static_cast<std::uint16_t>(at);
-        m_setAside.insert(m_setAside.begin() + static_cast<std::ptrdiff_t>(at), entry);
+        m_setAside.push_back(entry);
         m_nSetAsideSignificant += entry.area > m_dThreshold ? 1 : 0;
-        return position;
     }
 
     // Undoes an InsertScrap; the latest first.
@@ -705,8 +712,8 @@ private:
         if (kept == kInOrder) {
             m_order.erase(m_order.begin() + position);
         } else if (kept == kSetAside) {
-            m_nSetAsideSignificant -= m_setAside[position].area > m_dThreshold ? 1 : 0;
-            m_setAside.erase(m_setAside.begin() + position);
+            m_nSetAsideSignificant -= m_setAside.back().area > m_dThreshold ? 1 : 0;
+            m_setAside.pop_back();
         }
     }
 
@@ -726,6 +733,7 @@ private:
     // there all through the search, and those the search set aside.
     std::vector<OrderEntry> m_startAside;
     std::vector<OrderEntry> m_setAside;
+    std::vector<OrderEntry> m_sortedAside; // OpenScraps' copy of those, sorted
     int m_nSetAsideSignificant = 0;
     bool m_bSetsAside = false;
     std::vector<Scrap> m_leafScraps; // room for OpenScraps' list: as many as the pool may hold
