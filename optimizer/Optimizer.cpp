@@ -272,6 +272,7 @@ void Optimizer::RecordSolution(bool counted) {
 }
 
 void Optimizer::RecordSolution(const LeafView& leaf, bool counted) {
+    ++m_statistics.rankedLeaves;
     if (!m_bStoreHoldsList) {
         // Until this run clears it, the list is still the previous one, which ranks as well.
         m_store.Assign(m_solutions);

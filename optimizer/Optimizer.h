@@ -30,6 +30,7 @@ enum class OptimizerOutcome {
 struct SearchStatistics {
     std::uint64_t searchCalls = 0;       // calls of SearchPlacements
     std::uint64_t storedSolutions = 0;   // plans copied into the list
+    std::uint64_t rankedLeaves = 0;      // leaves of the best class ranked against the kept plans
     std::vector<std::size_t> stageSizes; // parts per stage, intermediate stages first
     std::uint64_t subtreesGivenAway = 0; // by a thread to idle ones, when searching on several
     std::uint64_t tasksCutShort = 0;     // ended by a thread whose leaves outgrew its share
