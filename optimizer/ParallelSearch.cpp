@@ -289,10 +289,16 @@ struct Optimizer::ParallelStage {
                 stopped = true;
                 return false;
             }
-            optimizer.EvaluateLeaf(
-                LeafView{std::span(buffer.scraps).subspan(scrapAt, leaf.scrapCount),
-                         std::span(buffer.placements).subspan(placementAt, leaf.placementCount),
-                         leaf.panesUsed, leaf.significant});
+            // A leaf of a worse class than one found anywhere can change nothing that lasts:
+            // that better leaf was replayed already, or its first will be, and will clear the
+            // list. So it is passed over.
+            if (PackClass(leaf.panesUsed, leaf.significant) <=
+                bestClass.load(std::memory_order_relaxed)) {
+                optimizer.EvaluateLeaf(LeafView{
+                    std::span(buffer.scraps).subspan(scrapAt, leaf.scrapCount),
+                    std::span(buffer.placements).subspan(placementAt, leaf.placementCount),
+                    leaf.panesUsed, leaf.significant});
+            }
             scrapAt += leaf.scrapCount;
             placementAt += leaf.placementCount;
         }
