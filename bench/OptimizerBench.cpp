@@ -4,15 +4,20 @@
 //
 // Each job is searched whole once per iteration, on one thread and on every hardware thread;
 // the counters give SearchPlacements calls per second and nanoseconds per call (of all
-// threads together).
+// threads together). ManyEqualPlans16 is also searched without recording, to show what
+// ranking and keeping its plans costs.
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
+#include "optimizer/PathSearch.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <random>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +39,27 @@ std::vector<PartRow> RandomParts(unsigned seed, int count, unsigned low, unsigne
     return rows;
 }
 
+// The parts of a job file of bench/jobs; its pane must be 3210 x 2250.
+std::vector<PartRow> JobFileParts(const char* name) {
+    std::ifstream in(std::string(LUMISECT_BENCH_JOBS) + "/" + name);
+    std::string header;
+    std::getline(in, header);
+    float width = 0;
+    float height = 0;
+    in >> width >> height;
+    if (!in || width != 3210 || height != 2250) {
+        throw std::runtime_error(std::string("cannot read the job ") + name);
+    }
+    std::vector<PartRow> rows;
+    float w = 0;
+    float h = 0;
+    int turnable = 0;
+    while (in >> w >> h >> turnable) {
+        rows.push_back(PartRow{w, h, turnable != 0 ? "Yes" : "No"});
+    }
+    return rows;
+}
+
 void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
     const auto threads = static_cast<unsigned>(benchState.range(0));
     std::uint64_t calls = 0;
@@ -50,6 +76,7 @@ void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
         benchmark::DoNotOptimize(optimizer.RunOptimizer());
         seconds += std::chrono::steady_clock::now() - start;
         calls += optimizer.Statistics().searchCalls;
+        benchState.counters["calls"] = static_cast<double>(optimizer.Statistics().searchCalls);
         benchState.counters["panes"] = state.bestPaneCount;
         benchState.counters["plans"] = state.solutionCount;
     }
@@ -72,6 +99,55 @@ void Fixed24Small(benchmark::State& s) {
     Search(s, RandomParts(5, 24, 200, 800, "No"));
 }
 
+void ManyEqualPlans16(benchmark::State& s) {
+    Search(s, JobFileParts("many-equal-plans-16.txt"));
+}
+
+// The search as the optimizer runs it on one thread, cutting off the same subtrees, since the
+// best class it follows changes at the same leaves; but no leaf is ranked or kept.
+struct ClassOnlySink {
+    const std::uint8_t* panesUsed = nullptr;
+    int panes = kMaxPanes;
+    int significant = 32000;
+    bool AdmitsPane(int pane) const { return pane <= panes; }
+    bool LeavesCannotCount(int leastPanes, int lowest) const {
+        return leastPanes == panes && (significant == 0 || lowest > significant);
+    }
+    void Leaf(int leafSignificant, const LeafScraps&) {
+        if (*panesUsed < panes || leafSignificant < significant) {
+            panes = *panesUsed;
+            significant = leafSignificant;
+        }
+    }
+};
+
+void ManyEqualPlans16WithoutRecording(benchmark::State& benchState) {
+    const std::vector<PartRow> rows = JobFileParts("many-equal-plans-16.txt");
+    std::uint64_t calls = 0;
+    for (auto _ : benchState) {
+        CuttingJob job{3210, 2250, {}, {}};
+        OptimizerState state;
+        FillJob(rows, 4, job, state);
+        SolutionList solutions;
+        Optimizer optimizer(job, state, solutions);
+        optimizer.SortPartsByArea(); // the stage is the whole job: 16 parts that may turn
+        state.remainingParts = state.allParts;
+        state.placements.reserve(state.allParts.size());
+        ClassOnlySink sink{&state.panesUsed};
+        const SearchSettings settings{job.mainWidth, job.mainHeight, state.sawWidth,
+                                      state.scrapThreshold};
+        const SearchPath path{&state.remainingParts, &state.openScraps, &state.placements,
+                              &state.panesUsed};
+        PathSearch<ClassOnlySink> search(settings, path, sink);
+        search.Recount();
+        search.Search();
+        calls += search.Calls();
+        benchState.counters["panes"] = sink.panes;
+    }
+    benchState.counters["calls"] =
+        static_cast<double>(calls) / static_cast<double>(benchState.iterations());
+}
+
 // The argument is the thread count: 1 is the sequential search, 0 every hardware thread.
 void ThreadCounts(benchmark::internal::Benchmark* b) {
     const unsigned all = std::max(1u, std::thread::hardware_concurrency());
@@ -82,6 +158,8 @@ BENCHMARK(Fixed24)->Apply(ThreadCounts);
 BENCHMARK(Fixed24Small)->Apply(ThreadCounts);
 BENCHMARK(Turnable16)->Apply(ThreadCounts);
 BENCHMARK(Turnable17)->Apply(ThreadCounts);
+BENCHMARK(ManyEqualPlans16)->Apply(ThreadCounts);
+BENCHMARK(ManyEqualPlans16WithoutRecording)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace
 

@@ -9,6 +9,8 @@ namespace {
 // Blocks split once they grow past this; small enough that inserting into one is cheap,
 // large enough that passing over them makes the ranking short.
 constexpr std::size_t kMaxBlockSize = 128;
+// Groups split once they hold more blocks than this.
+constexpr std::size_t kMaxGroupBlocks = 16;
 // Removed plans' lists are dropped from the shared arrays once they outweigh the live ones.
 constexpr std::size_t kCompactionSlack = 1 << 16;
 
@@ -73,13 +75,13 @@ bool PlanStore::RanksLower(const Plan& a, const Plan& b) const {
     return false;
 }
 
-bool PlanStore::PassesOver(const Block& block, std::span<const Scrap> scraps) const {
-    if (block.tooManyCounts) {
+bool PlanStore::PassesOver(const Bounds& bounds, std::span<const Scrap> scraps) const {
+    if (bounds.tooManyCounts) {
         return false;
     }
     // Plans without scraps are not in the bounds: every plan ranks after them.
-    for (std::uint8_t i = 0; i < block.boundCount; ++i) {
-        const CountBound& bound = block.bounds[i];
+    for (std::uint8_t i = 0; i < bounds.boundCount; ++i) {
+        const CountBound& bound = bounds.bounds[i];
         if (bound.scrapCount > scraps.size()) {
             return false;
         }
@@ -94,29 +96,39 @@ bool PlanStore::PassesOver(const Block& block, std::span<const Scrap> scraps) co
 
 PlanStore::Position PlanStore::Locate(std::span<const Scrap> scraps) const {
     std::size_t index = 0;
-    for (const Block& block : m_blocks) {
-        if (PassesOver(block, scraps)) {
-            index += block.plans.size();
+    std::size_t firstBlock = 0;
+    for (const Group& group : m_groups) {
+        if (PassesOver(group, scraps)) {
+            index += group.planCount;
+            firstBlock += group.blockCount;
             continue;
         }
-        for (const std::uint32_t number : block.plans) {
-            const PlanRank rank = Compare(scraps, m_plans[number]);
-            if (rank != PlanRank::After) {
-                return Position{index, rank == PlanRank::Duplicate};
+        for (std::size_t b = firstBlock; b < firstBlock + group.blockCount; ++b) {
+            const Block& block = m_blocks[b];
+            if (PassesOver(block, scraps)) {
+                index += block.plans.size();
+                continue;
             }
-            ++index;
+            for (const std::uint32_t number : block.plans) {
+                const PlanRank rank = Compare(scraps, m_plans[number]);
+                if (rank != PlanRank::After) {
+                    return Position{index, rank == PlanRank::Duplicate};
+                }
+                ++index;
+            }
         }
+        firstBlock += group.blockCount;
     }
     return Position{index, false};
 }
 
-void PlanStore::AddBound(Block& block, std::uint32_t number) const {
+void PlanStore::AddBound(Bounds& bounds, std::uint32_t number) const {
     const Plan& plan = m_plans[number];
-    if (plan.scrapCount == 0 || block.tooManyCounts) {
+    if (plan.scrapCount == 0 || bounds.tooManyCounts) {
         return;
     }
-    for (std::uint8_t i = 0; i < block.boundCount; ++i) {
-        CountBound& bound = block.bounds[i];
+    for (std::uint8_t i = 0; i < bounds.boundCount; ++i) {
+        CountBound& bound = bounds.bounds[i];
         if (bound.scrapCount == plan.scrapCount) {
             if (RanksLower(plan, m_plans[bound.plan])) {
                 bound.plan = number;
@@ -125,11 +137,11 @@ void PlanStore::AddBound(Block& block, std::uint32_t number) const {
             return;
         }
     }
-    if (block.boundCount == kBoundsPerBlock) {
-        block.tooManyCounts = true;
+    if (bounds.boundCount == kBoundsPerBlock) {
+        bounds.tooManyCounts = true;
         return;
     }
-    block.bounds[block.boundCount++] = CountBound{plan.scrapCount, number, plan.largestArea};
+    bounds.bounds[bounds.boundCount++] = CountBound{plan.scrapCount, number, plan.largestArea};
 }
 
 void PlanStore::RecomputeBounds(Block& block) const {
@@ -137,6 +149,21 @@ void PlanStore::RecomputeBounds(Block& block) const {
     block.tooManyCounts = false;
     for (const std::uint32_t number : block.plans) {
         AddBound(block, number);
+    }
+}
+
+void PlanStore::RecomputeBounds(Group& group, std::size_t firstBlock) const {
+    // A group's bound plans are the lowest-ranking of its blocks' bound plans.
+    group.boundCount = 0;
+    group.tooManyCounts = false;
+    group.planCount = 0;
+    for (std::size_t b = firstBlock; b < firstBlock + group.blockCount; ++b) {
+        const Block& block = m_blocks[b];
+        group.planCount += block.plans.size();
+        group.tooManyCounts = group.tooManyCounts || block.tooManyCounts;
+        for (std::uint8_t i = 0; i < block.boundCount; ++i) {
+            AddBound(group, block.bounds[i].plan);
+        }
     }
 }
 
@@ -166,11 +193,21 @@ void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
 
     if (m_blocks.empty()) {
         m_blocks.emplace_back();
+        m_groups.push_back(Group{});
+        m_groups.back().blockCount = 1;
     }
-    // The block that holds the index; an index at the end goes to the last block.
-    std::size_t b = 0;
+    // The group and the block that hold the index; an index at the end goes to the last.
+    std::size_t g = 0;
+    std::size_t firstBlock = 0;
     std::size_t offset = index;
-    while (b + 1 < m_blocks.size() && offset > m_blocks[b].plans.size()) {
+    while (g + 1 < m_groups.size() && offset > m_groups[g].planCount) {
+        offset -= m_groups[g].planCount;
+        firstBlock += m_groups[g].blockCount;
+        ++g;
+    }
+    Group& group = m_groups[g];
+    std::size_t b = firstBlock;
+    while (b + 1 < firstBlock + group.blockCount && offset > m_blocks[b].plans.size()) {
         offset -= m_blocks[b].plans.size();
         ++b;
     }
@@ -180,6 +217,8 @@ void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
     Block& block = m_blocks[b];
     block.plans.insert(block.plans.begin() + static_cast<std::ptrdiff_t>(offset), number);
     AddBound(block, number);
+    AddBound(group, number);
+    ++group.planCount;
     ++m_nSize;
 
     if (block.plans.size() > kMaxBlockSize) {
@@ -190,6 +229,15 @@ void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
         RecomputeBounds(block);
         RecomputeBounds(upper);
         m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+        ++group.blockCount;
+        if (group.blockCount > kMaxGroupBlocks) {
+            Group second;
+            second.blockCount = group.blockCount / 2;
+            group.blockCount -= second.blockCount;
+            RecomputeBounds(group, firstBlock);
+            RecomputeBounds(second, firstBlock + group.blockCount);
+            m_groups.insert(m_groups.begin() + static_cast<std::ptrdiff_t>(g) + 1, second);
+        }
     }
 }
 
@@ -204,10 +252,17 @@ void PlanStore::PopBack() {
     m_nDeadScraps += m_plans[number].scrapCount;
     m_nDeadPlacements += m_plans[number].placementCount;
     m_freePlans.push_back(number);
+    Group& group = m_groups.back();
     if (block.plans.empty()) {
         m_blocks.pop_back();
+        --group.blockCount;
     } else {
         RecomputeBounds(block);
+    }
+    if (group.blockCount == 0) {
+        m_groups.pop_back();
+    } else {
+        RecomputeBounds(group, m_blocks.size() - group.blockCount);
     }
     CompactIfWasteful();
 }
@@ -250,6 +305,7 @@ void PlanStore::Clear() {
     m_plans.clear();
     m_freePlans.clear();
     m_blocks.clear();
+    m_groups.clear();
     m_nSize = 0;
     m_nDeadScraps = 0;
     m_nDeadPlacements = 0;

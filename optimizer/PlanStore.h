@@ -3,10 +3,10 @@
 // A job can keep tens of thousands of plans, and every new plan is ranked against the kept
 // ones in list order. The store keeps every plan's scraps and placements in shared arrays
 // (the scrap areas once more on their own, for ranking) and the rank order in blocks of plan
-// numbers. Each block notes, for each scrap count of its plans, the plan that every other
-// plan of that count ranks after: a new plan that ranks after it ranks after all of them, so
-// when it does so for every count the block is passed over without reading its plans, and
-// otherwise the new plan's place is in this block.
+// numbers, and the blocks in groups. Each block and group notes, for each scrap count of its
+// plans, the plan that every other plan of that count ranks after: a new plan that ranks
+// after it ranks after all of them, so when it does so for every count the block or group is
+// passed over without reading its plans, and otherwise the new plan's place is in it.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -67,16 +67,25 @@ private:
         double largestArea = 0; // that plan's
     };
     static constexpr std::size_t kBoundsPerBlock = 6;
-    struct Block {
-        std::vector<std::uint32_t> plans; // plan numbers in rank order
+    // The bounds of a run of plans.
+    struct Bounds {
         std::array<CountBound, kBoundsPerBlock> bounds{};
         std::uint8_t boundCount = 0;
-        bool tooManyCounts = false; // more scrap counts than bounds: always read the plans
+        bool tooManyCounts = false; // more scrap counts than bounds: always look inside
+    };
+    struct Block : Bounds {
+        std::vector<std::uint32_t> plans; // plan numbers in rank order
+    };
+    // A run of neighbouring blocks, passed over as a whole in the same way.
+    struct Group : Bounds {
+        std::size_t blockCount = 0;
+        std::size_t planCount = 0;
     };
 
-    void AddBound(Block& block, std::uint32_t number) const;
+    void AddBound(Bounds& bounds, std::uint32_t number) const;
     void RecomputeBounds(Block& block) const;
-    bool PassesOver(const Block& block, std::span<const Scrap> scraps) const;
+    void RecomputeBounds(Group& group, std::size_t firstBlock) const;
+    bool PassesOver(const Bounds& bounds, std::span<const Scrap> scraps) const;
     PlanRank Compare(std::span<const Scrap> scraps, const Plan& plan) const;
     bool RanksLower(const Plan& a, const Plan& b) const;
     const Plan& PlanAt(std::size_t index) const;
@@ -88,6 +97,7 @@ private:
     std::vector<Plan> m_plans;
     std::vector<std::uint32_t> m_freePlans; // numbers of removed plans, for reuse
     std::vector<Block> m_blocks;
+    std::vector<Group> m_groups; // m_blocks in runs, in order
     std::size_t m_nSize = 0;
     std::size_t m_nDeadScraps = 0;     // scraps of removed plans still in m_scraps
     std::size_t m_nDeadPlacements = 0; // the same for placements

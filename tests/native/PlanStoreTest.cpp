@@ -22,10 +22,10 @@ PlanStore::Position LocateByScanning(const SolutionList& plans, const std::vecto
 
 // Ascending areas from a few values, so that ties and shared prefixes are common; lengths vary
 // more than a block's bounds can note.
-std::vector<Scrap> RandomScraps(std::mt19937& random) {
+std::vector<Scrap> RandomScraps(std::mt19937& random, unsigned values = 6) {
     std::vector<Scrap> scraps(random() % 9);
     for (Scrap& s : scraps) {
-        s.area = static_cast<double>(1 + random() % 6);
+        s.area = static_cast<double>(1 + random() % values);
         s.pane = static_cast<std::uint8_t>(1 + random() % 3);
     }
     std::sort(scraps.begin(), scraps.end(),
@@ -69,6 +69,29 @@ TEST(PlanStore, RanksLikeAScanOverEveryPlanThroughInsertsAndRemovals) {
         }
     }
     EXPECT_GT(store.Size(), 300u) << "the list should have grown over many blocks";
+}
+
+// Thousands of plans, over many blocks and groups of blocks, ranked and removed.
+TEST(PlanStore, RanksLikeAScanOverThousandsOfPlans) {
+    std::mt19937 random(5);
+    PlanStore store;
+    SolutionList mirror;
+    for (int step = 0; step < 20000; ++step) {
+        const std::vector<Scrap> scraps = RandomScraps(random, 40);
+        const PlanStore::Position expected = LocateByScanning(mirror, scraps);
+        const PlanStore::Position found = store.Locate(scraps);
+        ASSERT_EQ(found.index, expected.index) << "step " << step;
+        ASSERT_EQ(found.duplicate, expected.duplicate) << "step " << step;
+        if (random() % 20 == 0 && store.Size() > 0) {
+            store.PopBack();
+            mirror.pop_back();
+        } else if (!found.duplicate) {
+            store.Insert(found.index, scraps, {});
+            mirror.insert(mirror.begin() + static_cast<std::ptrdiff_t>(found.index),
+                          Solution{scraps, {}});
+        }
+    }
+    EXPECT_GT(store.Size(), 6000u) << "the list should have grown over several groups";
 }
 
 TEST(PlanStore, ManyRemovalsCompactTheSharedArraysWithoutLosingPlans) {
