@@ -198,10 +198,31 @@ bool Optimizer::LeavesCannotCount(int panes, int lowestSignificant) const {
 }
 
 void Optimizer::Leaf(int significant, const LeafScraps& scraps) {
-    if (LeafMayCount(m_state.panesUsed, significant)) {
-        EvaluateLeaf(LeafView{scraps(), m_state.placements, m_state.panesUsed,
-                              static_cast<std::int16_t>(significant)});
+    EvaluateLeaf(m_state.panesUsed, significant, scraps, m_state.placements);
+}
+
+void Optimizer::EvaluateLeaf(int panes, int significant, const LeafScraps& scraps,
+                             std::span<const Placement> placements) {
+    if (!LeafMayCount(panes, significant)) {
+        return;
     }
+    // An intermediate stage keeps one plan, and most leaves of its class rank after it or
+    // with it: what EvaluateLeaf and RecordSolution would do with those needs no list of
+    // their scraps. Such a leaf is counted, and taken back when it is a duplicate.
+    if (m_state.stageMode && m_bStoreHoldsList && m_store.Size() == 1 &&
+        panes == m_state.bestPaneCount && significant == m_state.bestScrapCount) {
+        const PlanRank rank = scraps.RankAgainst(m_store.Scraps(0));
+        if (rank != PlanRank::Before) {
+            ++m_statistics.rankedLeaves;
+            const bool counted = static_cast<std::size_t>(m_state.solutionCount) < m_nSolutionLimit;
+            if (counted && rank == PlanRank::After) {
+                ++m_state.solutionCount;
+            }
+            return;
+        }
+    }
+    EvaluateLeaf(LeafView{scraps(), placements, static_cast<std::uint8_t>(panes),
+                          static_cast<std::int16_t>(significant)});
 }
 
 bool Optimizer::LeafMayCount(int panes, int significant) const {

@@ -138,6 +138,10 @@ private:
         std::int16_t significant = 0;
     };
     void EvaluateLeaf(const LeafView& leaf);
+    // The same for a leaf of the search on a path's placements, listing its scraps only when
+    // the rules need them.
+    void EvaluateLeaf(int panes, int significant, const LeafScraps& scraps,
+                      std::span<const Placement> placements);
     void RecordSolution(const LeafView& leaf, bool counted);
 
     SearchSettings Settings() const;

@@ -445,19 +445,19 @@ private:
             return; // only the first plan without a significant scrap is kept
         }
         m_bLocalClassHasLeaf = true;
-        const std::span<const Scrap> scraps = leafScraps();
         // Passed straight on, a leaf is evaluated as on one thread: there is nothing to save.
         if (m_bHandingOver) {
-            const LeafView leaf{scraps, m_lists.placements, m_lists.panesUsed,
-                                static_cast<std::int16_t>(significant)};
             if (m_record.owns_lock()) {
-                m_stage.optimizer.EvaluateLeaf(leaf);
+                m_stage.optimizer.EvaluateLeaf(m_lists.panesUsed, significant, leafScraps,
+                                               m_lists.placements);
             } else {
                 const std::lock_guard record(m_stage.recordMutex);
-                m_stage.optimizer.EvaluateLeaf(leaf);
+                m_stage.optimizer.EvaluateLeaf(m_lists.panesUsed, significant, leafScraps,
+                                               m_lists.placements);
             }
             return;
         }
+        const std::span<const Scrap> scraps = leafScraps();
         if (RepeatsLastLeaf(scraps)) {
             ++m_nRepeats;
             return;

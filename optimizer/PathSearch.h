@@ -25,6 +25,7 @@
 #pragma once
 
 #include "optimizer/CuttingJob.h"
+#include "optimizer/PlanStore.h"
 
 #include <algorithm>
 #include <array>
@@ -84,18 +85,24 @@ struct PathFrame {
 };
 
 // The open scraps at a leaf, put together only when a sink asks for them; valid during the
-// sink's Leaf call.
+// sink's Leaf call. RankAgainst(stored) is ComparePlans(scraps(), stored), reading the scraps
+// only as far as the comparison needs.
 class LeafScraps {
 public:
     template <typename Search>
     explicit LeafScraps(Search& search)
         : m_search(&search),
-          m_get([](void* s) { return static_cast<Search*>(s)->OpenScraps(); }) {}
+          m_get([](void* s) { return static_cast<Search*>(s)->OpenScraps(); }),
+          m_rank([](void* s, std::span<const Scrap> stored) {
+              return static_cast<Search*>(s)->RankAgainst(stored);
+          }) {}
     std::span<const Scrap> operator()() const { return m_get(m_search); }
+    PlanRank RankAgainst(std::span<const Scrap> stored) const { return m_rank(m_search, stored); }
 
 private:
     void* m_search;
     std::span<const Scrap> (*m_get)(void*);
+    PlanRank (*m_rank)(void*, std::span<const Scrap>);
 };
 
 // The remaining parts of a search as a set: bit k stands for the part at index k of the list
@@ -207,19 +214,47 @@ public:
         return scrap.area > m_dThreshold;
     }
 
+    // The open scraps, as the scraps of a plan, against a kept plan's (see ComparePlans): from
+    // the kept plan's last index down, with the open scraps taken from the largest down.
+    PlanRank RankAgainst(std::span<const Scrap> stored) {
+        const std::size_t count = m_order.size() + m_setAside.size() + m_startAside.size();
+        if (stored.empty()) {
+            return PlanRank::After;
+        }
+        if (stored.size() > count) {
+            return PlanRank::Before;
+        }
+        SortSetAside();
+        // The three lists from their ends; among equal areas any order gives the same areas.
+        const OrderEntry* begins[3] = {m_order.data(), m_sortedAside.data(), m_startAside.data()};
+        const OrderEntry* ends[3] = {m_order.data() + m_order.size(),
+                                     m_sortedAside.data() + m_sortedAside.size(),
+                                     m_startAside.data() + m_startAside.size()};
+        const auto nextLargest = [&begins, &ends]() {
+            int from = -1;
+            for (int k = 0; k < 3; ++k) {
+                if (ends[k] != begins[k] && (from < 0 || ends[k][-1].area > ends[from][-1].area)) {
+                    from = k;
+                }
+            }
+            return (--ends[from])->area;
+        };
+        for (std::size_t above = count - stored.size(); above > 0; --above) {
+            nextLargest();
+        }
+        for (std::size_t j = stored.size(); j-- > 0;) {
+            const double area = nextLargest();
+            if (area != stored[j].area) {
+                return area > stored[j].area ? PlanRank::Before : PlanRank::After;
+            }
+        }
+        return PlanRank::Duplicate;
+    }
+
     // The open scraps by ascending area, valid until the search goes on.
     std::span<const Scrap> OpenScraps() {
         Scrap* out = m_leafScraps.data();
-        // Those set aside on the way are few: sorted by insertion.
-        m_sortedAside.assign(m_setAside.begin(), m_setAside.end());
-        for (std::size_t i = 1; i < m_sortedAside.size(); ++i) {
-            const OrderEntry entry = m_sortedAside[i];
-            std::size_t j = i;
-            for (; j > 0 && m_sortedAside[j - 1].area > entry.area; --j) {
-                m_sortedAside[j] = m_sortedAside[j - 1];
-            }
-            m_sortedAside[j] = entry;
-        }
+        SortSetAside();
         // The three lists merged, each by area and then age.
         const OrderEntry* lists[3][2] = {
             {m_order.data(), m_order.data() + m_order.size()},
@@ -697,6 +732,20 @@ private:
             m_nSetAsideSignificant += IsSignificant(m_pool[handle].scrap) ? 1 : 0;
         } else {
             m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), Entry(handle));
+        }
+    }
+
+    // Those set aside on the way are few: sorted by insertion into m_sortedAside, by area and
+    // then age (the insertion keeps the pushing order among equals).
+    void SortSetAside() {
+        m_sortedAside.assign(m_setAside.begin(), m_setAside.end());
+        for (std::size_t i = 1; i < m_sortedAside.size(); ++i) {
+            const OrderEntry entry = m_sortedAside[i];
+            std::size_t j = i;
+            for (; j > 0 && m_sortedAside[j - 1].area > entry.area; --j) {
+                m_sortedAside[j] = m_sortedAside[j - 1];
+            }
+            m_sortedAside[j] = entry;
         }
     }
 

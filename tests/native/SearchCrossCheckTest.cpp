@@ -2,6 +2,7 @@
 // for bit, on many generated jobs.
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
+#include "optimizer/PathSearch.h"
 #include "oracle/ReferenceOptimizer.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,93 @@ TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
             return;
         }
     }
+}
+
+// At every leaf the open scraps the search lists are sorted by area, and its ranking against
+// a plan, which reads them only as far as it needs, is what ComparePlans says of the list.
+// The search starts on pieces of a pane that earlier parts left, some of which no part fits.
+struct RankCheckSink {
+    std::mt19937* random = nullptr;
+    std::vector<std::vector<Scrap>> earlier; // scraps of earlier leaves, and variations
+    int leaves = 0;
+    bool AdmitsPane(int pane) const { return pane <= 3; }
+    bool LeavesCannotCount(int, int) const { return false; }
+    void Leaf(int, const LeafScraps& scraps) {
+        ++leaves;
+        const std::span<const Scrap> list = scraps();
+        const std::vector<Scrap> copy(list.begin(), list.end());
+        ASSERT_TRUE(std::is_sorted(copy.begin(), copy.end(), [](const Scrap& a, const Scrap& b) {
+            return a.area < b.area;
+        }));
+        for (const std::vector<Scrap>& stored : earlier) {
+            ASSERT_EQ(scraps.RankAgainst(stored), ComparePlans(copy, stored))
+                << "leaf " << leaves << ", " << copy.size() << " scraps against " << stored.size();
+        }
+        // Keep the list, a shorter and a longer one, and one that differs in a single area.
+        if (earlier.size() > 24) {
+            earlier.erase(earlier.begin(), earlier.begin() + 4);
+        }
+        earlier.push_back(copy);
+        std::vector<Scrap> shorter(copy.begin() + static_cast<std::ptrdiff_t>(copy.size() / 3),
+                                   copy.end());
+        earlier.push_back(shorter);
+        std::vector<Scrap> longer = copy;
+        longer.insert(longer.begin(), Scrap{0, 0, 1, 1, 1, 1});
+        earlier.push_back(longer);
+        if (!copy.empty()) {
+            std::vector<Scrap> changed = copy;
+            changed[(*random)() % changed.size()].area += (*random)() % 2 ? 1 : -1;
+            std::sort(changed.begin(), changed.end(),
+                      [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
+            earlier.push_back(changed);
+        }
+    }
+};
+
+TEST(SearchCrossCheck, LeavesRankAsTheirListsOfScraps) {
+    std::mt19937 random(17);
+    int leaves = 0;
+    for (int round = 0; round < 40; ++round) {
+        const float width = 100;
+        const float height = 80;
+        // The start: a pane cut into strips, the low ones too low for any part.
+        std::vector<Scrap> start;
+        float top = 0;
+        while (top < height) {
+            const float strip = static_cast<float>(2 + random() % 30);
+            const float bottom = std::min(height, top + strip);
+            start.push_back(Scrap{top, 0, width, bottom, RectangleArea(top, 0, width, bottom), 1});
+            top = bottom + 1;
+        }
+        std::sort(start.begin(), start.end(),
+                  [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
+        std::vector<Part> parts;
+        const int count = 3 + static_cast<int>(random() % 4);
+        for (int i = 0; i < count; ++i) {
+            const auto w = static_cast<float>(8 + random() % 40);
+            const auto h = static_cast<float>(8 + random() % 30);
+            parts.push_back(Part{static_cast<std::int16_t>(i + 1), w, h,
+                                 static_cast<std::uint8_t>(w != h && random() % 2 ? 1 : 0)});
+        }
+        std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) {
+            return a.width * a.height > b.width * b.height;
+        });
+        std::vector<Placement> placements;
+        placements.reserve(parts.size());
+        std::uint8_t panes = 1;
+        RankCheckSink sink;
+        sink.random = &random;
+        const SearchSettings settings{width, height, random() % 2 ? 0.0f : 2.0f, 60};
+        const SearchPath path{&parts, &start, &placements, &panes};
+        PathSearch<RankCheckSink> search(settings, path, sink);
+        search.Recount();
+        search.Search();
+        if (HasFatalFailure()) {
+            return;
+        }
+        leaves += sink.leaves;
+    }
+    EXPECT_GT(leaves, 1000);
 }
 
 } // namespace
