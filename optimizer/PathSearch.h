@@ -2,8 +2,9 @@
 //
 // The search loads the remaining parts and the open scraps once (Recount) and then works on a
 // compact copy of them: the parts as a bit set, the scraps in a pool where each one notes
-// which parts fit it upright and turned, and the scraps' order as a list of pool handles. The
-// placements are pushed onto the path's list and popped again.
+// which parts fit it upright and turned, and the scraps' order as a list of pool handles with
+// their areas. Scraps that no remaining part fits are set aside from that order and come back
+// only for a leaf. The placements are pushed onto the path's list and popped again.
 //
 // Each node branches on one pair only: the first open scrap (ascending area) that holds any
 // remaining part, and the first remaining part (descending area) that fits it, in up to four
@@ -202,7 +203,7 @@ public:
             });
         m_nSignificant = 0;
         for (const Scrap& scrap : scraps) {
-            Keep(AddToPool(scrap, m_remaining), m_order.size());
+            Keep(AddToPool(scrap, m_remaining));
             m_nSignificant += IsSignificant(scrap) ? 1 : 0;
         }
     }
@@ -726,12 +727,12 @@ private:
     }
 
     // A scrap of the start into the order, or aside when no part fits it.
-    void Keep(std::uint16_t handle, std::size_t at) {
+    void Keep(std::uint16_t handle) {
         if (m_bSetsAside && Entry(handle).fits == 0) {
             m_startAside.push_back(Entry(handle));
             m_nSetAsideSignificant += IsSignificant(m_pool[handle].scrap) ? 1 : 0;
         } else {
-            m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), Entry(handle));
+            m_order.push_back(Entry(handle));
         }
     }
 
