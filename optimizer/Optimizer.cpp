@@ -323,6 +323,21 @@ void Optimizer::RecordSolution(const LeafView& leaf, bool counted) {
     }
     m_store.Insert(position, leaf.scraps, leaf.placements);
     ++m_statistics.storedSolutions;
+    if (m_state.stageMode) {
+        const std::lock_guard kept(m_keptMutex);
+        ++m_kept.version;
+        m_kept.any = true;
+        m_kept.panes = m_state.bestPaneCount;
+        m_kept.significant = m_state.bestScrapCount;
+        m_kept.scraps.assign(leaf.scraps.begin(), leaf.scraps.end());
+    }
+}
+
+void Optimizer::ForgetKept() {
+    const std::lock_guard kept(m_keptMutex);
+    ++m_kept.version;
+    m_kept.any = false;
+    m_kept.scraps.clear();
 }
 
 } // namespace lumisect

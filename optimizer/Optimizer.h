@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,6 +37,8 @@ struct SearchStatistics {
     std::uint64_t tasksCutShort = 0;     // ended by a thread whose leaves outgrew its share
     std::uint64_t repeatedLeaves = 0;    // not passed on: the same scrap areas as the leaf before
     std::uint64_t stagesInOrder = 0; // stages that went on one task at a time (SequentialSwitch)
+    std::uint64_t tasksSortedOut = 0;     // kept only the leaves that change what a stage keeps
+    std::uint64_t tasksSearchedAgain = 0; // their leaves sorted out against an outdated kept plan
 };
 
 // Live figures of a running search, read by a progress display on another thread.
@@ -169,6 +172,20 @@ private:
     SequentialSwitch m_switch;
     std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;
+
+    // What an intermediate stage keeps, for threads that rank their leaves against it: the
+    // version changes with every plan kept. Written while the optimizer records, read under
+    // the mutex.
+    struct KeptPlan {
+        std::uint64_t version = 0;
+        bool any = false; // no plan yet: every leaf of the stage is better
+        std::uint8_t panes = 0;
+        std::int16_t significant = 0;
+        std::vector<Scrap> scraps;
+    };
+    std::mutex m_keptMutex;
+    KeptPlan m_kept;
+    void ForgetKept();
 };
 
 // Destroys every stored plan and empties the list.

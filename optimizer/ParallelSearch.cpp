@@ -17,8 +17,15 @@
 // buffer limit allows, workers take only tasks that come before all of them, and a full one
 // waits for its turn instead, so that the replay catches up.
 //
+// An intermediate stage keeps one plan, which a leaf replaces only when it is of a better
+// class or ranks before it, so most of its leaves change nothing. There a worker starts each
+// task from a copy of what the stage keeps and its version, follows how the task's own leaves
+// would change it, and keeps only the leaves that would. Its task is replayed only if the
+// version is still the same then; otherwise the task is searched once more as the next in
+// order, its leaves passed straight on, leaving out what it gave away.
+//
 // When the best class is so common that the leaves to copy and replay cost more than the
-// threads gain, the stage goes on in order: each worker ends its task at its next leaf as
+// threads gain, the final stage goes on in order: each worker ends its task at its next leaf as
 // above, and from then on only the next task to replay is taken, and its leaves are passed
 // straight on, so the search runs one task at a time in depth-first order as on one thread.
 #include "optimizer/Optimizer.h"
@@ -161,6 +168,13 @@ struct Optimizer::ParallelStage {
         TaskState state = TaskState::Waiting;
         StageWorker* worker = nullptr;      // while it runs
         std::unique_ptr<LeafBuffer> leaves; // once finished, until replayed
+        // Its leaves were sorted out against what the stage kept at this version.
+        bool sortedOut = false;
+        std::uint64_t keptVersion = 0;
+        bool again = false; // to be searched once more, in order
+        // Paths of the nodes it left the further branches of to others: from the stage's
+        // root to the branch it was in at that node.
+        std::vector<std::vector<std::uint8_t>> leftAfter;
     };
     // Tasks are disjoint subtrees, or a subtree and pieces given away from it, which come
     // after what it keeps: either way the order of their paths is their depth-first order.
@@ -178,7 +192,14 @@ struct Optimizer::ParallelStage {
     std::size_t taskLimit; // bytes of leaves a running task holds back
     std::size_t heldLimit; // bytes of leaves the finished tasks hold back together
 
+    const bool sortsOut; // an intermediate stage: workers sort out their leaves
+    const std::size_t steadyReplays; // see replaysSinceChange
     std::atomic<std::uint32_t> bestClass;
+    std::atomic<std::uint64_t> searchedAgain{0};
+    std::atomic<std::uint64_t> sortedOut{0};
+    // Tasks replayed since the kept plan last changed. Sorting out pays once it changes
+    // seldom: every change makes the tasks sorted out against the plan before search again.
+    std::atomic<std::size_t> replaysSinceChange{0};
     std::atomic<std::uint64_t> calls{0};
     std::atomic<std::uint64_t> subtreesGiven{0};
     std::atomic<std::uint64_t> cutShort{0};
@@ -205,6 +226,7 @@ struct Optimizer::ParallelStage {
                   std::size_t limit, unsigned threads, std::uint32_t initialClass,
                   const SequentialSwitch& rule)
         : optimizer(o), start(s), settings(st), taskLimit(limit / threads), heldLimit(limit),
+          sortsOut(o.m_state.stageMode), steadyReplays(std::size_t{4} * threads),
           bestClass(initialClass), switchRule(rule), unreplayed(DepthFirst{&tasks}),
           waiting(DepthFirst{&tasks}), running(DepthFirst{&tasks}), finished(DepthFirst{&tasks}) {
         for (std::size_t i = 0; i < t.Count(); ++i) {
@@ -330,18 +352,40 @@ struct Optimizer::ParallelStage {
             for (;;) {
                 std::unique_ptr<LeafBuffer> buffer;
                 std::size_t index = kNoTask;
+                bool again = false;
                 {
                     const std::lock_guard book(bookMutex);
                     if (!NextIsFinishedLocked()) {
                         break;
                     }
                     index = *unreplayed.begin();
-                    buffer = std::move(tasks[index].leaves);
+                    Task& task = tasks[index];
+                    if (task.sortedOut && task.keptVersion != optimizer.m_kept.version) {
+                        // Sorted out against a kept plan that has changed since.
+                        heldBytes -= task.leaves ? task.leaves->Bytes() : 0;
+                        task.leaves.reset();
+                        task.sortedOut = false;
+                        task.again = true;
+                        task.state = TaskState::Waiting;
+                        finished.erase(index);
+                        waiting.insert(index);
+                        again = true;
+                    } else {
+                        buffer = std::move(task.leaves);
+                    }
                 }
+                if (again) {
+                    ++searchedAgain;
+                    Wake(1);
+                    break;
+                }
+                const std::uint64_t version = optimizer.m_kept.version;
                 if (buffer && !Replay(*buffer)) {
                     changed.notify_all();
                     return; // stopped: this task and the ones after it stay unreplayed
                 }
+                replaysSinceChange =
+                    optimizer.m_kept.version == version ? replaysSinceChange.load() + 1 : 0;
                 // Only a waiting task next in order, or the end of the pressure on the
                 // buffers, lets a waiting worker go on.
                 std::size_t released = 0;
@@ -405,6 +449,9 @@ public:
     // Someone is out of work: give away the branches not tried yet at the shallowest node
     // that has any, or wait for a node that has.
     void AtNode(PathSearch<StageWorker>& engine) {
+        if (m_bSearchingAgain) {
+            LeaveWhatWasLeft(engine);
+        }
         if (!m_bAskedForWork.load(std::memory_order_relaxed)) {
             return;
         }
@@ -445,6 +492,9 @@ private:
             return; // only the first plan without a significant scrap is kept
         }
         m_bLocalClassHasLeaf = true;
+        if (!m_bHandingOver && m_bSortingOut && !ChangesKept(leafClass, significant, leafScraps)) {
+            return;
+        }
         // Passed straight on, a leaf is evaluated as on one thread: there is nothing to save.
         if (m_bHandingOver) {
             if (m_record.owns_lock()) {
@@ -484,9 +534,52 @@ private:
     bool SwitchesToOrder() const {
         const SequentialSwitch& rule = m_stage.switchRule;
         const std::uint64_t calls = m_engine.Calls();
-        return !m_stage.inOrder.load(std::memory_order_relaxed) && calls >= rule.fromNodes &&
+        return !m_stage.sortsOut && !m_stage.inOrder.load(std::memory_order_relaxed) &&
+               calls >= rule.fromNodes &&
                static_cast<double>(m_nPassedOn) > rule.leavesPerNode * static_cast<double>(calls);
     }
+    // Whether the leaf would change what the stage keeps, after the leaves of the task before
+    // it that would, as the optimizer records it: a better class, or one that ranks before
+    // the kept plan (see EvaluateLeaf and RecordSolution). Then it is what the stage keeps.
+    bool ChangesKept(std::uint32_t leafClass, int significant, const LeafScraps& scraps) {
+        if (leafClass > m_keptClass ||
+            (leafClass == m_keptClass &&
+             (significant == 0 || scraps.RankAgainst(m_keptPlan) != PlanRank::Before))) {
+            return false;
+        }
+        m_keptClass = leafClass;
+        const std::span<const Scrap> list = scraps();
+        m_keptPlan.assign(list.begin(), list.end());
+        return true;
+    }
+
+    // What the stage keeps now, to sort the task's leaves out against.
+    void TakeKept() {
+        Optimizer& optimizer = m_stage.optimizer;
+        const std::lock_guard kept(optimizer.m_keptMutex);
+        m_nKeptVersion = optimizer.m_kept.version;
+        m_keptClass = optimizer.m_kept.any
+                          ? PackClass(optimizer.m_kept.panes, optimizer.m_kept.significant)
+                          : kNoClass;
+        m_keptPlan = optimizer.m_kept.scraps;
+    }
+
+    // Searching a task once more: the branches it left to others the first time are left
+    // out again, after the branch it was in at each such node.
+    void LeaveWhatWasLeft(PathSearch<StageWorker>& engine) {
+        const std::span<const PathFrame> frames = engine.Frames();
+        if (frames.empty() || m_leftAfter.empty()) {
+            return;
+        }
+        m_here.assign(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(m_nRoot));
+        for (const PathFrame& frame : frames) {
+            m_here.push_back(frame.branch);
+        }
+        if (std::find(m_leftAfter.begin(), m_leftAfter.end(), m_here) != m_leftAfter.end()) {
+            engine.LeaveBranchesAfter(frames.size() - 1);
+        }
+    }
+
     // A leaf of the class with the same scrap areas as the one passed on just before it is
     // ranked the same against every plan, and right after that one: it can only be a
     // duplicate of a kept plan, or rank where that one did and count as one more plan of an
@@ -520,8 +613,9 @@ private:
                 m_path = m_stage.tasks[task].path;
                 m_nRoot = m_stage.tasks[task].rootLength;
                 m_givenAway = m_stage.tasks[task].givenAway;
+                m_leftAfter = m_stage.tasks[task].leftAfter;
                 // In order, the task taken is the next to replay and stays so until it ends.
-                m_bStreamFromStart = m_stage.inOrder.load();
+                m_bStreamFromStart = m_stage.inOrder.load() || m_stage.tasks[task].again;
                 return true;
             }
             if (m_stage.waiting.empty() && m_stage.running.empty()) {
@@ -559,6 +653,15 @@ private:
             }
             path.push_back(branch);
             m_given.push_back(std::move(path));
+            // Remembered, should the task be searched again.
+            std::vector<std::uint8_t> left(m_path.begin(),
+                                           m_path.begin() + static_cast<std::ptrdiff_t>(m_nRoot));
+            for (std::size_t i = 0; i <= depth; ++i) {
+                left.push_back(frames[i].branch);
+            }
+            if (std::find(m_leftAfter.begin(), m_leftAfter.end(), left) == m_leftAfter.end()) {
+                m_leftAfter.push_back(std::move(left));
+            }
         });
         if (gave) {
             {
@@ -586,7 +689,9 @@ private:
             next = m_stage.IsNext(m_nTask);
             // With the finished tasks holding back all they may, nothing is gained by ending
             // this one: it waits for its turn.
-            if (full && !next && m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit) {
+            // A task that sorts its leaves out is not cut short: it could not be searched again.
+            if (full && !next &&
+                (m_bSortingOut || m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit)) {
                 ++m_stage.turnWaiters;
                 while (!m_stage.IsNext(m_nTask) && !m_stage.StopRequested()) {
                     m_stage.turn.wait_for(book, kIdleWait);
@@ -602,6 +707,13 @@ private:
         }
         if (next) {
             const std::lock_guard record(m_stage.recordMutex);
+            if (m_bSortingOut && m_nKeptVersion != m_stage.optimizer.m_kept.version) {
+                // Sorted out against a kept plan that has changed since: from the start again.
+                m_bSearchAgain = true;
+                m_engine.Abandon();
+                return;
+            }
+            m_bSortingOut = false;
             if (!m_stage.Replay(m_buffer)) {
                 m_bStopped = true;
                 m_engine.Abandon();
@@ -632,6 +744,48 @@ private:
     // Follows the branches from the stage's root to the task's root, then searches it, or
     // what comes after the leaf where it was cut short.
     void RunTask() {
+        m_bSearchingAgain = m_bStreamFromStart && !m_leftAfter.empty();
+        for (;;) {
+            SearchTask();
+            if (!m_bSearchAgain) {
+                break;
+            }
+            m_bSearchAgain = false;
+            m_bStreamFromStart = true;
+            m_bSearchingAgain = true;
+            ++m_stage.searchedAgain;
+        }
+        if (m_bStopped || (m_engine.Stopped() && m_stage.StopRequested())) {
+            m_bStopped = true;
+            return;
+        }
+
+        bool last = false;
+        {
+            const std::lock_guard book(m_stage.bookMutex);
+            std::unique_ptr<LeafBuffer> leaves;
+            if (!m_bHandingOver && !m_buffer.leaves.empty()) {
+                leaves = std::make_unique<LeafBuffer>(std::move(m_buffer));
+                m_buffer = LeafBuffer{};
+            }
+            ParallelStage::Task& task = m_stage.tasks[m_nTask];
+            task.sortedOut = m_bSortingOut && !m_bHandingOver;
+            m_stage.sortedOut += task.sortedOut ? 1 : 0;
+            task.keptVersion = m_nKeptVersion;
+            task.again = false;
+            task.leftAfter = std::move(m_leftAfter);
+            m_leftAfter.clear();
+            m_stage.Finish(m_nTask, std::move(leaves));
+            last = m_stage.waiting.empty() && m_stage.running.empty();
+        }
+        if (last) {
+            m_stage.changed.notify_all();
+        }
+        m_stage.ReplayFinished();
+    }
+
+    // The search of RunTask, once.
+    void SearchTask() {
         m_lists.parts = m_stage.start.parts;
         m_lists.scraps = m_stage.start.scraps;
         m_lists.placements = m_stage.start.placements;
@@ -641,6 +795,11 @@ private:
         m_localClass = kNoClass;
         m_bLocalClassHasLeaf = false;
         m_bHandingOver = m_bStreamFromStart;
+        m_bSortingOut = m_stage.sortsOut && !m_bStreamFromStart &&
+                        m_stage.replaysSinceChange.load() >= m_stage.steadyReplays;
+        if (m_bSortingOut) {
+            TakeKept();
+        }
         m_buffer.Clear();
         m_bHasLast = false;
 
@@ -672,26 +831,6 @@ private:
         if (m_record.owns_lock()) {
             m_record.unlock();
         }
-        if (m_bStopped || (m_engine.Stopped() && m_stage.StopRequested())) {
-            m_bStopped = true;
-            return;
-        }
-
-        bool last = false;
-        {
-            const std::lock_guard book(m_stage.bookMutex);
-            std::unique_ptr<LeafBuffer> leaves;
-            if (!m_bHandingOver && !m_buffer.leaves.empty()) {
-                leaves = std::make_unique<LeafBuffer>(std::move(m_buffer));
-                m_buffer = LeafBuffer{};
-            }
-            m_stage.Finish(m_nTask, std::move(leaves));
-            last = m_stage.waiting.empty() && m_stage.running.empty();
-        }
-        if (last) {
-            m_stage.changed.notify_all();
-        }
-        m_stage.ReplayFinished();
     }
 
     ParallelStage& m_stage;
@@ -714,6 +853,16 @@ private:
     bool m_bHasLast = false;
     bool m_bHandingOver = false;
     bool m_bStopped = false;
+    // Sorting out against what the stage kept at m_nKeptVersion: what the task's leaves
+    // would make of it so far.
+    bool m_bSortingOut = false;
+    std::uint64_t m_nKeptVersion = 0;
+    std::uint32_t m_keptClass = kNoClass;
+    std::vector<Scrap> m_keptPlan;
+    bool m_bSearchAgain = false;   // the version changed before the task's turn
+    bool m_bSearchingAgain = false; // leaving out the branches in m_leftAfter
+    std::vector<std::vector<std::uint8_t>> m_leftAfter; // see Task
+    std::vector<std::uint8_t> m_here;
 };
 
 void Optimizer::SearchStageInParallel(unsigned threads) {
@@ -744,6 +893,7 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
         }
     }
 
+    ForgetKept();
     ParallelStage stage(*this, start, tasks, settings, m_nBufferLimit, threads,
                         PackClass(m_state.bestPaneCount, m_state.bestScrapCount), m_switch);
     std::vector<std::thread> pool;
@@ -761,6 +911,8 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     m_statistics.subtreesGivenAway += stage.subtreesGiven.load();
     m_statistics.tasksCutShort += stage.cutShort.load();
     m_statistics.stagesInOrder += stage.wentInOrder.load();
+    m_statistics.tasksSearchedAgain += stage.searchedAgain.load();
+    m_statistics.tasksSortedOut += stage.sortedOut.load();
     for (const auto& worker : workers) {
         m_statistics.repeatedLeaves += worker->RepeatedLeaves();
     }

@@ -322,6 +322,10 @@ public:
     // The branching nodes from where the search started to the node being searched.
     std::span<const PathFrame> Frames() const { return m_frames; }
 
+    // Leaves the branches after the one being searched at frames[depth] to someone else, as
+    // GiveAway does, without handing them over.
+    void LeaveBranchesAfter(std::size_t depth) { m_frames[depth].givenAway = true; }
+
     // Whether GiveAway would find a branch.
     bool HasUntried() const {
         for (const PathFrame& frame : m_frames) {

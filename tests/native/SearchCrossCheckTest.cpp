@@ -272,6 +272,35 @@ TEST(SearchCrossCheck, StagesGoingOnInOrderGiveTheSequentialResult) {
     }
 }
 
+// Intermediate stages on many threads: tasks keep only the leaves that change the one plan a
+// stage keeps, and those sorted out against a plan that changed before their turn are
+// searched once more, leaving out what they gave away.
+TEST(SearchCrossCheck, StagesSortingOutLeavesGiveTheSequentialResult) {
+    std::mt19937 random(23);
+    const Threads settings[] = {{15, 1}, {15, std::size_t{256} << 20}, {3, 4096}};
+    SearchStatistics total;
+    for (int round = 0; round < 8; ++round) {
+        const GeneratedJob g = LargeJob(random, true, 22);
+        const Result sequential = Solve<Optimizer>(g);
+        ASSERT_GE(sequential.statistics.stageSizes.size(), 2u) << "the job should have stages";
+        for (const Threads& threads : settings) {
+            SCOPED_TRACE("job " + std::to_string(round) + ", " + std::to_string(threads.count) +
+                         " threads, buffer " + std::to_string(threads.bufferLimit));
+            const Result fast = Solve<Optimizer>(g, threads);
+            ExpectSameResult(fast, sequential);
+            if (HasFatalFailure()) {
+                return;
+            }
+            total.tasksSortedOut += fast.statistics.tasksSortedOut;
+            total.tasksSearchedAgain += fast.statistics.tasksSearchedAgain;
+            total.subtreesGivenAway += fast.statistics.subtreesGivenAway;
+        }
+    }
+    EXPECT_GT(total.tasksSortedOut, 0u) << "no task sorted its leaves out";
+    EXPECT_GT(total.tasksSearchedAgain, 0u) << "no task was searched again";
+    EXPECT_GT(total.subtreesGivenAway, 0u) << "no thread gave work to an idle one";
+}
+
 TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
     std::mt19937 random(11);
     for (int round = 0; round < 12; ++round) {
