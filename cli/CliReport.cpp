@@ -3,15 +3,29 @@
 #include "measure/DimensionText.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace lumisect {
 namespace {
 
-std::string Float(float value) {
-    return FormatGeneral(value, 9);
+// Numbers are appended as FormatGeneral gives them, straight into the text: a job can print
+// tens of thousands of plans.
+void AppendGeneral(std::string& out, double value, int precision) {
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+    out.append(text, result.ptr);
 }
-std::string Double(double value) {
-    return FormatGeneral(value, 17);
+void AppendFloat(std::string& out, float value) {
+    AppendGeneral(out, value, 9);
+}
+void AppendDouble(std::string& out, double value) {
+    AppendGeneral(out, value, 17);
+}
+void AppendInteger(std::string& out, int value) {
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.append(text, result.ptr);
 }
 const char* Bool(bool value) {
     return value ? "true" : "false";
@@ -35,22 +49,45 @@ void AppendArray(std::string& out, const std::vector<T>& items, Format format) {
 }
 
 void AppendPart(std::string& out, const Part& part) {
-    out += "{\"order\": " + std::to_string(part.order) + ", \"width\": " + Float(part.width) +
-           ", \"height\": " + Float(part.height) +
-           ", \"rotationAllowed\": " + Bool(part.rotationAllowed != 0) + "}";
+    out += "{\"order\": ";
+    AppendInteger(out, part.order);
+    out += ", \"width\": ";
+    AppendFloat(out, part.width);
+    out += ", \"height\": ";
+    AppendFloat(out, part.height);
+    out += ", \"rotationAllowed\": ";
+    out += Bool(part.rotationAllowed != 0);
+    out += "}";
 }
 
 void AppendScrap(std::string& out, const Scrap& scrap) {
-    out += "{\"top\": " + Float(scrap.top) + ", \"left\": " + Float(scrap.left) +
-           ", \"right\": " + Float(scrap.right) + ", \"bottom\": " + Float(scrap.bottom) +
-           ", \"area\": " + Double(scrap.area) + ", \"pane\": " + std::to_string(scrap.pane) + "}";
+    out += "{\"top\": ";
+    AppendFloat(out, scrap.top);
+    out += ", \"left\": ";
+    AppendFloat(out, scrap.left);
+    out += ", \"right\": ";
+    AppendFloat(out, scrap.right);
+    out += ", \"bottom\": ";
+    AppendFloat(out, scrap.bottom);
+    out += ", \"area\": ";
+    AppendDouble(out, scrap.area);
+    out += ", \"pane\": ";
+    AppendInteger(out, scrap.pane);
+    out += "}";
 }
 
 void AppendPlacement(std::string& out, const Placement& placement) {
-    out += "{\"top\": " + Float(placement.top) + ", \"left\": " + Float(placement.left) +
-           ", \"order\": " + std::to_string(placement.order) +
-           ", \"pane\": " + std::to_string(placement.pane) +
-           ", \"asEntered\": " + Bool(placement.asEntered != 0) + "}";
+    out += "{\"top\": ";
+    AppendFloat(out, placement.top);
+    out += ", \"left\": ";
+    AppendFloat(out, placement.left);
+    out += ", \"order\": ";
+    AppendInteger(out, placement.order);
+    out += ", \"pane\": ";
+    AppendInteger(out, placement.pane);
+    out += ", \"asEntered\": ";
+    out += Bool(placement.asEntered != 0);
+    out += "}";
 }
 
 std::string Dim(float value) {
@@ -61,9 +98,19 @@ std::string Dim(float value) {
 
 std::string FormatJson(const CalculationReport& report) {
     std::string out = "{\n";
-    out += "  \"mainWidth\": " + Float(report.job.mainWidth) +
-           ", \"mainHeight\": " + Float(report.job.mainHeight) +
-           ", \"sawWidth\": " + Float(report.state.sawWidth) + ",\n";
+    // About what a scrap and a placement take, so that the text grows once.
+    std::size_t pieces = 0;
+    for (const Solution& solution : report.solutions) {
+        pieces += solution.scraps.size() + solution.placements.size();
+    }
+    out.reserve(256 + 100 * (report.partsInListOrder.size() + pieces));
+    out += "  \"mainWidth\": ";
+    AppendFloat(out, report.job.mainWidth);
+    out += ", \"mainHeight\": ";
+    AppendFloat(out, report.job.mainHeight);
+    out += ", \"sawWidth\": ";
+    AppendFloat(out, report.state.sawWidth);
+    out += ",\n";
     out += "  \"parts\": ";
     AppendArray(out, report.partsInListOrder, AppendPart);
     out += ",\n";
