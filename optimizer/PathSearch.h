@@ -506,7 +506,7 @@ public:
         const float width = m_settings.mainWidth;
         const float height = m_settings.mainHeight;
         const Scrap scrap{0, 0, width, height, RectangleArea(0, 0, width, height), pane};
-        m_order.push_back(Entry(AddToPool(scrap, m_remaining)));
+        InsertEntry(m_order, m_order.size(), AddToPool(scrap, m_remaining));
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
     }
 
@@ -588,7 +588,7 @@ public:
         m_path.placements->pop_back();
         TakeBack(undo.largerKept, undo.largerAt);
         TakeBack(undo.smallerKept, undo.smallerAt);
-        m_order.insert(m_order.begin() + undo.scrapIndex, Entry(undo.scrap));
+        InsertEntry(m_order, undo.scrapIndex, undo.scrap);
         m_pool.resize(undo.poolSize);
         m_remaining |= PartMask{1} << undo.part;
         ++m_nParts;
@@ -616,9 +616,16 @@ private:
         PartMask fits = 0; // upright or turned
         std::uint32_t handle = 0;
     };
-    OrderEntry Entry(std::uint16_t handle) const {
+    // The pool's scrap into a list of entries at `at`, field by field (see AddToPool).
+    void InsertEntry(std::vector<OrderEntry>& list, std::size_t at, std::uint16_t handle) {
         const PoolScrap& scrap = m_pool[handle];
-        return OrderEntry{scrap.scrap.area, scrap.upright | scrap.turned, handle};
+        list.emplace_back();
+        std::copy_backward(list.begin() + static_cast<std::ptrdiff_t>(at), list.end() - 1,
+                           list.end());
+        OrderEntry& entry = list[at];
+        entry.area = scrap.scrap.area;
+        entry.fits = scrap.upright | scrap.turned;
+        entry.handle = handle;
     }
 
     static bool IsPositive(float value) { return value > 0 && std::isfinite(value); }
@@ -659,19 +666,29 @@ private:
     std::uint16_t AddToPool(const Scrap& scrap, PartMask candidates) {
         const float freeWidth = FreeExtent(scrap.left, scrap.right);
         const float freeHeight = FreeExtent(scrap.top, scrap.bottom);
-        PoolScrap entry{scrap, 0, 0};
+        PartMask upright = 0;
+        PartMask turned = 0;
         for (PartMask rest = candidates; rest != 0; rest &= rest - 1) {
             const auto k = static_cast<unsigned>(std::countr_zero(rest));
             const Part& part = m_parts[k];
             const PartMask bit = PartMask{1} << k;
             if (part.width <= freeWidth && part.height <= freeHeight) {
-                entry.upright |= bit;
+                upright |= bit;
             }
             if (part.rotationAllowed && part.height <= freeWidth && part.width <= freeHeight) {
-                entry.turned |= bit;
+                turned |= bit;
             }
         }
-        m_pool.push_back(entry);
+        // Field by field: copying the records whole costs stalls on the stores just made.
+        PoolScrap& entry = m_pool.emplace_back();
+        entry.scrap.top = scrap.top;
+        entry.scrap.left = scrap.left;
+        entry.scrap.right = scrap.right;
+        entry.scrap.bottom = scrap.bottom;
+        entry.scrap.area = scrap.area;
+        entry.scrap.pane = scrap.pane;
+        entry.upright = upright;
+        entry.turned = turned;
         return static_cast<std::uint16_t>(m_pool.size() - 1);
     }
 
@@ -701,7 +718,7 @@ private:
         }
         const std::uint16_t handle = AddToPool(scrap, candidates);
         m_nSignificant += IsSignificant(scrap) ? 1 : 0;
-        if (m_bSetsAside && Entry(handle).fits == 0) {
+        if (m_bSetsAside && (m_pool[handle].upright | m_pool[handle].turned) == 0) {
             kept = kSetAside;
             SetAside(handle);
             return;
@@ -710,7 +727,7 @@ private:
         // Before the first entry of strictly greater area: a new piece stands after its equals.
         const std::size_t at = UpperBound(m_order, scrap.area);
         position = static_cast<std::uint16_t>(at);
-        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), Entry(handle));
+        InsertEntry(m_order, at, handle);
     }
 
     // The index of the first entry of a list sorted by area whose area is greater.
@@ -732,11 +749,11 @@ private:
 
     // A scrap of the start into the order, or aside when no part fits it.
     void Keep(std::uint16_t handle) {
-        if (m_bSetsAside && Entry(handle).fits == 0) {
-            m_startAside.push_back(Entry(handle));
+        if (m_bSetsAside && (m_pool[handle].upright | m_pool[handle].turned) == 0) {
+            InsertEntry(m_startAside, m_startAside.size(), handle);
             m_nSetAsideSignificant += IsSignificant(m_pool[handle].scrap) ? 1 : 0;
         } else {
-            m_order.push_back(Entry(handle));
+            InsertEntry(m_order, m_order.size(), handle);
         }
     }
 
@@ -756,9 +773,8 @@ private:
 
     // Onto the scraps set aside on the way, the youngest last.
     void SetAside(std::uint16_t handle) {
-        const OrderEntry entry = Entry(handle);
-        m_setAside.push_back(entry);
-        m_nSetAsideSignificant += entry.area > m_dThreshold ? 1 : 0;
+        InsertEntry(m_setAside, m_setAside.size(), handle);
+        m_nSetAsideSignificant += m_setAside.back().area > m_dThreshold ? 1 : 0;
     }
 
     // Undoes an InsertScrap; the latest first.
