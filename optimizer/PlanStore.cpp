@@ -252,17 +252,24 @@ void PlanStore::PopBack() {
     m_nDeadScraps += m_plans[number].scrapCount;
     m_nDeadPlacements += m_plans[number].placementCount;
     m_freePlans.push_back(number);
+    // Bounds change only when the plan was one of theirs.
+    const auto notes = [number](const Bounds& bounds) {
+        return std::any_of(bounds.bounds.begin(), bounds.bounds.begin() + bounds.boundCount,
+                           [number](const CountBound& bound) { return bound.plan == number; });
+    };
     Group& group = m_groups.back();
     if (block.plans.empty()) {
         m_blocks.pop_back();
         --group.blockCount;
-    } else {
+    } else if (notes(block)) {
         RecomputeBounds(block);
     }
     if (group.blockCount == 0) {
         m_groups.pop_back();
-    } else {
+    } else if (notes(group)) {
         RecomputeBounds(group, m_blocks.size() - group.blockCount);
+    } else {
+        --group.planCount;
     }
     CompactIfWasteful();
 }
