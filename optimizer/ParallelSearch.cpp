@@ -271,10 +271,15 @@ struct Optimizer::ParallelStage {
     // finished tasks hold back too much and one of them comes before it, or if the stage goes
     // on in order and it is not the next to replay. The book must be held.
     std::size_t TakeTask(StageWorker* worker) {
-        if (waiting.empty()) {
+        // A task to search again passes its leaves straight on: only as the next to replay.
+        auto taken = waiting.begin();
+        while (taken != waiting.end() && tasks[*taken].again && !IsNext(*taken)) {
+            ++taken;
+        }
+        if (taken == waiting.end()) {
             return kNoTask;
         }
-        const std::size_t index = *waiting.begin();
+        const std::size_t index = *taken;
         if (inOrder.load() && !IsNext(index)) {
             return kNoTask;
         }
@@ -282,7 +287,7 @@ struct Optimizer::ParallelStage {
             tasks[*finished.begin()].path < tasks[index].path) {
             return kNoTask;
         }
-        waiting.erase(waiting.begin());
+        waiting.erase(taken);
         running.insert(index);
         tasks[index].state = TaskState::Running;
         tasks[index].worker = worker;
@@ -687,11 +692,16 @@ private:
         {
             std::unique_lock book(m_stage.bookMutex);
             next = m_stage.IsNext(m_nTask);
+            // A task that sorts its leaves out cannot be cut short, since it could not be
+            // searched again in part: it goes back to be searched again whole, in order.
+            if (full && !next && m_bSortingOut) {
+                m_bPutBack = true;
+                m_engine.Abandon();
+                return;
+            }
             // With the finished tasks holding back all they may, nothing is gained by ending
             // this one: it waits for its turn.
-            // A task that sorts its leaves out is not cut short: it could not be searched again.
-            if (full && !next &&
-                (m_bSortingOut || m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit)) {
+            if (full && !next && m_stage.heldBytes + m_buffer.Bytes() > m_stage.heldLimit) {
                 ++m_stage.turnWaiters;
                 while (!m_stage.IsNext(m_nTask) && !m_stage.StopRequested()) {
                     m_stage.turn.wait_for(book, kIdleWait);
@@ -744,9 +754,15 @@ private:
     // Follows the branches from the stage's root to the task's root, then searches it, or
     // what comes after the leaf where it was cut short.
     void RunTask() {
+        m_bPutBack = false;
+        m_bSearchAgain = false;
         m_bSearchingAgain = m_bStreamFromStart && !m_leftAfter.empty();
         for (;;) {
             SearchTask();
+            if (m_bPutBack && !m_stage.StopRequested()) {
+                PutBack();
+                return;
+            }
             if (!m_bSearchAgain) {
                 break;
             }
@@ -782,6 +798,25 @@ private:
             m_stage.changed.notify_all();
         }
         m_stage.ReplayFinished();
+    }
+
+    // The running task waits again, to be searched again as the next in order.
+    void PutBack() {
+        m_bPutBack = false;
+        m_buffer.Clear();
+        {
+            const std::lock_guard book(m_stage.bookMutex);
+            ParallelStage::Task& task = m_stage.tasks[m_nTask];
+            task.state = ParallelStage::TaskState::Waiting;
+            task.worker = nullptr;
+            task.again = true;
+            task.leftAfter = std::move(m_leftAfter);
+            m_leftAfter.clear();
+            m_stage.running.erase(m_nTask);
+            m_stage.waiting.insert(m_nTask);
+        }
+        ++m_stage.searchedAgain;
+        m_stage.Wake(1);
     }
 
     // The search of RunTask, once.
@@ -860,6 +895,7 @@ private:
     std::uint32_t m_keptClass = kNoClass;
     std::vector<Scrap> m_keptPlan;
     bool m_bSearchAgain = false;   // the version changed before the task's turn
+    bool m_bPutBack = false;       // its leaves outgrew its share before its turn
     bool m_bSearchingAgain = false; // leaving out the branches in m_leftAfter
     std::vector<std::vector<std::uint8_t>> m_leftAfter; // see Task
     std::vector<std::uint8_t> m_here;
