@@ -186,7 +186,6 @@ public:
         m_setAside.reserve(capacity);
         m_sortedAside.reserve(capacity);
         m_startAside.clear();
-        m_nSetAsideSignificant = 0;
         // Scraps that no remaining part fits stay as they are down to every leaf, so they are
         // set aside, out of the order the search reads at every node, and come back in at the
         // leaves. The order they come back in is by area and then by age (the handle), which
@@ -424,13 +423,12 @@ public:
     // count (then `found` is false and no pane may be opened either: see CanOpenPane).
     BranchChoice Choose(bool prune) {
         m_bPruned = false;
-        // While looking for the pair, count the significant scraps that no remaining part fits
-        // when the sink may cut the node off: they stay as they are down to every leaf. The
-        // area of the others is all the parts still to place can cover when no further pane
-        // may be opened.
-        const bool countDead = prune;
+        // While looking for the pair, pass over the scraps that no remaining part fits when the
+        // sink may cut the node off: they stay as they are down to every leaf, so a significant
+        // one is never used up. The area of the others is all the parts still to place can
+        // cover in the open scraps.
+        const bool bounds = prune;
         const PartMask remaining = m_remaining;
-        int deadSignificant = m_nSetAsideSignificant;
         double liveArea = 0;
         // The significant scraps that the remaining parts might use up so far that no piece
         // of them stays significant, the smallest first (see ClearingFactor).
@@ -443,7 +441,6 @@ public:
             const PartMask fits = entry.fits & remaining;
             const bool significant = entry.area > m_dThreshold;
             if (fits == 0) {
-                deadSignificant += significant ? 1 : 0;
                 continue;
             }
             if (significant && clearing) {
@@ -463,13 +460,13 @@ public:
                 const PoolScrap& scrap = m_pool[entry.handle];
                 choice.upright = ((scrap.upright >> part) & 1) != 0;
                 choice.turned = ((scrap.turned >> part) & 1) != 0;
-                if (!countDead) {
+                if (!bounds) {
                     return choice;
                 }
             }
             liveArea += entry.area;
         }
-        if (countDead) {
+        if (bounds) {
             // Parts that the open scraps cannot hold need further panes.
             int leastPanes = *m_path.panesUsed;
             const double missing =
@@ -751,7 +748,6 @@ private:
     void Keep(std::uint16_t handle) {
         if (m_bSetsAside && (m_pool[handle].upright | m_pool[handle].turned) == 0) {
             InsertEntry(m_startAside, m_startAside.size(), handle);
-            m_nSetAsideSignificant += IsSignificant(m_pool[handle].scrap) ? 1 : 0;
         } else {
             InsertEntry(m_order, m_order.size(), handle);
         }
@@ -774,7 +770,6 @@ private:
     // Onto the scraps set aside on the way, the youngest last.
     void SetAside(std::uint16_t handle) {
         InsertEntry(m_setAside, m_setAside.size(), handle);
-        m_nSetAsideSignificant += m_setAside.back().area > m_dThreshold ? 1 : 0;
     }
 
     // Undoes an InsertScrap; the latest first.
@@ -782,7 +777,6 @@ private:
         if (kept == kInOrder) {
             m_order.erase(m_order.begin() + position);
         } else if (kept == kSetAside) {
-            m_nSetAsideSignificant -= m_setAside.back().area > m_dThreshold ? 1 : 0;
             m_setAside.pop_back();
         }
     }
@@ -804,7 +798,6 @@ private:
     std::vector<OrderEntry> m_startAside;
     std::vector<OrderEntry> m_setAside;
     std::vector<OrderEntry> m_sortedAside; // OpenScraps' copy of those, sorted
-    int m_nSetAsideSignificant = 0;
     bool m_bSetsAside = false;
     std::vector<Scrap> m_leafScraps; // room for OpenScraps' list: as many as the pool may hold
     double m_dAreaMarginPerPart = -1; // below 0: the area bound does not hold for this job

@@ -120,8 +120,7 @@ TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
 }
 
 TEST(Cli, TimeLimitStopsEveryThreadAtOnce) {
-    // The job takes over ten seconds, most of them recording the many equally good plans
-    // that the threads find: the recording stops at the limit as well as the search.
+    // The job (100 parts) takes minutes on every thread; each of them stops at the limit.
     const auto start = std::chrono::steady_clock::now();
     const CliRun run =
         RunCli("solve " + Fixture("long-job.txt") + " --saw 4 --threads 4 --time-limit 0.3");
