@@ -454,8 +454,11 @@ public:
     // Someone is out of work: give away the branches not tried yet at the shallowest node
     // that has any, or wait for a node that has.
     void AtNode(PathSearch<StageWorker>& engine) {
+        // Searching a task again, it gives nothing away: what it could give might be what it
+        // gave the first time, which is a task of its own already.
         if (m_bSearchingAgain) {
             LeaveWhatWasLeft(engine);
+            return;
         }
         if (!m_bAskedForWork.load(std::memory_order_relaxed)) {
             return;
