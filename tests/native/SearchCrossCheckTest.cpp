@@ -250,7 +250,7 @@ TEST(SearchCrossCheck, StagesGoingOnInOrderGiveTheSequentialResult) {
     };
     const Setting settings[] = {{{15, std::size_t{64} << 20}, {0, 0}},
                                 {{4, 4096}, {0, 0}},
-                                {{8, std::size_t{64} << 20}, {1e-4, 2000}}};
+                                {{8, std::size_t{64} << 20}, {1e-4, 200}}};
     std::mt19937 random(19);
     std::uint64_t inOrder[std::size(settings)] = {};
     for (int round = 0; round < 16; ++round) {
