@@ -60,16 +60,23 @@ std::vector<PartRow> JobFileParts(const char* name) {
     return rows;
 }
 
+// A job on the 3210 x 2250 pane with saw 4, its state and an empty list, as Calculate fills
+// them.
+struct BenchJob {
+    CuttingJob job{3210, 2250, {}, {}};
+    OptimizerState state;
+    SolutionList solutions;
+    explicit BenchJob(const std::vector<PartRow>& rows) { FillJob(rows, 4, job, state); }
+};
+
 void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
     const auto threads = static_cast<unsigned>(benchState.range(0));
     std::uint64_t calls = 0;
     std::chrono::duration<double> seconds{0};
     for (auto _ : benchState) {
-        CuttingJob job{3210, 2250, {}, {}};
-        OptimizerState state;
-        FillJob(rows, 4, job, state);
-        SolutionList solutions;
-        Optimizer optimizer(job, state, solutions);
+        BenchJob b(rows);
+        OptimizerState& state = b.state;
+        Optimizer optimizer(b.job, state, b.solutions);
         optimizer.SetThreadCount(threads);
         optimizer.SortPartsByArea();
         const auto start = std::chrono::steady_clock::now();
@@ -125,11 +132,10 @@ void ManyEqualPlans16WithoutRecording(benchmark::State& benchState) {
     const std::vector<PartRow> rows = JobFileParts("many-equal-plans-16.txt");
     std::uint64_t calls = 0;
     for (auto _ : benchState) {
-        CuttingJob job{3210, 2250, {}, {}};
-        OptimizerState state;
-        FillJob(rows, 4, job, state);
-        SolutionList solutions;
-        Optimizer optimizer(job, state, solutions);
+        BenchJob b(rows);
+        OptimizerState& state = b.state;
+        const CuttingJob& job = b.job;
+        Optimizer optimizer(job, state, b.solutions);
         optimizer.SortPartsByArea(); // the stage is the whole job: 16 parts that may turn
         state.remainingParts = state.allParts;
         state.placements.reserve(state.allParts.size());

@@ -196,17 +196,14 @@ public:
                                       [](const Scrap& a, const Scrap& b) {
                                           return a.area < b.area;
                                       }) &&
-            std::all_of(scraps.begin(), scraps.end(), [this](const Scrap& scrap) {
-                return scrap.area <= RectangleArea(0, 0, m_settings.mainWidth,
-                                                   m_settings.mainHeight);
-            });
+            std::all_of(scraps.begin(), scraps.end(),
+                        [this](const Scrap& scrap) { return scrap.area <= m_dPaneArea; });
         m_nSignificant = 0;
         for (const Scrap& scrap : scraps) {
             Keep(AddToPool(scrap, m_remaining));
             m_nSignificant += IsSignificant(scrap) ? 1 : 0;
         }
     }
-    int Significant() const { return m_nSignificant; }
     bool Stopped() const { return m_bStopped; }
     std::uint64_t Calls() const { return m_nCalls; }
 
@@ -423,11 +420,9 @@ public:
     // count (then `found` is false and no pane may be opened either: see CanOpenPane).
     BranchChoice Choose(bool prune) {
         m_bPruned = false;
-        // While looking for the pair, pass over the scraps that no remaining part fits when the
-        // sink may cut the node off: they stay as they are down to every leaf, so a significant
-        // one is never used up. The area of the others is all the parts still to place can
-        // cover in the open scraps.
-        const bool bounds = prune;
+        // While looking for the pair, pass over the scraps that no remaining part fits: they
+        // stay as they are down to every leaf, so a significant one is never used up. The area
+        // of the others is all the parts still to place can cover in the open scraps.
         const PartMask remaining = m_remaining;
         double liveArea = 0;
         // The significant scraps that the remaining parts might use up so far that no piece
@@ -443,6 +438,18 @@ public:
             if (fits == 0) {
                 continue;
             }
+            if (!choice.found) {
+                const int part = std::countr_zero(fits);
+                choice.found = true;
+                choice.scrapIndex = static_cast<std::uint16_t>(s);
+                choice.partIndex = static_cast<std::uint16_t>(part);
+                const PoolScrap& scrap = m_pool[entry.handle];
+                choice.upright = ((scrap.upright >> part) & 1) != 0;
+                choice.turned = ((scrap.turned >> part) & 1) != 0;
+                if (!prune) {
+                    return choice;
+                }
+            }
             if (significant && clearing) {
                 const double need = (entry.area - m_dThreshold) * m_dClearingFactor;
                 clearing = cleared < m_nParts && clearingArea + need <= m_dPartArea;
@@ -452,21 +459,9 @@ public:
                     clearingArea += need;
                 }
             }
-            if (!choice.found) {
-                const int part = std::countr_zero(fits);
-                choice.found = true;
-                choice.scrapIndex = static_cast<std::uint16_t>(s);
-                choice.partIndex = static_cast<std::uint16_t>(part);
-                const PoolScrap& scrap = m_pool[entry.handle];
-                choice.upright = ((scrap.upright >> part) & 1) != 0;
-                choice.turned = ((scrap.turned >> part) & 1) != 0;
-                if (!bounds) {
-                    return choice;
-                }
-            }
             liveArea += entry.area;
         }
-        if (bounds) {
+        if (prune) {
             // Parts that the open scraps cannot hold need further panes.
             int leastPanes = *m_path.panesUsed;
             const double missing =
