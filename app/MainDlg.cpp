@@ -304,9 +304,9 @@ void CMainDlg::OnExit() {
     // Text typed into a cell editor is part of the list.
     CommitCellEditors();
     if (HasUnsavedChanges()) {
-        const int nAnswer = ShowMessage(GetHwnd(), kUnsavedListQuestion,
-                                        Widen(lumisect::kMessageCaption),
-                                        MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int nAnswer =
+            ShowMessage(GetHwnd(), kUnsavedListQuestion, Widen(lumisect::kMessageCaption),
+                        MB_YESNOCANCEL | MB_ICONQUESTION);
         if (nAnswer != IDNO && !(nAnswer == IDYES && SavePartList())) {
             return; // cancelled, or the list was not saved
         }

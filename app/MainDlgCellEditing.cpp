@@ -2,8 +2,8 @@
 // Height) or a Yes/No drop-down list (Rotation allowed) exactly over the cell. The editor
 // commits when it loses the focus, inside that focus change, and is gone afterwards; the
 // list's scrolling and the commands that change the list close it first. Enter commits it
-// the same way and Escape throws the edit away, both leaving the focus on the list. What a commit
-// decides is in app/CellEditing.h; this file moves texts between the windows.
+// the same way and Escape throws the edit away, both leaving the focus on the list. What a
+// commit decides is in app/CellEditing.h; this file moves texts between the windows.
 #include "app/MainDlg.h"
 
 #include "app/CellEditing.h"

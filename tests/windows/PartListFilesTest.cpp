@@ -380,7 +380,6 @@ TEST_F(PartListFilesTest, UnreadableMainPaneLineKeepsThePreviousOne) {
     EXPECT_EQ(Rows(), (Table{{L"1", L"10", L"20", L"No"}}));
 }
 
-
 // ---------------------------------------------------------------------------------------
 // Leaving with changes that are not saved.
 
@@ -443,7 +442,8 @@ protected:
 // of it, and an empty list has nothing that Save could keep.
 TEST_F(LeavingTest, NothingToLoseLeavesAtOnce) {
     const std::pair<const char*, std::function<void()>> states[] = {
-        {"opened, saw width and format switched", [&] {
+        {"opened, saw width and format switched",
+         [&] {
              SetText(IDC_SAW_WIDTH, L"4");
              SetText(IDC_MAIN_WIDTH, L"1000.3");
              Press(ImageButton::Save); // 1000.3 reads back rounded in fractional inches
@@ -453,17 +453,20 @@ TEST_F(LeavingTest, NothingToLoseLeavesAtOnce) {
              SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(ID_CALCULATE, 0), 0);
              PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 60s);
          }},
-        {"saved after an Add", [&] {
+        {"saved after an Add",
+         [&] {
              Enter(L"50", L"60");
              Press(ImageButton::Add);
              Press(ImageButton::Save);
          }},
-        {"emptied by New after an Add", [&] {
+        {"emptied by New after an Add",
+         [&] {
              Enter(L"50", L"60");
              Press(ImageButton::Add);
              Press(ImageButton::New);
          }},
-        {"every row deleted", [&] {
+        {"every row deleted",
+         [&] {
              for (int n = 0; n < 2; ++n) {
                  m_list.SetSelected(0, true);
                  Press(ImageButton::Remove);
@@ -492,29 +495,34 @@ TEST_F(LeavingTest, NothingToLoseLeavesAtOnce) {
 // with nothing stored, No leaves without saving.
 TEST_F(LeavingTest, EachChangeAsksBeforeLeaving) {
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"Add", [&] {
+        {"Add",
+         [&] {
              Enter(L"50", L"60");
              Press(ImageButton::Add);
          }},
-        {"Ctrl+A", [&] {
+        {"Ctrl+A",
+         [&] {
              Enter(L"50", L"60");
              const UINT_PTR nTimer = SetTimer(nullptr, 0, 15, ConfirmCountDialog);
              Command(ID_ADD);
              KillTimer(nullptr, nTimer);
              ASSERT_EQ(m_list.GetItemCount(), 3);
          }},
-        {"Replace", [&] {
+        {"Replace",
+         [&] {
              m_list.SetSelected(0, true);
              Enter(L"50", L"60");
              Press(ImageButton::Replace);
          }},
-        {"Delete", [&] {
+        {"Delete",
+         [&] {
              m_list.SetSelected(0, true);
              Press(ImageButton::Remove);
          }},
         {"main pane width", [&] { SetText(IDC_MAIN_WIDTH, L"1200"); }},
         {"main pane height", [&] { SetText(IDC_MAIN_HEIGHT, L"900"); }},
-        {"fractional main pane", [&] {
+        {"fractional main pane",
+         [&] {
              Press(ImageButton::Fractional);
              Fraction(IDC_FRACTION_MAIN_HEIGHT).SetValue(900.5);
          }},
