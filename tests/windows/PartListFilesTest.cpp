@@ -442,7 +442,7 @@ protected:
 // of it, and an empty list has nothing that Save could keep.
 TEST_F(LeavingTest, NothingToLoseLeavesAtOnce) {
     const std::pair<const char*, std::function<void()>> states[] = {
-        {"opened, saw width and format switched",
+        {"main pane saved, then a saw width, two format switches, a selection, a run",
          [&] {
              SetText(IDC_SAW_WIDTH, L"4");
              SetText(IDC_MAIN_WIDTH, L"1000.3");
