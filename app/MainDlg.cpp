@@ -29,6 +29,9 @@ constexpr int kColumnRotation = 3;
 constexpr std::uint8_t kMainWidthEdited = 1;
 constexpr std::uint8_t kMainHeightEdited = 2;
 
+constexpr const wchar_t* kUnsavedListQuestion =
+    L"The part list has changes that are not saved. Save them?";
+
 RECT ToRect(const lumisect::RectEdges& edges) {
     return RECT{edges.left, edges.top, edges.right, edges.bottom};
 }
@@ -106,6 +109,7 @@ bool CMainDlg::OnInitDialog() {
     }
     CreateFractionFields();
     ApplyDimensionFormat(false);
+    MarkListClean();
     if (!m_strCmdLine.empty()) {
         LoadPartList(m_strCmdLine);
     }
@@ -209,6 +213,10 @@ bool CMainDlg::PreTranslateMessage(MSG& msg) {
     if (m_accel.Translate(GetHwnd(), msg)) {
         return true;
     }
+    // Enter and Escape in a cell editor end the edit, not the dialog.
+    if (msg.message == WM_KEYDOWN && OnCellEditorKey(msg)) {
+        return true;
+    }
     return CDialog::PreTranslateMessage(msg);
 }
 
@@ -293,6 +301,16 @@ bool CMainDlg::OnSysCommand(UINT nCommand, LPARAM) {
 // Leaving
 
 void CMainDlg::OnExit() {
+    // Text typed into a cell editor is part of the list.
+    CommitCellEditors();
+    if (HasUnsavedChanges()) {
+        const int nAnswer =
+            ShowMessage(GetHwnd(), kUnsavedListQuestion, Widen(lumisect::kMessageCaption),
+                        MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (nAnswer != IDNO && !(nAnswer == IDYES && SavePartList())) {
+            return; // cancelled, or the list was not saved
+        }
+    }
     LumisectSettings settings;
     settings.sawWidth = m_state.sawWidth;
     settings.mainWidth = g_process.job.mainWidth;
@@ -403,6 +421,16 @@ void CMainDlg::ShowMainPaneFields(float width, float height) {
     }
 }
 
+void CMainDlg::MarkListClean() {
+    m_listChanges.bRowsChanged = false;
+    m_listChanges.cleanMainPane = ReadMainPaneFields();
+}
+
+bool CMainDlg::HasUnsavedChanges() const {
+    return m_listParts.GetItemCount() > 0 &&
+           (m_listChanges.bRowsChanged || ReadMainPaneFields() != m_listChanges.cleanMainPane);
+}
+
 std::vector<lumisect::PartCells> CMainDlg::ReadListCells() const {
     std::vector<lumisect::PartCells> cells;
     const int nCount = m_listParts.GetItemCount();
@@ -432,6 +460,7 @@ bool CMainDlg::OnAdd() {
     }
     SetResultReady(false);
     AppendRow(part);
+    MarkRowsChanged();
     m_listParts.EnsureVisible(m_listParts.GetItemCount() - 1, true);
     return true;
 }
@@ -455,6 +484,7 @@ void CMainDlg::OnReplace() {
     const int nRow = m_listParts.GetNextSelected();
     if (nRow >= 0) {
         WriteRowCells(nRow, part);
+        MarkRowsChanged();
     }
 }
 
@@ -467,6 +497,7 @@ void CMainDlg::OnDelete() {
         return;
     }
     m_listParts.DeleteItem(nRow);
+    MarkRowsChanged();
     const int nCount = m_listParts.GetItemCount();
     for (int n = nRow; n < nCount; ++n) {
         m_listParts.SetItemText(n, kColumnOrder, Widen(lumisect::OrderCellText(n)));
@@ -477,6 +508,7 @@ void CMainDlg::OnNew() {
     m_listParts.DeleteAllItems();
     PostKillFocusToCellEditors();
     SetResultReady(false);
+    MarkListClean();
 }
 
 void CMainDlg::OnClickList(int nRow, int nColumn) {
@@ -574,6 +606,7 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
             read.error == lumisect::PartListError::WrongFormat ? L"ERROR" : L"Lumisect";
         ShowMessage(GetHwnd(), Widen(lumisect::PartListErrorText(read.error)), pszCaption,
                     MB_OK | MB_ICONSTOP);
+        MarkListClean();
         return;
     }
     g_process.job.mainWidth = read.content.mainWidth;
@@ -589,6 +622,7 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
     m_listParts.Send(WM_SETREDRAW, TRUE);
     m_listParts.Invalidate();
     SetResultReady(false);
+    MarkListClean();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -616,11 +650,16 @@ void CMainDlg::ApplyDimensionFormat(bool bConvert) {
 void CMainDlg::ToggleDimensionFormat() {
     // The text being edited was typed in the format now left: it is read in that one.
     CommitCellEditors();
+    // The main pane shown in the other format may read back rounded: that is no change.
+    const bool bMainPaneClean = ReadMainPaneFields() == m_listChanges.cleanMainPane;
     g_process.dimensionFormat =
         IsDecimal() ? DimensionFormat::Fractional : DimensionFormat::Decimal;
     InvalidateButton(ImageButton::Decimal);
     InvalidateButton(ImageButton::Fractional);
     ApplyDimensionFormat(true);
+    if (bMainPaneClean) {
+        m_listChanges.cleanMainPane = ReadMainPaneFields();
+    }
 }
 
 void CMainDlg::ConvertListDimensions() {

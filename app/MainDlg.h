@@ -45,7 +45,9 @@ public:
     void OnSave();
     void OnCalculate();
     void OnShow();
-    // Saves the settings and ends the dialog, which ends the program.
+    // Saves the settings and ends the dialog, which ends the program; when the part list has
+    // unsaved changes, asks first whether to save them (and stays when that is cancelled or
+    // the save fails).
     void OnExit();
 
     // Rebuilds the list from a part list file; the messages of a failure are shown here.
@@ -62,6 +64,10 @@ public:
     void ConvertListDimensions();
 
     lumisect::OptimizerState& GetOptimizerState() noexcept { return m_state; }
+
+    // The rows or the main pane changed since the list was last opened, saved or emptied by
+    // New. An empty list has nothing to lose: Save writes no file of it.
+    bool HasUnsavedChanges() const;
 
     // A worker was started and its end not yet taken in (a cancelled one may still unwind).
     bool IsCalculationRunning() const noexcept { return m_calculation.IsStarted(); }
@@ -138,6 +144,11 @@ private:
     bool CellEditProc(UINT nMsg);
     bool CellComboProc(UINT nMsg);
     bool ListScrollProc(UINT nMsg);
+    // Enter or Escape on its way to an open cell editor: Enter commits it as leaving the cell
+    // does, Escape throws the edit away; true when the key was one of these.
+    bool OnCellEditorKey(const MSG& msg);
+    // Open cell editors close without writing their text to the list.
+    void CancelCellEditors();
     void CommitCellEdit();
     void CommitCellCombo();
     // The edited cell's row still exists and the dialog is still shown.
@@ -148,10 +159,17 @@ private:
     struct MainPaneSize {
         float width = 0;
         float height = 0;
+        bool operator==(const MainPaneSize&) const = default;
     };
     MainPaneSize ReadMainPaneFields() const;
     void ShowMainPaneFields(float width, float height);
     std::vector<lumisect::PartCells> ReadListCells() const;
+
+    // Save's work: true when the file was written.
+    bool SavePartList();
+    // The list as it stands is the one in its file (or the empty one of New).
+    void MarkListClean();
+    void MarkRowsChanged() noexcept { m_listChanges.bRowsChanged = true; }
 
     // The end of a calculation run, posted by its worker; true when nMsg was that message.
     bool OnCalculationMessage(UINT nMsg, WPARAM nRun);
@@ -181,6 +199,14 @@ private:
     CCalculationThread m_calculation;
     WPARAM m_nCalculationRun = 0;
     std::unique_ptr<CProgressDlg> m_pProgressDlg;
+    // What leaving would lose: whether a row was added, replaced, deleted or edited since the
+    // list was last opened, saved or emptied by New, and the main pane it had then. The saw
+    // width is a setting, not part of the list.
+    struct ListChanges {
+        bool bRowsChanged = false;
+        MainPaneSize cleanMainPane;
+    };
+    ListChanges m_listChanges;
     std::wstring m_strCmdLine;
     std::uint8_t m_nMainPaneEdited = 0; // bit 0: width typed since its check; bit 1: height
     std::int16_t m_nEditRow = -1;

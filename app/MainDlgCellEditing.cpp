@@ -1,8 +1,9 @@
 // In-place editing of the part list's cells: a double click opens an edit box (Width,
 // Height) or a Yes/No drop-down list (Rotation allowed) exactly over the cell. The editor
 // commits when it loses the focus, inside that focus change, and is gone afterwards; the
-// list's scrolling and the commands that change the list close it first. What a commit
-// decides is in app/CellEditing.h; this file moves texts between the windows.
+// list's scrolling and the commands that change the list close it first. Enter commits it
+// the same way and Escape throws the edit away, both leaving the focus on the list. What a
+// commit decides is in app/CellEditing.h; this file moves texts between the windows.
 #include "app/MainDlg.h"
 
 #include "app/CellEditing.h"
@@ -82,6 +83,38 @@ void CMainDlg::CommitCellEditors() {
     }
 }
 
+bool CMainDlg::OnCellEditorKey(const MSG& msg) {
+    if (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) {
+        return false;
+    }
+    const HWND hEditor = m_pCellEdit    ? m_pCellEdit->GetHwnd()
+                         : m_pCellCombo ? m_pCellCombo->GetHwnd()
+                                        : nullptr;
+    if (hEditor == nullptr || (msg.hwnd != hEditor && IsChild(hEditor, msg.hwnd) == FALSE)) {
+        return false;
+    }
+    // An open drop-down list takes the key itself: it closes, and the editor stays.
+    if (m_pCellCombo && m_pCellCombo->Send(CB_GETDROPPEDSTATE) != FALSE) {
+        return false;
+    }
+    if (msg.wParam == VK_ESCAPE) {
+        CancelCellEditors();
+    } else {
+        m_listParts.SetFocus(); // the editor loses the focus and commits
+    }
+    return true;
+}
+
+void CMainDlg::CancelCellEditors() {
+    // Out of the members first: the loss of focus that follows then finds no editor to
+    // commit. The windows go when these go out of scope, after the focus has moved.
+    const std::unique_ptr<CEdit> pEdit = std::move(m_pCellEdit);
+    const std::unique_ptr<CComboBox> pCombo = std::move(m_pCellCombo);
+    if (pEdit || pCombo) {
+        m_listParts.SetFocus();
+    }
+}
+
 bool CMainDlg::CellEditProc(UINT nMsg) {
     if (nMsg != WM_KILLFOCUS) {
         return false;
@@ -148,6 +181,7 @@ void CMainDlg::CommitCellEdit() {
         (bWidth ? m_fracPartWidth : m_fracPartHeight).SetValue(static_cast<double>(commit.value));
     }
     m_listParts.SetItemText(nRow, nColumn, Widen(commit.text));
+    MarkRowsChanged();
     SetResultReady(false);
 }
 
@@ -165,6 +199,7 @@ void CMainDlg::CommitCellCombo() {
         Narrow(m_listParts.GetItemText(m_nEditRow, m_nEditColumn)), nSelection);
     if (commit.changed) {
         m_listParts.SetItemText(m_nEditRow, m_nEditColumn, Widen(commit.text));
+        MarkRowsChanged();
         SetResultReady(false);
     }
 }

@@ -19,12 +19,16 @@ void CMainDlg::OnOpen() {
 }
 
 void CMainDlg::OnSave() {
+    SavePartList();
+}
+
+bool CMainDlg::SavePartList() {
     if (m_listParts.GetItemCount() == 0) {
-        return;
+        return false;
     }
     const std::optional<std::wstring> strPath = ChoosePartListFile(PartListDialog::Save);
     if (!strPath) {
-        return;
+        return false;
     }
     const MainPaneSize mainPane = ReadMainPaneFields();
     const std::vector<lumisect::PartCells> cells = ReadListCells();
@@ -37,8 +41,10 @@ void CMainDlg::OnSave() {
         // Nothing was written, and the main pane is not taken over.
         ShowMessage(GetHwnd(), Widen(lumisect::PartListErrorText(error)),
                     Widen(lumisect::kMessageCaption), MB_OK | MB_ICONSTOP);
-        return;
+        return false;
     }
     g_process.job.mainWidth = mainPane.width;
     g_process.job.mainHeight = mainPane.height;
+    MarkListClean();
+    return true;
 }

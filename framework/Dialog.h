@@ -32,6 +32,8 @@ protected:
     // true: the system puts the focus on the first tab stop; false: the handler set it.
     virtual bool OnInitDialog();
     // IDOK and IDCANCEL clicks that OnCommand leaves; Enter, Escape and Close come here.
+    // Both end the dialog (EndDialog), which destroys a modeless one: a modeless dialog whose
+    // end must do more, or that Enter must not end, overrides them.
     virtual void OnOK();
     virtual void OnCancel();
     // A message on its way to this dialog or one of its windows, before the dialog

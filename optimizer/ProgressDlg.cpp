@@ -79,6 +79,13 @@ void CProgressDlg::OnCancel() {
     Hide();
 }
 
+bool CProgressDlg::PreTranslateMessage(MSG& msg) {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_RETURN) {
+        return true;
+    }
+    return CDialog::PreTranslateMessage(msg);
+}
+
 bool CProgressDlg::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (nMsg) {
     case WM_CTLCOLORDLG:

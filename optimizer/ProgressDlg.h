@@ -31,6 +31,12 @@ protected:
     // The button, Escape and the close box: stops the clock and the worker, gives the input
     // back to the window that owns this dialog and hides the dialog.
     void OnCancel() override;
+    // Enter does nothing here: only Cancel may end a running search. The default OK would
+    // destroy the dialog and leave the search going on behind a disabled owner.
+    void OnOK() override {}
+    // Enter goes no further, so that it does not press the Cancel button either when that
+    // has the focus and has become the default button.
+    bool PreTranslateMessage(MSG& msg) override;
     bool OnTimer(UINT_PTR nId) override;
     bool OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 

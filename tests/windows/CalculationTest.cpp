@@ -119,6 +119,30 @@ TEST_F(CalculationTest, ProgressDialogShowsWhileTheRunGoesOn) {
     SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
 }
 
+// Enter, wherever the focus stands, neither ends nor hides the progress dialog: a long run
+// goes on behind it, the main dialog stays disabled, and Cancel still stops it.
+TEST_F(CalculationTest, EnterLeavesTheRunningProgressDialogAsItIs) {
+    Open(Fixture("long-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    Press(ImageButton::Calculate);
+    const HWND hProgress = ProgressDialog();
+    ASSERT_NE(hProgress, nullptr);
+    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
+    // As a key press arrives: through the message loop's routing to the modeless dialog.
+    for (const HWND hTarget : {GetFocus(), hProgress}) {
+        ASSERT_NE(hTarget, nullptr);
+        PostMessageW(hTarget, WM_KEYDOWN, VK_RETURN, 1);
+        PumpUntil([] { return false; }, 200ms);
+        ASSERT_TRUE(IsWindow(hProgress));
+        EXPECT_TRUE(IsWindowVisible(hProgress));
+        EXPECT_TRUE(m_pDlg->IsCalculationRunning());
+        EXPECT_FALSE(IsWindowEnabled(m_hDlg));
+    }
+    SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+    EXPECT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 3s));
+}
+
 TEST_F(CalculationTest, CancelLeavesTheLastCompletedRun) {
     Open(Fixture("road-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");

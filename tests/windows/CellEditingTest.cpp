@@ -38,7 +38,7 @@ protected:
         LUMISECT_REQUIRE_DISPLAY();
         DeleteSettingsKeys();
         ASSERT_TRUE(CFractionEditCtl::RegisterWindowClasses());
-        m_pDlg = std::make_unique<CMainDlg>();
+        m_pDlg = std::make_unique<CTestMainDlg>();
         ASSERT_TRUE(m_pDlg->Create(nullptr));
         m_hDlg = m_pDlg->GetHwnd();
         m_list.Attach(m_hDlg, IDC_LIST_PARTS);
@@ -128,7 +128,7 @@ protected:
         PumpUntil([&] { return CellEdit() == nullptr; });
     }
 
-    std::unique_ptr<CMainDlg> m_pDlg;
+    std::unique_ptr<CTestMainDlg> m_pDlg;
     HWND m_hDlg = nullptr;
     CListView m_list;
 };
@@ -323,6 +323,76 @@ TEST_F(CellEditingTest, DeleteDestroysTheEditorWithoutCommitting) {
         EXPECT_EQ(Cell(0, 3), L"No");
         AddPart(L"300", L"100", true);
     }
+}
+
+// Enter commits the editor as leaving the cell does, Escape throws the edit away; either
+// leaves the focus on the list and the dialog open. Only a commit is a change of the list.
+TEST_F(CellEditingTest, EnterCommitsAndEscapeThrowsTheEditAway) {
+    CTempFile file("");
+    m_pDlg->m_chooseFile = [&](PartListDialog) { return std::optional(file.Path()); };
+    struct Case {
+        int nColumn;
+        const wchar_t* pszEntered; // typed, or the entry chosen in the drop-down list
+        int nKey;
+    };
+    const Case cases[] = {
+        {1, L"77", VK_RETURN},
+        {1, L"66", VK_ESCAPE},
+        {3, L"Yes", VK_RETURN},
+        {3, L"No", VK_ESCAPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.nColumn << ", key " << c.nKey);
+        SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(ID_SAVE, 0), 0);
+        ASSERT_FALSE(m_pDlg->HasUnsavedChanges());
+        DoubleClick(0, c.nColumn);
+        const HWND hEditor = c.nColumn == 3 ? CellCombo() : CellEdit();
+        ASSERT_NE(hEditor, nullptr);
+        const std::wstring strBefore = Cell(0, c.nColumn);
+        if (c.nColumn == 3) {
+            SendMessageW(hEditor, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>(c.pszEntered));
+        } else {
+            Type(c.pszEntered);
+        }
+        CBoxWatcher watcher;
+        // As a key press arrives: through the dialog's own keyboard handling.
+        PostMessageW(hEditor, WM_KEYDOWN, static_cast<WPARAM>(c.nKey), 1);
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hEditor); }));
+        ASSERT_TRUE(m_pDlg->IsWindow());
+        EXPECT_EQ(Cell(0, c.nColumn), c.nKey == VK_RETURN ? c.pszEntered : strBefore);
+        EXPECT_EQ(GetFocus(), List());
+        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_EQ(m_pDlg->HasUnsavedChanges(), c.nKey == VK_RETURN);
+        EXPECT_EQ(m_pDlg->IsResultReady(), c.nKey == VK_ESCAPE);
+        m_pDlg->SetResultReady(true);
+    }
+
+    // An open drop-down list closes on Escape; the editor stays until the next one.
+    DoubleClick(1, 3);
+    const HWND hCombo = CellCombo();
+    ASSERT_NE(hCombo, nullptr);
+    SendMessageW(hCombo, CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(SendMessageW(hCombo, CB_GETDROPPEDSTATE, 0, 0));
+    PostMessageW(hCombo, WM_KEYDOWN, VK_ESCAPE, 1);
+    PumpUntil([&] { return !SendMessageW(hCombo, CB_GETDROPPEDSTATE, 0, 0); });
+    EXPECT_FALSE(SendMessageW(hCombo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(IsWindow(hCombo));
+    PostMessageW(hCombo, WM_KEYDOWN, VK_ESCAPE, 1);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(hCombo); }));
+    EXPECT_TRUE(m_pDlg->IsWindow());
+    EXPECT_EQ(Cell(1, 3), L"Yes");
+
+    // Exit with text typed into an editor: the text is committed, and is a change.
+    SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(ID_SAVE, 0), 0);
+    DoubleClick(1, 1);
+    Type(L"55");
+    CBoxWatcher watcher(IDCANCEL);
+    Press(ImageButton::Exit);
+    EXPECT_EQ(Cell(1, 1), L"55");
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, L"The part list has changes that are not saved. Save them?");
+    EXPECT_TRUE(m_pDlg->IsWindow());
 }
 
 TEST_F(CellEditingTest, FormatSwitchCommitsTheTextInTheFormatItWasTypedIn) {

@@ -30,15 +30,18 @@ inline void DeleteSettingsKeys() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Message boxes: found by caption from a timer, read and dismissed with OK.
+// Message boxes: found by caption from a timer, read and answered: with the watcher's button
+// where the box has it, else with OK.
 
 struct SeenBox {
     std::wstring caption;
     std::wstring text;
     bool bExclamation = false;
     bool bStop = false;
+    bool bQuestion = false;
 };
 inline std::vector<SeenBox> g_boxes;
+inline int g_nBoxAnswer = IDOK;
 
 inline void CALLBACK DismissMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
     for (const wchar_t* pszCaption : {L"Lumisect", L"ERROR"}) {
@@ -58,18 +61,21 @@ inline void CALLBACK DismissMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
             if (hIcon != nullptr) {
                 box.bExclamation = hIcon == LoadIconW(nullptr, IDI_EXCLAMATION);
                 box.bStop = hIcon == LoadIconW(nullptr, IDI_HAND);
+                box.bQuestion = hIcon == LoadIconW(nullptr, IDI_QUESTION);
             }
         }
         g_boxes.push_back(box);
-        SendMessageW(GetDlgItem(hBox, IDOK), BM_CLICK, 0, 0);
+        const HWND hAnswer = GetDlgItem(hBox, g_nBoxAnswer);
+        SendMessageW(hAnswer != nullptr ? hAnswer : GetDlgItem(hBox, IDOK), BM_CLICK, 0, 0);
     }
 }
 
 // Dismisses every message box shown while it lives and keeps what they said.
 class CBoxWatcher {
 public:
-    CBoxWatcher() {
+    explicit CBoxWatcher(int nAnswer = IDOK) {
         g_boxes.clear();
+        g_nBoxAnswer = nAnswer;
         m_nTimer = SetTimer(nullptr, 0, 15, DismissMessageBoxes);
     }
     ~CBoxWatcher() { KillTimer(nullptr, m_nTimer); }

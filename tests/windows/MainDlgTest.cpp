@@ -427,9 +427,14 @@ TEST_F(MainDlgTest, EnterStaysAndEscapeLeavesStoringTheSettings) {
     Enter(L"10", L"10");
     Press(ImageButton::Add);
     Press(ImageButton::Fractional);
-    PostMessageW(Item(IDC_FRACTION_PART_WIDTH), WM_KEYDOWN, VK_ESCAPE, 1);
-    PumpUntil([&] { return !m_pDlg->IsWindow(); });
-    ASSERT_FALSE(m_pDlg->IsWindow());
+    {
+        // The added part is not saved: leave without.
+        CBoxWatcher watcher(IDNO);
+        PostMessageW(Item(IDC_FRACTION_PART_WIDTH), WM_KEYDOWN, VK_ESCAPE, 1);
+        PumpUntil([&] { return !m_pDlg->IsWindow(); });
+        ASSERT_FALSE(m_pDlg->IsWindow());
+        EXPECT_EQ(g_boxes.size(), 1u);
+    }
 
     LumisectSettings settings;
     ASSERT_TRUE(LoadSettings(settings));

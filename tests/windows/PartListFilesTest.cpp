@@ -380,4 +380,211 @@ TEST_F(PartListFilesTest, UnreadableMainPaneLineKeepsThePreviousOne) {
     EXPECT_EQ(Rows(), (Table{{L"1", L"10", L"20", L"No"}}));
 }
 
+// ---------------------------------------------------------------------------------------
+// Leaving with changes that are not saved.
+
+constexpr const wchar_t* kUnsavedQuestion =
+    L"The part list has changes that are not saved. Save them?";
+
+// The count dialog of Ctrl+A, confirmed with its count of 1.
+void CALLBACK ConfirmCountDialog(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND hDlg = FindWindowW(L"#32770", L"Number of individual parts");
+    if (hDlg != nullptr && IsWindowVisible(hDlg)) {
+        SendMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+    }
+}
+
+enum class WayOut { Escape, ExitButton, CloseCommand };
+
+class LeavingTest : public PartListFilesTest {
+protected:
+    // The example list, freshly opened from its file.
+    void OpenExample() {
+        std::ofstream(m_file, std::ios::binary) << kExample;
+        Open(m_file.wstring());
+        ASSERT_EQ(m_list.GetItemCount(), 2);
+    }
+    // One way out, and the messages pumped until the dialog is gone or a message box was
+    // answered (by the watcher, inside the way out).
+    void Leave(WayOut way) {
+        const std::size_t nBoxesBefore = g_boxes.size();
+        switch (way) {
+        case WayOut::Escape:
+            // As a key press arrives in a field: through the dialog's own keyboard handling.
+            PostMessageW(Item(IDC_PART_WIDTH), WM_KEYDOWN, VK_ESCAPE, 1);
+            break;
+        case WayOut::ExitButton:
+            Press(ImageButton::Exit);
+            break;
+        case WayOut::CloseCommand:
+            PostMessageW(m_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        }
+        PumpUntil([&] { return !m_pDlg->IsWindow() || g_boxes.size() > nBoxesBefore; });
+    }
+    static bool SettingsStored() {
+        HKEY hKey = nullptr;
+        for (const HKEY hRoot : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            if (RegOpenKeyExW(hRoot, kSettingsKey, 0, KEY_READ, &hKey) == ERROR_SUCCESS) {
+                RegCloseKey(hKey);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    CTempFolder m_folder;
+    std::filesystem::path m_file = m_folder / L"example.txt";
+};
+
+// A list as it was opened, saved or emptied leaves at once by every way out, and stores the
+// settings: a saw width, the display format, a selection and a calculation are no changes
+// of it, and an empty list has nothing that Save could keep.
+TEST_F(LeavingTest, NothingToLoseLeavesAtOnce) {
+    const std::pair<const char*, std::function<void()>> states[] = {
+        {"main pane saved, then a saw width, two format switches, a selection, a run",
+         [&] {
+             SetText(IDC_SAW_WIDTH, L"4");
+             SetText(IDC_MAIN_WIDTH, L"1000.3");
+             Press(ImageButton::Save); // 1000.3 reads back rounded in fractional inches
+             Press(ImageButton::Fractional);
+             Press(ImageButton::Decimal);
+             m_list.SetSelected(1, true);
+             SendMessageW(m_hDlg, WM_COMMAND, MAKEWPARAM(ID_CALCULATE, 0), 0);
+             PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 60s);
+         }},
+        {"saved after an Add",
+         [&] {
+             Enter(L"50", L"60");
+             Press(ImageButton::Add);
+             Press(ImageButton::Save);
+         }},
+        {"emptied by New after an Add",
+         [&] {
+             Enter(L"50", L"60");
+             Press(ImageButton::Add);
+             Press(ImageButton::New);
+         }},
+        {"every row deleted",
+         [&] {
+             for (int n = 0; n < 2; ++n) {
+                 m_list.SetSelected(0, true);
+                 Press(ImageButton::Remove);
+             }
+             ASSERT_EQ(m_list.GetItemCount(), 0);
+         }},
+    };
+    for (const auto& [name, reach] : states) {
+        for (const WayOut way : {WayOut::Escape, WayOut::ExitButton, WayOut::CloseCommand}) {
+            SCOPED_TRACE(testing::Message() << name << ", way out " << static_cast<int>(way));
+            DeleteSettingsKeys();
+            OpenExample();
+            Choose(m_file);
+            reach();
+            CBoxWatcher watcher(IDCANCEL);
+            Leave(way);
+            EXPECT_TRUE(g_boxes.empty()) << g_boxes[0].text;
+            EXPECT_FALSE(m_pDlg->IsWindow());
+            EXPECT_TRUE(SettingsStored());
+            Close();
+        }
+    }
+}
+
+// Each change of the rows or of the main pane makes every way out ask first: Cancel stays
+// with nothing stored, No leaves without saving.
+TEST_F(LeavingTest, EachChangeAsksBeforeLeaving) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"Add",
+         [&] {
+             Enter(L"50", L"60");
+             Press(ImageButton::Add);
+         }},
+        {"Ctrl+A",
+         [&] {
+             Enter(L"50", L"60");
+             const UINT_PTR nTimer = SetTimer(nullptr, 0, 15, ConfirmCountDialog);
+             Command(ID_ADD);
+             KillTimer(nullptr, nTimer);
+             ASSERT_EQ(m_list.GetItemCount(), 3);
+         }},
+        {"Replace",
+         [&] {
+             m_list.SetSelected(0, true);
+             Enter(L"50", L"60");
+             Press(ImageButton::Replace);
+         }},
+        {"Delete",
+         [&] {
+             m_list.SetSelected(0, true);
+             Press(ImageButton::Remove);
+         }},
+        {"main pane width", [&] { SetText(IDC_MAIN_WIDTH, L"1200"); }},
+        {"main pane height", [&] { SetText(IDC_MAIN_HEIGHT, L"900"); }},
+        {"fractional main pane",
+         [&] {
+             Press(ImageButton::Fractional);
+             Fraction(IDC_FRACTION_MAIN_HEIGHT).SetValue(900.5);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        for (const WayOut way : {WayOut::Escape, WayOut::ExitButton, WayOut::CloseCommand}) {
+            SCOPED_TRACE(testing::Message() << name << ", way out " << static_cast<int>(way));
+            DeleteSettingsKeys();
+            OpenExample();
+            change();
+            {
+                CBoxWatcher watcher(IDCANCEL);
+                Leave(way);
+                ASSERT_EQ(g_boxes.size(), 1u);
+                EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+                EXPECT_EQ(g_boxes[0].text, kUnsavedQuestion);
+                EXPECT_TRUE(g_boxes[0].bQuestion);
+                ASSERT_TRUE(m_pDlg->IsWindow());
+                EXPECT_FALSE(SettingsStored());
+            }
+            {
+                CBoxWatcher watcher(IDNO);
+                Leave(way);
+                EXPECT_EQ(g_boxes.size(), 1u);
+                EXPECT_FALSE(m_pDlg->IsWindow());
+                EXPECT_TRUE(SettingsStored());
+            }
+            EXPECT_EQ(Slurp(m_file), kExample);
+            EXPECT_EQ(m_pDlg->m_nFileDialogs, 0) << "No saves nothing";
+            Close();
+        }
+    }
+}
+
+// Yes saves as the Save button does; the program ends only when the file was written.
+TEST_F(LeavingTest, YesLeavesOnlyOnceTheListIsSaved) {
+    OpenExample();
+    Enter(L"50", L"60");
+    Press(ImageButton::Add);
+    {
+        CBoxWatcher watcher(IDYES);
+        Choose(std::nullopt);
+        Leave(WayOut::Escape);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        ASSERT_TRUE(m_pDlg->IsWindow()) << "the save dialog was cancelled";
+
+        Choose(m_folder / L"missing folder\\list.txt");
+        Leave(WayOut::ExitButton);
+        ASSERT_EQ(g_boxes.size(), 3u);
+        EXPECT_EQ(g_boxes[1].text, kUnsavedQuestion);
+        EXPECT_EQ(g_boxes[2].text, L"Cannot Save file");
+        ASSERT_TRUE(m_pDlg->IsWindow()) << "the save failed";
+        EXPECT_FALSE(SettingsStored());
+
+        Choose(m_file);
+        Leave(WayOut::CloseCommand);
+        EXPECT_EQ(g_boxes.size(), 4u);
+        EXPECT_FALSE(m_pDlg->IsWindow());
+    }
+    EXPECT_EQ(m_dialogs, std::vector<PartListDialog>(3, PartListDialog::Save));
+    EXPECT_EQ(Slurp(m_file), std::string(kExample) + "50 60 0\r\n");
+    EXPECT_TRUE(SettingsStored());
+}
+
 } // namespace

@@ -211,6 +211,29 @@ TEST_F(ProgressDlgTest, EscapeCancels) {
     ExpectCancelled();
 }
 
+// Only Cancel may end a run: Enter does nothing, whether the dialog takes it as its OK or a
+// focused Cancel button has become the default one.
+TEST_F(ProgressDlgTest, EnterNeitherEndsNorCancels) {
+    ShowWindow(m_hDlg, SW_SHOW);
+    const HWND hCancel = Item(IDCANCEL);
+    for (const bool bCancelIsDefault : {false, true}) {
+        SCOPED_TRACE(bCancelIsDefault);
+        if (bCancelIsDefault) {
+            SendMessageW(m_hDlg, DM_SETDEFID, IDCANCEL, 0);
+            SendMessageW(hCancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        }
+        SetFocus(hCancel);
+        PostMessageW(hCancel, WM_KEYDOWN, VK_RETURN, 1);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+        ASSERT_TRUE(IsWindow(m_hDlg));
+        EXPECT_TRUE(IsWindowVisible(m_hDlg));
+        EXPECT_FALSE(m_calculation.IsStopRequested());
+        EXPECT_FALSE(IsWindowEnabled(m_owner.GetHwnd()));
+    }
+    // The clock goes on.
+    EXPECT_TRUE(KillTimer(m_hDlg, 1));
+}
+
 TEST_F(ProgressDlgTest, CloseBoxCancels) {
     ShowWindow(m_hDlg, SW_SHOW);
     SendMessageW(m_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0);
