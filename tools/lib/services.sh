@@ -102,7 +102,7 @@ LUMISECT_CUPSD_BASE=
 LUMISECT_PDF_BACKEND=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/pdf-backend
 
 start_cupsd() {
-    local out=$1 log base part
+    local out=$1 log base part sbin=/usr/sbin:/sbin
     if [[ -n $LUMISECT_CUPSD_PID ]]; then
         return 0
     fi
@@ -161,8 +161,9 @@ start_cupsd() {
         "</Policy>" >"$base/etc/cupsd.conf" || return 1
     export CUPS_SERVER=$base/cups.sock
     : >"$log" || return 1
-    # Started here, not through a function in a subshell, so that $! is cupsd.
-    cupsd -f -c "$base/etc/cupsd.conf" -s "$base/etc/cups-files.conf" </dev/null >>"$log" 2>&1 &
+    # Started here, not through a function in a subshell, so that $! is cupsd. cupsd and
+    # lpadmin are in sbin, which a user's PATH often lacks.
+    PATH=$PATH:$sbin cupsd -f -c "$base/etc/cupsd.conf" -s "$base/etc/cups-files.conf" </dev/null >>"$log" 2>&1 &
     LUMISECT_CUPSD_PID=$!
     local ready=
     for _ in $(seq 200); do
@@ -180,9 +181,9 @@ start_cupsd() {
         return 1
     fi
     # The page sizes and margins that wine prints with come from cups-pdf's description.
-    lpadmin -p PDF -E -v lumisect-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
-        >>"$log" 2>&1 || return 1
-    lpadmin -d PDF >>"$log" 2>&1 || return 1
+    PATH=$PATH:$sbin lpadmin -p PDF -E -v lumisect-pdf:/ \
+        -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >>"$log" 2>&1 || return 1
+    PATH=$PATH:$sbin lpadmin -d PDF >>"$log" 2>&1 || return 1
 }
 
 stop_cupsd() {
