@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Prints a 120-part job through the result dialog's print buttons on the default printer,
-a cups-pdf queue, and checks the PDFs it makes: the page count (the pane pages and three
+a queue that makes PDFs, and checks the PDFs it makes: the page count (the pane pages and three
 table pages of 50, 50 and 20 rows under their header), the drawing spanning the page width
 less the margins, crossed scraps and plain parts, and the labels and table texts in the
 display format (decimal and fractional).
@@ -8,9 +8,10 @@ display format (decimal and fractional).
     check_printout.py --runner tools/wine-run --driver print_driver.exe
                       --job FILE --pdf-dir DIR --work DIR
 
-DIR is where cups-pdf writes (its Out directory). Without a running cupsd with a default
-queue the test is skipped (exit 77), unless LUMISECT_REQUIRE_PRINTER=1 says that it must
-run; tools/test starts cupsd and sets that.
+--pdf-dir is where the queue's PDFs land. Without a reachable cupsd with a default queue
+(CUPS_SERVER names the one to ask, as for wine) the test is skipped (exit 77), unless
+LUMISECT_REQUIRE_PRINTER=1 says that it must run; tools/test starts a scheduler of its own
+with such a queue, whose PDFs land in --pdf-dir, exports CUPS_SERVER and sets that.
 """
 
 import argparse

@@ -88,74 +88,113 @@ stop_xvfb() {
     unset DISPLAY
 }
 
-# CUPS with a cups-pdf queue "PDF" as the default printer, for the printing tests: wine
-# prints through it, and the PDFs land in the folder given. cups-pdf has one configuration
-# file, /etc/cups/cups-pdf.conf; its Out line is pointed at the folder, and the file as it
-# was is kept beside it until stop_cupsd puts it back (a copy left by a run that died is
-# the original, and is put back then too). Runs as root, or through sudo.
+# A print scheduler of our own with a queue "PDF" as its default printer, for the printing
+# tests: wine prints through it, and every job becomes a PDF in the folder given. Nothing of
+# the system's CUPS is used or changed: the scheduler has its own configuration, spool,
+# state and socket in a fresh folder under /tmp (when we are root its filters run as the
+# user lp, who must reach the spool), its error log beside the PDF folder, and in place of
+# cups-pdf, which reads /etc/cups/cups-pdf.conf and no other, the backend
+# tools/lib/pdf-backend, which finds its folder in the scheduler's own configuration.
+# Exports CUPS_SERVER, the socket: lpstat, lpadmin and wine's printing find the scheduler
+# by it. Needs no root, and two runs at once each get their own PDFs.
 LUMISECT_CUPSD_PID=
-LUMISECT_CUPS_PDF_CONF=/etc/cups/cups-pdf.conf
-LUMISECT_CUPS_PDF_SAVED=/etc/cups/cups-pdf.conf.lumisect-saved
-as_root() {
-    if [[ $(id -u) -eq 0 ]]; then
-        "$@"
-    else
-        sudo "$@"
-    fi
-}
+LUMISECT_CUPSD_BASE=
+LUMISECT_PDF_BACKEND=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/pdf-backend
 
 start_cupsd() {
-    local out=$1
+    local out=$1 log base part sbin=/usr/sbin:/sbin
     if [[ -n $LUMISECT_CUPSD_PID ]]; then
         return 0
     fi
-    mkdir -p "$out"
-    if [[ ! -f $LUMISECT_CUPS_PDF_SAVED ]]; then
-        as_root cp -p "$LUMISECT_CUPS_PDF_CONF" "$LUMISECT_CUPS_PDF_SAVED" || return 1
-    fi
+    mkdir -p "$out" || return 1
+    out=$(cd "$out" && pwd) || return 1
+    log=$(dirname "$out")/cupsd.log
+    base=$(mktemp -d /tmp/lumisect-cups.XXXXXX) || return 1
+    LUMISECT_CUPSD_BASE=$base
     LUMISECT_STOPS+=(stop_cupsd)
-    as_root sed -i -e '/^Out[[:space:]]/d' -e "\$a Out $out" "$LUMISECT_CUPS_PDF_CONF" || return 1
-
-    # A scheduler somebody else started is used as it is, and left running.
-    if ! lpstat -r 2>/dev/null | grep -q "is running"; then
-        # Started here, not through a function in a subshell, so that $! is cupsd (or
-        # the sudo that runs it and hands it the signal that stops it).
-        if [[ $(id -u) -eq 0 ]]; then
-            cupsd -f </dev/null >"$out/../cupsd.log" 2>&1 &
-        else
-            sudo cupsd -f </dev/null >"$out/../cupsd.log" 2>&1 &
+    chmod 755 "$base" || return 1
+    mkdir -p "$base/etc" "$base/bin/backend" "$base/spool/tmp" "$base/cache" "$base/state" ||
+        return 1
+    # The system's filters as they are; of the backends only ours, with mode 0700 so that
+    # a scheduler running as root runs it as root, free to write where lp may not.
+    for part in filter cgi-bin daemon driver monitor notifier; do
+        if [[ -d /usr/lib/cups/$part ]]; then
+            ln -s "/usr/lib/cups/$part" "$base/bin/$part" || return 1
         fi
-        LUMISECT_CUPSD_PID=$!
-        local ready=
-        for _ in $(seq 100); do
-            if ! kill -0 "$LUMISECT_CUPSD_PID" 2>/dev/null; then
-                break
-            fi
-            if lpstat -r 2>/dev/null | grep -q "is running"; then
-                ready=1
-                break
-            fi
-            sleep 0.05
-        done
-        if [[ -z $ready ]]; then
-            echo "start_cupsd: cupsd did not start; see $out/../cupsd.log" >&2
-            return 1
+    done
+    install -m 0700 "$LUMISECT_PDF_BACKEND" "$base/bin/backend/lumisect-pdf" || return 1
+    printf 'Out %s\n' "$out" >"$base/etc/pdf-folder.conf" || return 1
+    printf '%s\n' \
+        "ServerRoot $base/etc" \
+        "ServerBin $base/bin" \
+        "RequestRoot $base/spool" \
+        "TempDir $base/spool/tmp" \
+        "CacheDir $base/cache" \
+        "StateDir $base/state" \
+        "ServerKeychain $base/state/ssl" \
+        "CreateSelfSignedCerts no" \
+        "DataDir /usr/share/cups" \
+        "DocumentRoot /usr/share/cups/doc-root" \
+        "ErrorLog $log" \
+        "AccessLog $base/access_log" \
+        "PageLog $base/page_log" \
+        "Printcap $base/printcap" \
+        "FileDevice No" >"$base/etc/cups-files.conf" || return 1
+    # Our socket and nothing else; whoever reaches it may do anything.
+    printf '%s\n' \
+        "Listen $base/cups.sock" \
+        "Browsing No" \
+        "BrowseLocalProtocols none" \
+        "DefaultEncryption Never" \
+        "WebInterface No" \
+        "LogLevel warn" \
+        "MaxLogSize 0" \
+        "DefaultAuthType None" \
+        "<Policy default>" \
+        "  <Limit All>" \
+        "    Order deny,allow" \
+        "  </Limit>" \
+        "  JobPrivateAccess all" \
+        "  JobPrivateValues none" \
+        "  SubscriptionPrivateAccess all" \
+        "  SubscriptionPrivateValues none" \
+        "</Policy>" >"$base/etc/cupsd.conf" || return 1
+    export CUPS_SERVER=$base/cups.sock
+    : >"$log" || return 1
+    # Started here, not through a function in a subshell, so that $! is cupsd. cupsd and
+    # lpadmin are in sbin, which a user's PATH often lacks.
+    PATH=$PATH:$sbin cupsd -f -c "$base/etc/cupsd.conf" -s "$base/etc/cups-files.conf" </dev/null >>"$log" 2>&1 &
+    LUMISECT_CUPSD_PID=$!
+    local ready=
+    for _ in $(seq 200); do
+        if ! kill -0 "$LUMISECT_CUPSD_PID" 2>/dev/null; then
+            break
         fi
+        if lpstat -r 2>/dev/null | grep -q "is running"; then
+            ready=1
+            break
+        fi
+        sleep 0.05
+    done
+    if [[ -z $ready ]]; then
+        echo "start_cupsd: cupsd did not start; see $log" >&2
+        return 1
     fi
-    # cups-pdf's installer cannot make its queue while no scheduler runs, so it is made here.
-    as_root lpadmin -p PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd \
-        2>/dev/null || return 1
-    as_root lpadmin -d PDF || return 1
+    # The page sizes and margins that wine prints with come from cups-pdf's description.
+    PATH=$PATH:$sbin lpadmin -p PDF -E -v lumisect-pdf:/ \
+        -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd >>"$log" 2>&1 || return 1
+    PATH=$PATH:$sbin lpadmin -d PDF >>"$log" 2>&1 || return 1
 }
 
 stop_cupsd() {
     if [[ -n $LUMISECT_CUPSD_PID ]]; then
-        as_root kill "$LUMISECT_CUPSD_PID" 2>/dev/null || kill "$LUMISECT_CUPSD_PID" 2>/dev/null ||
-            true
+        kill "$LUMISECT_CUPSD_PID" 2>/dev/null || true
         wait "$LUMISECT_CUPSD_PID" 2>/dev/null || true
         LUMISECT_CUPSD_PID=
     fi
-    if [[ -f $LUMISECT_CUPS_PDF_SAVED ]]; then
-        as_root mv -f "$LUMISECT_CUPS_PDF_SAVED" "$LUMISECT_CUPS_PDF_CONF"
+    if [[ -n $LUMISECT_CUPSD_BASE ]]; then
+        rm -rf -- "$LUMISECT_CUPSD_BASE"
+        LUMISECT_CUPSD_BASE=
     fi
+    unset CUPS_SERVER
 }
