@@ -101,30 +101,6 @@ void Split(PathSearch<SplitSink>& engine, PathLists& lists, std::size_t depth,
 
 class Optimizer::StageWorker {
 public:
-    // How the worker searches the task it took.
-    enum class Pass : std::uint8_t {
-        Shared,  // beside the other workers, in any order: its leaves wait for the replay
-        InOrder, // as the next to replay, from its start, passing its leaves straight on
-        Again,   // the same, searched once more: it gives nothing away and leaves out what it
-                 // left to others the first time
-    };
-    // What becomes of a leaf of the best class of the task so far.
-    enum class LeafUse : std::uint8_t {
-        Keep,    // kept for the replay
-        SortOut, // kept only if it would change what the stage keeps (an intermediate stage)
-        PassOn,  // evaluated at once, as on one thread: the task is the next to replay
-    };
-    // How one search of the task ended.
-    enum class TaskEnd : std::uint8_t {
-        Searched,    // at the end of what it had to search
-        CutShort,    // at a leaf: what comes after it is a task of its own (see EndTask)
-        PutBack,     // its sorted-out leaves outgrew its share before its turn: it waits to be
-                     // searched again, whole, as the next in order
-        SearchAgain, // its turn came after what it sorted its leaves out against had changed:
-                     // it is searched again at once, in order
-        Stopped,     // by a stop request
-    };
-
     explicit StageWorker(ParallelStage& stage)
         : m_stage(stage), m_lists(stage.start), m_engine(stage.settings, m_lists.Path(), *this) {
         m_lists.Reserve(stage.start.parts.size());
@@ -184,6 +160,30 @@ public:
     }
 
 private:
+    // How the worker searches the task it took.
+    enum class Pass : std::uint8_t {
+        Shared,  // beside the other workers, in any order: its leaves wait for the replay
+        InOrder, // as the next to replay, from its start, passing its leaves straight on
+        Again,   // the same, searched once more: it gives nothing away and leaves out what it
+                 // left to others the first time
+    };
+    // What becomes of a leaf of the best class of the task so far.
+    enum class LeafUse : std::uint8_t {
+        Keep,    // kept for the replay
+        SortOut, // kept only if it would change what the stage keeps (an intermediate stage)
+        PassOn,  // evaluated at once, as on one thread: the task is the next to replay
+    };
+    // How one search of the task ended.
+    enum class TaskEnd : std::uint8_t {
+        Searched,    // it ran its course, unless a stop request broke the search off
+        CutShort,    // at a leaf: what comes after it is a task of its own (see EndTask)
+        PutBack,     // its sorted-out leaves outgrew its share before its turn: it waits to be
+                     // searched again, whole, as the next in order
+        SearchAgain, // its turn came after what it sorted its leaves out against had changed:
+                     // it is searched again at once, in order
+        Stopped,     // by a stop request
+    };
+
     void TakeLeaf(int significant, const LeafScraps& leafScraps) {
         const std::uint32_t leafClass = PackClass(m_lists.panesUsed, significant);
         if (leafClass > m_stage.bestClass.load(std::memory_order_relaxed) ||
@@ -432,8 +432,7 @@ private:
         }
         if (next) {
             const std::lock_guard record(m_stage.recordMutex);
-            if (m_use == LeafUse::SortOut &&
-                m_nKeptVersion != m_stage.optimizer.m_kept.version) {
+            if (m_use == LeafUse::SortOut && m_nKeptVersion != m_stage.optimizer.m_kept.version) {
                 // Sorted out against a kept plan that has changed since: from the start again.
                 m_end = TaskEnd::SearchAgain;
                 m_engine.Abandon();
@@ -542,8 +541,7 @@ private:
         m_end = TaskEnd::Searched;
         if (m_pass != Pass::Shared) {
             m_use = LeafUse::PassOn;
-        } else if (m_stage.sortsOut &&
-                   m_stage.replaysSinceChange.load() >= m_stage.steadyReplays) {
+        } else if (m_stage.sortsOut && m_stage.replaysSinceChange.load() >= m_stage.steadyReplays) {
             m_use = LeafUse::SortOut;
             TakeKept();
         } else {
@@ -597,13 +595,13 @@ private:
     std::uint64_t m_nPassedOn = 0; // leaves kept or passed on, over every task of the stage
     Pass m_pass = Pass::Shared;
     LeafUse m_use = LeafUse::Keep;
-    TaskEnd m_end = TaskEnd::Searched; // of the search running now, once EndTask ended it
+    TaskEnd m_end = TaskEnd::Searched;     // of the search running now, once EndTask ended it
     std::unique_lock<std::mutex> m_record; // held by a task taken in order while it searches
     std::uint32_t m_localClass = kNoClass;
     bool m_bLocalClassHasLeaf = false;
     std::vector<double> m_lastAreas; // of the leaf passed on last in this task and class
     bool m_bHasLast = false;
-    bool m_bStopped = false; // by a stop request: the worker takes no further task
+    bool m_bStopped = false; // the stage was stopped: the worker takes no further task
     // Sorting out against what the stage kept at m_nKeptVersion: what the task's leaves
     // would make of it so far.
     std::uint64_t m_nKeptVersion = 0;

@@ -98,10 +98,10 @@ bool Optimizer::ParallelStage::Replay(const LeafBuffer& buffer) {
         // list. So it is passed over.
         if (PackClass(leaf.panesUsed, leaf.significant) <=
             bestClass.load(std::memory_order_relaxed)) {
-            optimizer.EvaluateLeaf(LeafView{
-                std::span(buffer.scraps).subspan(scrapAt, leaf.scrapCount),
-                std::span(buffer.placements).subspan(placementAt, leaf.placementCount),
-                leaf.panesUsed, leaf.significant});
+            optimizer.EvaluateLeaf(
+                LeafView{std::span(buffer.scraps).subspan(scrapAt, leaf.scrapCount),
+                         std::span(buffer.placements).subspan(placementAt, leaf.placementCount),
+                         leaf.panesUsed, leaf.significant});
         }
         scrapAt += leaf.scrapCount;
         placementAt += leaf.placementCount;

@@ -129,7 +129,7 @@ struct Optimizer::ParallelStage {
     std::size_t taskLimit; // bytes of leaves a running task holds back
     std::size_t heldLimit; // bytes of leaves the finished tasks hold back together
 
-    const bool sortsOut; // an intermediate stage: workers sort out their leaves
+    const bool sortsOut;             // an intermediate stage: workers sort out their leaves
     const std::size_t steadyReplays; // see replaysSinceChange
     std::atomic<std::uint32_t> bestClass;
     std::atomic<std::uint64_t> searchedAgain{0};
