@@ -28,53 +28,34 @@
 // threads gain, the final stage goes on in order: each worker ends its task at its next leaf as
 // above, and from then on only the next task to replay is taken, and its leaves are passed
 // straight on, so the search runs one task at a time in depth-first order as on one thread.
-#include "optimizer/Optimizer.h"
+#include "optimizer/ParallelStage.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <span>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace lumisect {
-namespace {
 
-// (panes, significant scraps) as one number that orders like the pair.
-constexpr std::uint32_t PackClass(int panes, int significant) {
-    return (static_cast<std::uint32_t>(panes) << 16) | static_cast<std::uint32_t>(significant);
-}
-constexpr int PanesOf(std::uint32_t packed) {
-    return static_cast<int>(packed >> 16);
-}
-constexpr int SignificantOf(std::uint32_t packed) {
-    return static_cast<int>(packed & 0xFFFF);
-}
-// Worse than every leaf: a task starts with no class of its own.
-constexpr std::uint32_t kNoClass = PackClass(kMaxPanes + 1, 0xFFFF);
+using parallel::kIdleWait;
+using parallel::kNoClass;
+using parallel::kNoTask;
+using parallel::LeafBuffer;
+using parallel::PackClass;
+using parallel::PanesOf;
+using parallel::PathLists;
+using parallel::SignificantOf;
+using parallel::TaskList;
+
+namespace {
 
 // Subtrees at least this many per thread to start with; the rest is split while they run.
 constexpr std::size_t kTasksPerThread = 48;
 // Past this many the first split gains nothing but replay work.
 constexpr std::size_t kMaxTasks = 1 << 16;
-// How long an idle worker waits before it looks again, should no one wake it.
-constexpr std::chrono::milliseconds kIdleWait{10};
-
-constexpr std::size_t kNoTask = static_cast<std::size_t>(-1);
-
-// The branch numbers (0 to 3) from the stage's root to each subtree root, depth-first.
-struct TaskList {
-    std::vector<std::uint8_t> branches;
-    std::vector<std::size_t> starts{0};
-
-    std::size_t Count() const { return starts.size() - 1; }
-    void Add(const std::vector<std::uint8_t>& path) {
-        branches.insert(branches.end(), path.begin(), path.end());
-        starts.push_back(branches.size());
-    }
-};
 
 // The split follows the search exactly but cuts nothing, so that every subtree the search
 // could enter is a task.
@@ -82,20 +63,6 @@ struct SplitSink {
     bool AdmitsPane(int pane) const { return pane <= kMaxPanes; }
     bool LeavesCannotCount(int, int) const { return false; }
     void Leaf(int, const LeafScraps&) {}
-};
-
-struct PathLists {
-    std::vector<Part> parts;
-    std::vector<Scrap> scraps;
-    std::vector<Placement> placements;
-    std::uint8_t panesUsed = 0;
-
-    SearchPath Path() { return SearchPath{&parts, &scraps, &placements, &panesUsed}; }
-    void Reserve(std::size_t partCount) {
-        parts.reserve(partCount);
-        placements.reserve(placements.size() + partCount);
-        scraps.reserve(scraps.size() + partCount + kMaxPanes + 1);
-    }
 };
 
 void Split(PathSearch<SplitSink>& engine, PathLists& lists, std::size_t depth,
@@ -130,291 +97,7 @@ void Split(PathSearch<SplitSink>& engine, PathLists& lists, std::size_t depth,
     }
 }
 
-// Leaves of one task's best class, in depth-first order.
-struct LeafBuffer {
-    struct Leaf {
-        std::uint32_t scrapCount;
-        std::uint32_t placementCount;
-        std::uint8_t panesUsed;
-        std::int16_t significant;
-    };
-    std::vector<Scrap> scraps;
-    std::vector<Placement> placements;
-    std::vector<Leaf> leaves;
-
-    std::size_t Bytes() const {
-        return scraps.size() * sizeof(Scrap) + placements.size() * sizeof(Placement) +
-               leaves.size() * sizeof(Leaf);
-    }
-    void Clear() {
-        scraps.clear();
-        placements.clear();
-        leaves.clear();
-    }
-};
-
 } // namespace
-
-// Everything the workers of one stage share.
-struct Optimizer::ParallelStage {
-    enum class TaskState : std::uint8_t { Waiting, Running, Finished };
-    struct Task {
-        std::vector<std::uint8_t> path; // branches from the stage's root
-        // The subtree at the first rootLength branches, or when the path goes on, only what
-        // comes after the leaf the path leads to: the rest of a task that was cut short.
-        std::size_t rootLength = 0;
-        // For each branch after the root: the branches after it at its node are someone else's.
-        std::vector<std::uint8_t> givenAway;
-        TaskState state = TaskState::Waiting;
-        StageWorker* worker = nullptr;      // while it runs
-        std::unique_ptr<LeafBuffer> leaves; // once finished, until replayed
-        // Its leaves were sorted out against what the stage kept at this version.
-        bool sortedOut = false;
-        std::uint64_t keptVersion = 0;
-        bool again = false; // to be searched once more, in order
-        // Paths of the nodes it left the further branches of to others: from the stage's
-        // root to the branch it was in at that node.
-        std::vector<std::vector<std::uint8_t>> leftAfter;
-    };
-    // Tasks are disjoint subtrees, or a subtree and pieces given away from it, which come
-    // after what it keeps: either way the order of their paths is their depth-first order.
-    struct DepthFirst {
-        const std::deque<Task>* tasks;
-        bool operator()(std::size_t a, std::size_t b) const {
-            return (*tasks)[a].path < (*tasks)[b].path;
-        }
-    };
-    using TaskSet = std::set<std::size_t, DepthFirst>;
-
-    Optimizer& optimizer;
-    const PathLists& start;
-    SearchSettings settings;
-    std::size_t taskLimit; // bytes of leaves a running task holds back
-    std::size_t heldLimit; // bytes of leaves the finished tasks hold back together
-
-    const bool sortsOut; // an intermediate stage: workers sort out their leaves
-    const std::size_t steadyReplays; // see replaysSinceChange
-    std::atomic<std::uint32_t> bestClass;
-    std::atomic<std::uint64_t> searchedAgain{0};
-    std::atomic<std::uint64_t> sortedOut{0};
-    // Tasks replayed since the kept plan last changed. Sorting out pays once it changes
-    // seldom: every change makes the tasks sorted out against the plan before search again.
-    std::atomic<std::size_t> replaysSinceChange{0};
-    std::atomic<std::uint64_t> calls{0};
-    std::atomic<std::uint64_t> subtreesGiven{0};
-    std::atomic<std::uint64_t> cutShort{0};
-    std::atomic<std::uint64_t> wentInOrder{0};
-    std::atomic<bool> stopped{false};
-    // The stage goes on in depth-first order, one task at a time (see SequentialSwitch).
-    std::atomic<bool> inOrder{false};
-    SequentialSwitch switchRule;
-
-    std::mutex recordMutex; // held while the optimizer records a leaf
-    std::mutex bookMutex;   // guards everything below
-    std::condition_variable changed;
-    std::atomic<unsigned> idle{0}; // workers waiting for a task
-    std::condition_variable turn;  // the next task to replay changed
-    std::atomic<unsigned> turnWaiters{0};
-    std::deque<Task> tasks; // a deque, so that a task stays where it is while others are added
-    TaskSet unreplayed;     // every task not replayed yet; the first is the next to replay
-    TaskSet waiting;
-    TaskSet running;
-    TaskSet finished; // finished and not replayed yet
-    std::size_t heldBytes = 0;
-
-    ParallelStage(Optimizer& o, const PathLists& s, const TaskList& t, const SearchSettings& st,
-                  std::size_t limit, unsigned threads, std::uint32_t initialClass,
-                  const SequentialSwitch& rule)
-        : optimizer(o), start(s), settings(st), taskLimit(limit / threads), heldLimit(limit),
-          sortsOut(o.m_state.stageMode), steadyReplays(std::size_t{4} * threads),
-          bestClass(initialClass), switchRule(rule), unreplayed(DepthFirst{&tasks}),
-          waiting(DepthFirst{&tasks}), running(DepthFirst{&tasks}), finished(DepthFirst{&tasks}) {
-        for (std::size_t i = 0; i < t.Count(); ++i) {
-            std::vector<std::uint8_t> path(
-                t.branches.begin() + static_cast<std::ptrdiff_t>(t.starts[i]),
-                t.branches.begin() + static_cast<std::ptrdiff_t>(t.starts[i + 1]));
-            const std::size_t length = path.size();
-            AddTask(std::move(path), length);
-        }
-    }
-
-    bool StopRequested() const {
-        return settings.stopRequest != nullptr &&
-               settings.stopRequest->load(std::memory_order_relaxed);
-    }
-
-    // Wakes as many of the workers waiting for a task as there are new ones to take, or all.
-    void Wake(std::size_t count) {
-        const unsigned waiters = idle.load();
-        if (count >= waiters) {
-            changed.notify_all();
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                changed.notify_one();
-            }
-        }
-    }
-
-    // A new waiting task. The book must be held.
-    void AddTask(std::vector<std::uint8_t> path, std::size_t rootLength,
-                 std::vector<std::uint8_t> givenAway = {}) {
-        const std::size_t index = tasks.size();
-        Task& task = tasks.emplace_back();
-        task.path = std::move(path);
-        task.rootLength = rootLength;
-        task.givenAway = std::move(givenAway);
-        unreplayed.insert(index);
-        waiting.insert(index);
-    }
-
-    // The earliest waiting task, now running on `worker`; none if there is none, if the
-    // finished tasks hold back too much and one of them comes before it, or if the stage goes
-    // on in order and it is not the next to replay. The book must be held.
-    std::size_t TakeTask(StageWorker* worker) {
-        // A task to search again passes its leaves straight on: only as the next to replay.
-        auto taken = waiting.begin();
-        while (taken != waiting.end() && tasks[*taken].again && !IsNext(*taken)) {
-            ++taken;
-        }
-        if (taken == waiting.end()) {
-            return kNoTask;
-        }
-        const std::size_t index = *taken;
-        if (inOrder.load() && !IsNext(index)) {
-            return kNoTask;
-        }
-        if (heldBytes >= heldLimit && !finished.empty() &&
-            tasks[*finished.begin()].path < tasks[index].path) {
-            return kNoTask;
-        }
-        waiting.erase(taken);
-        running.insert(index);
-        tasks[index].state = TaskState::Running;
-        tasks[index].worker = worker;
-        return index;
-    }
-
-    // The task's leaves wait for their turn. The book must be held.
-    void Finish(std::size_t index, std::unique_ptr<LeafBuffer> leaves) {
-        Task& task = tasks[index];
-        heldBytes += leaves ? leaves->Bytes() : 0;
-        task.leaves = std::move(leaves);
-        task.state = TaskState::Finished;
-        task.worker = nullptr;
-        running.erase(index);
-        finished.insert(index);
-    }
-
-    // Replays a task's leaves in their order; false when a stop request cut it short. A task
-    // of the best class can hold a great many leaves, and a stop must not wait for them all
-    // to be recorded.
-    bool Replay(const LeafBuffer& buffer) {
-        std::size_t scrapAt = 0;
-        std::size_t placementAt = 0;
-        for (const LeafBuffer::Leaf& leaf : buffer.leaves) {
-            if (StopRequested()) {
-                stopped = true;
-                return false;
-            }
-            // A leaf of a worse class than one found anywhere can change nothing that lasts:
-            // that better leaf was replayed already, or its first will be, and will clear the
-            // list. So it is passed over.
-            if (PackClass(leaf.panesUsed, leaf.significant) <=
-                bestClass.load(std::memory_order_relaxed)) {
-                optimizer.EvaluateLeaf(LeafView{
-                    std::span(buffer.scraps).subspan(scrapAt, leaf.scrapCount),
-                    std::span(buffer.placements).subspan(placementAt, leaf.placementCount),
-                    leaf.panesUsed, leaf.significant});
-            }
-            scrapAt += leaf.scrapCount;
-            placementAt += leaf.placementCount;
-        }
-        return true;
-    }
-
-    // The next task to replay, if it has finished. The book must be held.
-    bool NextIsFinishedLocked() const {
-        return !unreplayed.empty() && tasks[*unreplayed.begin()].state == TaskState::Finished;
-    }
-    bool IsNext(std::size_t index) const {
-        return !unreplayed.empty() && *unreplayed.begin() == index;
-    }
-
-    bool NextIsFinished() {
-        const std::lock_guard book(bookMutex);
-        return NextIsFinishedLocked();
-    }
-
-    // Replays every finished task that is next in order. One thread replays at a time; the
-    // others go on searching, and the replaying thread looks once more after it lets go, so
-    // that none is left behind.
-    void ReplayFinished() {
-        while (NextIsFinished()) {
-            std::unique_lock record(recordMutex, std::try_to_lock);
-            if (!record.owns_lock()) {
-                return;
-            }
-            for (;;) {
-                std::unique_ptr<LeafBuffer> buffer;
-                std::size_t index = kNoTask;
-                bool again = false;
-                {
-                    const std::lock_guard book(bookMutex);
-                    if (!NextIsFinishedLocked()) {
-                        break;
-                    }
-                    index = *unreplayed.begin();
-                    Task& task = tasks[index];
-                    if (task.sortedOut && task.keptVersion != optimizer.m_kept.version) {
-                        // Sorted out against a kept plan that has changed since.
-                        heldBytes -= task.leaves ? task.leaves->Bytes() : 0;
-                        task.leaves.reset();
-                        task.sortedOut = false;
-                        task.again = true;
-                        task.state = TaskState::Waiting;
-                        finished.erase(index);
-                        waiting.insert(index);
-                        again = true;
-                    } else {
-                        buffer = std::move(task.leaves);
-                    }
-                }
-                if (again) {
-                    ++searchedAgain;
-                    Wake(1);
-                    break;
-                }
-                const std::uint64_t version = optimizer.m_kept.version;
-                if (buffer && !Replay(*buffer)) {
-                    changed.notify_all();
-                    return; // stopped: this task and the ones after it stay unreplayed
-                }
-                replaysSinceChange =
-                    optimizer.m_kept.version == version ? replaysSinceChange.load() + 1 : 0;
-                // Only a waiting task next in order, or the end of the pressure on the
-                // buffers, lets a waiting worker go on.
-                std::size_t released = 0;
-                {
-                    const std::lock_guard book(bookMutex);
-                    const bool pressed = heldBytes >= heldLimit;
-                    heldBytes -= buffer ? buffer->Bytes() : 0;
-                    unreplayed.erase(index);
-                    finished.erase(index);
-                    if (pressed && heldBytes < heldLimit) {
-                        released = waiting.size();
-                    } else if (!unreplayed.empty() &&
-                               tasks[*unreplayed.begin()].state == TaskState::Waiting) {
-                        released = 1;
-                    }
-                }
-                Wake(released);
-                if (turnWaiters.load() > 0) {
-                    turn.notify_all();
-                }
-            }
-        }
-    }
-};
 
 class Optimizer::StageWorker {
 public:
@@ -456,7 +139,7 @@ public:
     void AtNode(PathSearch<StageWorker>& engine) {
         // Searching a task again, it gives nothing away: what it could give might be what it
         // gave the first time, which is a task of its own already.
-        if (m_bSearchingAgain) {
+        if (m_pass == Pass::Again) {
             LeaveWhatWasLeft(engine);
             return;
         }
@@ -470,13 +153,37 @@ public:
 
     void Leaf(int significant, const LeafScraps& scraps) {
         TakeLeaf(significant, scraps);
-        if (!m_bHandingOver && !m_engine.Stopped() &&
+        if (m_use != LeafUse::PassOn && !m_engine.Stopped() &&
             m_stage.inOrder.load(std::memory_order_relaxed)) {
             EndTask(false);
         }
     }
 
 private:
+    // How the worker searches the task it took.
+    enum class Pass : std::uint8_t {
+        Shared,  // beside the other workers, in any order: its leaves wait for the replay
+        InOrder, // as the next to replay, from its start, passing its leaves straight on
+        Again,   // the same, searched once more: it gives nothing away and leaves out what it
+                 // left to others the first time
+    };
+    // What becomes of a leaf of the best class of the task so far.
+    enum class LeafUse : std::uint8_t {
+        Keep,    // kept for the replay
+        SortOut, // kept only if it would change what the stage keeps (an intermediate stage)
+        PassOn,  // evaluated at once, as on one thread: the task is the next to replay
+    };
+    // How one search of the task ended.
+    enum class TaskEnd : std::uint8_t {
+        Searched,    // it ran its course, unless a stop request broke the search off
+        CutShort,    // at a leaf: what comes after it is a task of its own (see EndTask)
+        PutBack,     // its sorted-out leaves outgrew its share before its turn: it waits to be
+                     // searched again, whole, as the next in order
+        SearchAgain, // its turn came after what it sorted its leaves out against had changed:
+                     // it is searched again at once, in order
+        Stopped,     // by a stop request
+    };
+
     void TakeLeaf(int significant, const LeafScraps& leafScraps) {
         const std::uint32_t leafClass = PackClass(m_lists.panesUsed, significant);
         if (leafClass > m_stage.bestClass.load(std::memory_order_relaxed) ||
@@ -500,11 +207,11 @@ private:
             return; // only the first plan without a significant scrap is kept
         }
         m_bLocalClassHasLeaf = true;
-        if (!m_bHandingOver && m_bSortingOut && !ChangesKept(leafClass, significant, leafScraps)) {
+        if (m_use == LeafUse::SortOut && !ChangesKept(leafClass, significant, leafScraps)) {
             return;
         }
         // Passed straight on, a leaf is evaluated as on one thread: there is nothing to save.
-        if (m_bHandingOver) {
+        if (m_use == LeafUse::PassOn) {
             if (m_record.owns_lock()) {
                 m_stage.optimizer.EvaluateLeaf(m_lists.panesUsed, significant, leafScraps,
                                                m_lists.placements);
@@ -617,13 +324,18 @@ private:
             }
             const std::size_t task = m_stage.TakeTask(this);
             if (task != kNoTask) {
+                const ParallelStage::Task& taken = m_stage.tasks[task];
                 m_nTask = task;
-                m_path = m_stage.tasks[task].path;
-                m_nRoot = m_stage.tasks[task].rootLength;
-                m_givenAway = m_stage.tasks[task].givenAway;
-                m_leftAfter = m_stage.tasks[task].leftAfter;
+                m_path = taken.path;
+                m_nRoot = taken.rootLength;
+                m_givenAway = taken.givenAway;
+                m_leftAfter = taken.leftAfter;
                 // In order, the task taken is the next to replay and stays so until it ends.
-                m_bStreamFromStart = m_stage.inOrder.load() || m_stage.tasks[task].again;
+                if (!m_stage.inOrder.load() && !taken.again) {
+                    m_pass = Pass::Shared;
+                } else {
+                    m_pass = m_leftAfter.empty() ? Pass::InOrder : Pass::Again;
+                }
                 return true;
             }
             if (m_stage.waiting.empty() && m_stage.running.empty()) {
@@ -697,8 +409,8 @@ private:
             next = m_stage.IsNext(m_nTask);
             // A task that sorts its leaves out cannot be cut short, since it could not be
             // searched again in part: it goes back to be searched again whole, in order.
-            if (full && !next && m_bSortingOut) {
-                m_bPutBack = true;
+            if (full && !next && m_use == LeafUse::SortOut) {
+                m_end = TaskEnd::PutBack;
                 m_engine.Abandon();
                 return;
             }
@@ -711,7 +423,7 @@ private:
                 }
                 --m_stage.turnWaiters;
                 if (m_stage.StopRequested()) {
-                    m_bStopped = true;
+                    m_end = TaskEnd::Stopped;
                     m_engine.Abandon();
                     return;
                 }
@@ -720,20 +432,19 @@ private:
         }
         if (next) {
             const std::lock_guard record(m_stage.recordMutex);
-            if (m_bSortingOut && m_nKeptVersion != m_stage.optimizer.m_kept.version) {
+            if (m_use == LeafUse::SortOut && m_nKeptVersion != m_stage.optimizer.m_kept.version) {
                 // Sorted out against a kept plan that has changed since: from the start again.
-                m_bSearchAgain = true;
+                m_end = TaskEnd::SearchAgain;
                 m_engine.Abandon();
                 return;
             }
-            m_bSortingOut = false;
             if (!m_stage.Replay(m_buffer)) {
-                m_bStopped = true;
+                m_end = TaskEnd::Stopped;
                 m_engine.Abandon();
                 return;
             }
             m_buffer.Clear();
-            m_bHandingOver = true;
+            m_use = LeafUse::PassOn;
             return;
         }
         ++m_stage.cutShort;
@@ -751,30 +462,24 @@ private:
             }
             m_stage.Wake(1);
         }
+        m_end = TaskEnd::CutShort;
         m_engine.Abandon();
     }
 
     // Follows the branches from the stage's root to the task's root, then searches it, or
     // what comes after the leaf where it was cut short.
     void RunTask() {
-        m_bPutBack = false;
-        m_bSearchAgain = false;
-        m_bSearchingAgain = m_bStreamFromStart && !m_leftAfter.empty();
-        for (;;) {
-            SearchTask();
-            if (m_bPutBack && !m_stage.StopRequested()) {
-                PutBack();
-                return;
-            }
-            if (!m_bSearchAgain) {
-                break;
-            }
-            m_bSearchAgain = false;
-            m_bStreamFromStart = true;
-            m_bSearchingAgain = true;
+        TaskEnd end = SearchTask();
+        while (end == TaskEnd::SearchAgain) {
+            m_pass = Pass::Again;
             ++m_stage.searchedAgain;
+            end = SearchTask();
         }
-        if (m_bStopped || (m_engine.Stopped() && m_stage.StopRequested())) {
+        if (end == TaskEnd::PutBack && !m_stage.StopRequested()) {
+            PutBack();
+            return;
+        }
+        if (end == TaskEnd::Stopped || (m_engine.Stopped() && m_stage.StopRequested())) {
             m_bStopped = true;
             return;
         }
@@ -783,14 +488,16 @@ private:
         {
             const std::lock_guard book(m_stage.bookMutex);
             std::unique_ptr<LeafBuffer> leaves;
-            if (!m_bHandingOver && !m_buffer.leaves.empty()) {
+            if (m_use != LeafUse::PassOn && !m_buffer.leaves.empty()) {
                 leaves = std::make_unique<LeafBuffer>(std::move(m_buffer));
                 m_buffer = LeafBuffer{};
             }
             ParallelStage::Task& task = m_stage.tasks[m_nTask];
-            task.sortedOut = m_bSortingOut && !m_bHandingOver;
-            m_stage.sortedOut += task.sortedOut ? 1 : 0;
-            task.keptVersion = m_nKeptVersion;
+            task.sortedOutAt.reset();
+            if (m_use == LeafUse::SortOut) {
+                task.sortedOutAt = m_nKeptVersion;
+                ++m_stage.sortedOut;
+            }
             task.again = false;
             task.leftAfter = std::move(m_leftAfter);
             m_leftAfter.clear();
@@ -805,7 +512,6 @@ private:
 
     // The running task waits again, to be searched again as the next in order.
     void PutBack() {
-        m_bPutBack = false;
         m_buffer.Clear();
         {
             const std::lock_guard book(m_stage.bookMutex);
@@ -823,7 +529,7 @@ private:
     }
 
     // The search of RunTask, once.
-    void SearchTask() {
+    TaskEnd SearchTask() {
         m_lists.parts = m_stage.start.parts;
         m_lists.scraps = m_stage.start.scraps;
         m_lists.placements = m_stage.start.placements;
@@ -832,11 +538,14 @@ private:
         m_engine.Recount();
         m_localClass = kNoClass;
         m_bLocalClassHasLeaf = false;
-        m_bHandingOver = m_bStreamFromStart;
-        m_bSortingOut = m_stage.sortsOut && !m_bStreamFromStart &&
-                        m_stage.replaysSinceChange.load() >= m_stage.steadyReplays;
-        if (m_bSortingOut) {
+        m_end = TaskEnd::Searched;
+        if (m_pass != Pass::Shared) {
+            m_use = LeafUse::PassOn;
+        } else if (m_stage.sortsOut && m_stage.replaysSinceChange.load() >= m_stage.steadyReplays) {
+            m_use = LeafUse::SortOut;
             TakeKept();
+        } else {
+            m_use = LeafUse::Keep;
         }
         m_buffer.Clear();
         m_bHasLast = false;
@@ -858,7 +567,7 @@ private:
         }
         // A task taken in order is the next to replay until it ends, so no one else records
         // meanwhile and it keeps the recording to itself.
-        if (m_bStreamFromStart) {
+        if (m_pass != Pass::Shared) {
             m_record = std::unique_lock(m_stage.recordMutex);
         }
         if (alive && m_nRoot < m_path.size()) {
@@ -869,6 +578,7 @@ private:
         if (m_record.owns_lock()) {
             m_record.unlock();
         }
+        return m_end;
     }
 
     ParallelStage& m_stage;
@@ -883,23 +593,20 @@ private:
     std::atomic<bool> m_bAskedForWork{false};
     std::uint64_t m_nRepeats = 0;
     std::uint64_t m_nPassedOn = 0; // leaves kept or passed on, over every task of the stage
-    bool m_bStreamFromStart = false;
+    Pass m_pass = Pass::Shared;
+    LeafUse m_use = LeafUse::Keep;
+    TaskEnd m_end = TaskEnd::Searched;     // of the search running now, once EndTask ended it
     std::unique_lock<std::mutex> m_record; // held by a task taken in order while it searches
     std::uint32_t m_localClass = kNoClass;
     bool m_bLocalClassHasLeaf = false;
     std::vector<double> m_lastAreas; // of the leaf passed on last in this task and class
     bool m_bHasLast = false;
-    bool m_bHandingOver = false;
-    bool m_bStopped = false;
+    bool m_bStopped = false; // the stage was stopped: the worker takes no further task
     // Sorting out against what the stage kept at m_nKeptVersion: what the task's leaves
     // would make of it so far.
-    bool m_bSortingOut = false;
     std::uint64_t m_nKeptVersion = 0;
     std::uint32_t m_keptClass = kNoClass;
     std::vector<Scrap> m_keptPlan;
-    bool m_bSearchAgain = false;   // the version changed before the task's turn
-    bool m_bPutBack = false;       // its leaves outgrew its share before its turn
-    bool m_bSearchingAgain = false; // leaving out the branches in m_leftAfter
     std::vector<std::vector<std::uint8_t>> m_leftAfter; // see Task
     std::vector<std::uint8_t> m_here;
 };
