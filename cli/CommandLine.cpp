@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -169,6 +170,16 @@ void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::dur
     std::fflush(stderr);
 }
 
+int ReportStopped(const Options& options) {
+    return Fail(kExitStopped, options.file + ": stopped at the time limit; no plan is reported");
+}
+
+// Ends the process at once, with a search still running.
+[[noreturn]] void EndStopped(const Options& options) {
+    std::fflush(stdout);
+    std::_Exit(ReportStopped(options));
+}
+
 // Runs the search on a thread of its own, so that this one can show its progress and stop it
 // at the time limit. A search that ends after the limit was stopped, whatever it came to: the
 // limit decides, not when this thread happened to look.
@@ -222,7 +233,14 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
             }
             const Clock::time_point now = Clock::now();
             if (waitForLimit && now >= deadline) {
+                // Time is up, and nothing the search might still bring is reported. It
+                // stops at its next node, but a parallel one then gives back what it holds
+                // (hundreds of megabytes, tens of milliseconds); the process does not wait.
                 stop = true;
+                if (showProgress) {
+                    std::fputs("\r\x1b[K", stderr);
+                }
+                EndStopped(options);
             }
             if (showProgress && now >= nextShow) {
                 lock.unlock();
@@ -270,8 +288,7 @@ int Solve(const SearchFunction& search, const Options& options) {
     SolutionList solutions;
     const OptimizerOutcome outcome = RunWatched(search, options, job, state, solutions);
     if (outcome == OptimizerOutcome::Stopped) {
-        return Fail(kExitStopped,
-                    options.file + ": stopped at the time limit; no plan is reported");
+        return ReportStopped(options);
     }
     if (outcome != OptimizerOutcome::Completed) {
         return Fail(kExitJobFailed, options.file + ": " + kTooManyPanesText);
