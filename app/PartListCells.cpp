@@ -30,8 +30,7 @@ float ShownMainPaneSide(float value, DimensionFormat format) {
         return static_cast<float>(ParseDecimal(FormatDecimal(static_cast<double>(value))));
     }
     const FractionFieldTexts texts = FractionFieldTextsOf(static_cast<double>(value));
-    return static_cast<float>(
-        FractionFieldsValue(texts.whole, texts.numerator, texts.denominator));
+    return static_cast<float>(FractionFieldsValue(texts.whole, texts.numerator, texts.denominator));
 }
 
 } // namespace

@@ -143,7 +143,8 @@ std::string FormatSummary(const CalculationReport& report) {
     out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +
            std::to_string(panes) + (panes == 1 ? " main pane" : " main panes") + " and " +
            std::to_string(state.bestScrapCount) +
-           (state.bestScrapCount == 1 ? " significant scrap (area above " : " significant scraps (area above ") +
+           (state.bestScrapCount == 1 ? " significant scrap (area above "
+                                      : " significant scraps (area above ") +
            Dim(state.scrapThreshold) + ")\n";
     if (report.solutions.empty()) {
         return out;

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -174,7 +174,7 @@ int ReportStopped(const Options& options) {
     return Fail(kExitStopped, options.file + ": stopped at the time limit; no plan is reported");
 }
 
-// Ends the process at once, with a search still running.
+// Ends the process at once, with the search still running.
 [[noreturn]] void EndStopped(const Options& options) {
     std::fflush(stdout);
     std::_Exit(ReportStopped(options));
@@ -191,7 +191,6 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
     if (!showProgress && !limited) {
         return search(job, state, solutions, SearchControl{options.threads, nullptr, nullptr});
     }
-    std::atomic<bool> stop{false};
     SearchProgress progress;
     std::mutex mutex;
     std::condition_variable ended;
@@ -205,7 +204,7 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
                     std::chrono::duration<double>(std::min(options.timeLimit, kLongestLimit)));
     std::thread worker([&] {
         const OptimizerOutcome result =
-            search(job, state, solutions, SearchControl{options.threads, &stop, &progress});
+            search(job, state, solutions, SearchControl{options.threads, nullptr, &progress});
         const Clock::time_point now = Clock::now();
         {
             const std::lock_guard lock(mutex);
@@ -220,23 +219,17 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
     {
         std::unique_lock lock(mutex);
         while (!done) {
-            const bool waitForLimit = limited && !stop;
-            if (showProgress) {
-                ended.wait_until(lock, waitForLimit ? std::min(nextShow, deadline) : nextShow);
-            } else if (waitForLimit) {
-                ended.wait_until(lock, deadline);
-            } else {
-                ended.wait(lock);
-            }
+            ended.wait_until(lock, !limited       ? nextShow
+                                   : showProgress ? std::min(nextShow, deadline)
+                                                  : deadline);
             if (done) {
                 break;
             }
             const Clock::time_point now = Clock::now();
-            if (waitForLimit && now >= deadline) {
-                // Time is up, and nothing the search might still bring is reported. It
-                // stops at its next node, but a parallel one then gives back what it holds
-                // (hundreds of megabytes, tens of milliseconds); the process does not wait.
-                stop = true;
+            if (limited && now >= deadline) {
+                // Time is up, and nothing the search might still bring is reported. A
+                // parallel search would take tens of milliseconds more to give back what it
+                // holds (hundreds of megabytes): the process ends without waiting for it.
                 if (showProgress) {
                     std::fputs("\r\x1b[K", stderr);
                 }

@@ -206,7 +206,8 @@ TEST(Cli, CalculatesTheSizesTheProgramShows) {
     EXPECT_NE(program.find("\"paneCount\": 1,"), std::string::npos) << program;
     // The window tests compare the program's own Calculate with this file.
     EXPECT_TRUE(run.out == Slurp(Fixture("seven-digits.json")))
-        << "lumisect-cli no longer prints tests/fixtures/seven-digits.json:\n" << run.out;
+        << "lumisect-cli no longer prints tests/fixtures/seven-digits.json:\n"
+        << run.out;
 
     const CliRun road = RunCli("solve " + Fixture("road-job.txt") + " --saw 4 --json");
     EXPECT_EQ(road.out, CalculateAsTheProgram(Fixture("road-job.txt"), 4));
@@ -321,8 +322,7 @@ TEST(Cli, HelpDescribesTheCommand) {
                   std::string::npos)
             << arguments;
         EXPECT_NE(run.out.find("--time-limit SECONDS"), std::string::npos) << arguments;
-        EXPECT_NE(run.out.find("at most as many as the hardware runs at once"),
-                  std::string::npos)
+        EXPECT_NE(run.out.find("at most as many as the hardware runs at once"), std::string::npos)
             << arguments;
     }
 }

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <limits>
 #include <ostream>
 #include <sstream>
-#include <istream>
 #include <streambuf>
 #include <string>
 #include <utility>
@@ -198,9 +198,7 @@ public:
     GeneratedStreamBuf(std::string head, std::string repeated, std::uint64_t size)
         : m_head(std::move(head)), m_repeated(std::move(repeated)), m_size(size) {}
 
-    std::uint64_t Taken() const {
-        return m_given - static_cast<std::uint64_t>(egptr() - gptr());
-    }
+    std::uint64_t Taken() const { return m_given - static_cast<std::uint64_t>(egptr() - gptr()); }
 
 protected:
     int_type underflow() override {
