@@ -1,8 +1,14 @@
 #include "app/PartListCells.h"
 
 #include "app/PartRowText.h"
+#include "measure/FractionFields.h"
 
 namespace lumisect {
+
+// A read keeps one part more than the list and the job can take, so that both see a list
+// that is too long.
+static_assert(kKeptParts == static_cast<std::size_t>(kMaxListRows) + 1);
+static_assert(kKeptParts == static_cast<std::size_t>(kMaxParts) + 1);
 
 std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFormat format) {
     std::vector<PartRow> rows;
@@ -13,6 +19,33 @@ std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFor
                                row.rotation});
     }
     return rows;
+}
+
+namespace {
+
+// A main pane side shown in its field and read back: the decimal field holds the "%g" text,
+// the fraction control the three fields of the fractional-inch value.
+float ShownMainPaneSide(float value, DimensionFormat format) {
+    if (format == DimensionFormat::Decimal) {
+        return static_cast<float>(ParseDecimal(FormatDecimal(static_cast<double>(value))));
+    }
+    const FractionFieldTexts texts = FractionFieldTextsOf(static_cast<double>(value));
+    return static_cast<float>(FractionFieldsValue(texts.whole, texts.numerator, texts.denominator));
+}
+
+} // namespace
+
+ShownPartList ShowPartList(const PartListContent& content, DimensionFormat format) {
+    ShownPartList shown;
+    shown.mainWidth = ShownMainPaneSide(content.mainWidth, format);
+    shown.mainHeight = ShownMainPaneSide(content.mainHeight, format);
+    shown.cells.reserve(content.parts.size());
+    for (const PartListEntry& part : content.parts) {
+        shown.cells.push_back(PartCells{DimensionCellText(part.width, format),
+                                        DimensionCellText(part.height, format),
+                                        std::string(RotationCellText(part.rotationAllowed))});
+    }
+    return shown;
 }
 
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows) {

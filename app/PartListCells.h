@@ -25,6 +25,17 @@ struct PartCells {
 // which must outlive the rows.
 std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFormat format);
 
+// What Open leaves in the dialog for a part list: the main pane and each row as the fields
+// and cells show them in the display format ("%g" texts of six significant digits in decimal
+// format, fractional-inch texts otherwise). Calculate reads every size back from these, so a
+// size of more than six significant digits is calculated as its decimal text shows it.
+struct ShownPartList {
+    float mainWidth = 0; // the main pane fields read back
+    float mainHeight = 0;
+    std::vector<PartCells> cells; // the list's rows
+};
+ShownPartList ShowPartList(const PartListContent& content, DimensionFormat format);
+
 // What Save writes: the main pane and every row in list order, a row's flag set exactly when
 // its Rotation allowed text is "Yes" (a square part's too: only the job leaves it upright).
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows);

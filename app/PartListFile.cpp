@@ -57,6 +57,33 @@ void StripCarriageReturn(std::string& line) {
     }
 }
 
+// Line 1 as far as it could be the header: false when the stream has no first line, or when
+// the line goes on past the header and a carriage return, since such a line is refused anyway
+// and reading on could take the whole file (or never end, on a device or a pipe).
+bool ReadFirstLine(std::istream& in, std::string& line) {
+    constexpr std::size_t kLongest = kHeader.size() + 1;
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr || !in.good()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+            return !line.empty();
+        }
+        if (c == '\n') {
+            return true;
+        }
+        if (line.size() == kLongest) {
+            return false;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
 bool IsHeader(std::string line) {
     StripCarriageReturn(line);
     for (char& c : line) {
@@ -108,7 +135,7 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
                                 float previousMainHeight) {
     PartListReadResult result;
     std::string line;
-    if (!std::getline(in, line) || !IsHeader(line)) {
+    if (!ReadFirstLine(in, line) || !IsHeader(line)) {
         result.error = PartListError::WrongFormat;
         return result;
     }
@@ -125,7 +152,8 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
         }
     }
 
-    while (std::getline(in, line)) {
+    // A list past kKeptParts is too long already: what follows is never used, nor read.
+    while (content.parts.size() < kKeptParts && std::getline(in, line)) {
         LineScanner scanner(line);
         PartListEntry part;
         if (!scanner.ReadFloat(part.width) || !scanner.ReadFloat(part.height)) {

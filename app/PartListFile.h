@@ -5,7 +5,7 @@
 //   250 120.5 0
 //   300 300 1
 //
-// The reader accepts CR LF or LF line ends and lines of any length; the writer ends every
+// The reader accepts CR LF or LF line ends and part lines of any length; the writer ends every
 // line with CR LF. Numbers are "%g" texts in the C locale.
 #pragma once
 
@@ -48,9 +48,15 @@ struct PartListReadResult {
     PartListContent content;
 };
 
-// Reads a part list. Line 2 is scanned into the main pane; a number that cannot be read
-// (or is not finite) leaves the previous value given here. Part lines that lack their two
-// numbers, do not fit the main pane, or have a size of 0 or less (or not finite) are skipped.
+// The most parts a read keeps: one more than a list can hold, which is enough to tell a list
+// that is too long. The reading ends there.
+inline constexpr std::size_t kKeptParts = 32768;
+
+// Reads a part list. A line 1 longer than the header and a carriage return is refused
+// without reading it to its end. Line 2 is scanned into the main pane; a number that cannot
+// be read (or is not finite) leaves the previous value given here. Part lines that lack their
+// two numbers, do not fit the main pane, or have a size of 0 or less (or not finite) are
+// skipped; at most kKeptParts parts are read.
 PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
                                 float previousMainHeight);
 PartListReadResult ReadPartListFile(const std::filesystem::path& path, float previousMainWidth,

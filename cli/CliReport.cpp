@@ -134,14 +134,17 @@ std::string FormatJson(const CalculationReport& report) {
 std::string FormatSummary(const CalculationReport& report) {
     const CuttingJob& job = report.job;
     const OptimizerState& state = report.state;
+    const std::size_t parts = report.partsInListOrder.size();
     std::string out = "Main pane " + Dim(job.mainWidth) + " x " + Dim(job.mainHeight) +
-                      ", saw width " + Dim(state.sawWidth) + ", " +
-                      std::to_string(report.partsInListOrder.size()) + " parts\n";
+                      ", saw width " + Dim(state.sawWidth) + ", " + std::to_string(parts) +
+                      (parts == 1 ? " part\n" : " parts\n");
     const int panes = state.bestPaneCount;
     const int plans = state.solutionCount;
     out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +
            std::to_string(panes) + (panes == 1 ? " main pane" : " main panes") + " and " +
-           std::to_string(state.bestScrapCount) + " significant scraps (area above " +
+           std::to_string(state.bestScrapCount) +
+           (state.bestScrapCount == 1 ? " significant scrap (area above "
+                                      : " significant scraps (area above ") +
            Dim(state.scrapThreshold) + ")\n";
     if (report.solutions.empty()) {
         return out;

@@ -1,14 +1,18 @@
 #include "cli/CommandLine.h"
 
-#include "app/PartListFile.h"
+#include "app/PartListCells.h"
 #include "cli/CliReport.h"
+#include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +25,9 @@ namespace {
 constexpr int kExitJobFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 3;
+
+// Beyond any run, and short enough for the clock to count to.
+constexpr double kLongestLimit = 1e9;
 
 // The main pane a file without a readable main pane line falls back to, as in the program.
 constexpr float kDefaultMainWidth = 1000;
@@ -37,8 +44,9 @@ constexpr const char* kUsage =
     "those with the fewest main panes and then the fewest significant scraps.\n"
     "\n"
     "  --saw WIDTH    width lost at every cut (default 0)\n"
-    "  --threads N    search on N threads (default: every hardware thread); 1 searches on one\n"
-    "                 thread alone; the plans are the same for every N\n"
+    "  --threads N    search on N threads, at most as many as the hardware runs at once\n"
+    "                 (the default); 1 searches on one thread alone; the plans are the same\n"
+    "                 for every N\n"
     "  --json         print every plan as JSON instead of a readable summary of the best one\n"
     "  --progress     show a live line on stderr (the stage, nodes searched, the best panes\n"
     "                 and significant scraps so far, the time); on by default when stderr\n"
@@ -49,10 +57,15 @@ constexpr const char* kUsage =
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error, 3 when the time limit stopped the search.\n";
 
+// More threads than the hardware runs at once only wait for each other.
+unsigned HardwareThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 struct Options {
     std::string file;
     float sawWidth = 0;
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = HardwareThreads();
     bool json = false;
     bool progress = false;
     double timeLimit = 0; // seconds; 0 for none
@@ -91,13 +104,15 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                 return "--saw needs a width";
             }
             const std::string_view text = argv[++i];
-            float saw = 0;
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), saw);
-            if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(saw) ||
+            // Read as the saw width field is: the decimal conversion, then held as a float, so
+            // that a width too small for a float is 0 as there.
+            const ScannedNumber<double> scanned = ScanDouble(text);
+            const auto saw = static_cast<float>(scanned.value);
+            if (scanned.length == 0 || scanned.length != text.size() || !std::isfinite(saw) ||
                 saw < 0) {
                 return "the saw width must be a number of 0 or more: " + std::string(text);
             }
-            options.sawWidth = saw;
+            options.sawWidth = saw + 0.0f; // -0 is 0
         } else if (arg == "--threads") {
             if (i + 1 >= argc) {
                 return "--threads needs a count";
@@ -110,7 +125,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                 return "the thread count must be a whole number from 1 to 1024: " +
                        std::string(text);
             }
-            options.threads = threads;
+            options.threads = std::min(threads, HardwareThreads());
         } else if (!arg.empty() && arg.front() == '-') {
             return "unknown option " + std::string(arg);
         } else if (options.file.empty()) {
@@ -134,6 +149,10 @@ std::string Grouped(std::uint64_t n) {
     return digits;
 }
 
+std::string ScrapCount(int scraps) {
+    return std::to_string(scraps) + (scraps == 1 ? " significant scrap" : " significant scraps");
+}
+
 void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::duration elapsed) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
     std::string line = "stage " + std::to_string(progress.stage.load()) + " of " +
@@ -142,7 +161,7 @@ void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::dur
     const int panes = progress.bestPanes.load();
     line += panes == 0 ? std::string("none yet")
                        : std::to_string(panes) + (panes == 1 ? " pane with " : " panes with ") +
-                             std::to_string(progress.bestScraps.load()) + " significant scraps";
+                             ScrapCount(progress.bestScraps.load());
     char clock[32];
     std::snprintf(clock, sizeof clock, ", %02lld:%02lld", static_cast<long long>(seconds / 60),
                   static_cast<long long>(seconds % 60));
@@ -151,39 +170,87 @@ void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::dur
     std::fflush(stderr);
 }
 
+int ReportStopped(const Options& options) {
+    return Fail(kExitStopped, options.file + ": stopped at the time limit; no plan is reported");
+}
+
+// Ends the process at once, with the search still running.
+[[noreturn]] void EndStopped(const Options& options) {
+    std::fflush(stdout);
+    std::_Exit(ReportStopped(options));
+}
+
 // Runs the search on a thread of its own, so that this one can show its progress and stop it
-// at the time limit.
+// at the time limit. A search that ends after the limit was stopped, whatever it came to: the
+// limit decides, not when this thread happened to look.
 OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options,
                             const CuttingJob& job, OptimizerState& state, SolutionList& solutions) {
+    using Clock = std::chrono::steady_clock;
     const bool showProgress = options.progress || ::isatty(STDERR_FILENO) == 1;
-    if (!showProgress && options.timeLimit <= 0) {
+    const bool limited = options.timeLimit > 0;
+    if (!showProgress && !limited) {
         return search(job, state, solutions, SearchControl{options.threads, nullptr, nullptr});
     }
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
     SearchProgress progress;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    Clock::time_point endedAt;
     OptimizerOutcome outcome = OptimizerOutcome::Stopped;
+
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline =
+        start + std::chrono::ceil<Clock::duration>(
+                    std::chrono::duration<double>(std::min(options.timeLimit, kLongestLimit)));
     std::thread worker([&] {
-        outcome = search(job, state, solutions, SearchControl{options.threads, &stop, &progress});
-        done = true;
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const auto limit = std::chrono::duration<double>(options.timeLimit);
-    while (!done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (options.timeLimit > 0 && elapsed >= limit) {
-            stop = true;
+        const OptimizerOutcome result =
+            search(job, state, solutions, SearchControl{options.threads, nullptr, &progress});
+        const Clock::time_point now = Clock::now();
+        {
+            const std::lock_guard lock(mutex);
+            outcome = result;
+            endedAt = now;
+            done = true;
         }
-        if (showProgress) {
-            ShowProgress(progress, elapsed);
+        ended.notify_one();
+    });
+    constexpr auto kShowEvery = std::chrono::milliseconds(100);
+    Clock::time_point nextShow = start + kShowEvery;
+    {
+        std::unique_lock lock(mutex);
+        while (!done) {
+            ended.wait_until(lock, !limited       ? nextShow
+                                   : showProgress ? std::min(nextShow, deadline)
+                                                  : deadline);
+            if (done) {
+                break;
+            }
+            const Clock::time_point now = Clock::now();
+            if (limited && now >= deadline) {
+                // Time is up, and nothing the search might still bring is reported. A
+                // parallel search would take tens of milliseconds more to give back what it
+                // holds (hundreds of megabytes): the process ends without waiting for it.
+                if (showProgress) {
+                    std::fputs("\r\x1b[K", stderr);
+                }
+                EndStopped(options);
+            }
+            if (showProgress && now >= nextShow) {
+                lock.unlock();
+                ShowProgress(progress, now - start);
+                lock.lock();
+                nextShow = now + kShowEvery;
+            }
         }
     }
     worker.join();
     if (showProgress) {
+        // The line as the search left it, so that a log of a short run has it too; a
+        // terminal then clears it.
+        ShowProgress(progress, endedAt - start);
         std::fputs("\r\x1b[K", stderr);
     }
-    return outcome;
+    return limited && endedAt > deadline ? OptimizerOutcome::Stopped : outcome;
 }
 
 int Solve(const SearchFunction& search, const Options& options) {
@@ -197,14 +264,13 @@ int Solve(const SearchFunction& search, const Options& options) {
         return Fail(kExitJobFailed, options.file + ": the part list is empty");
     }
 
-    std::vector<PartRow> rows;
-    rows.reserve(read.content.parts.size());
-    for (const PartListEntry& entry : read.content.parts) {
-        rows.push_back(PartRow{entry.width, entry.height, entry.rotationAllowed ? "Yes" : "No"});
-    }
+    // As Calculate after Open in decimal format: the sizes are those the fields and cells
+    // show, "%g" texts of six significant digits.
+    const ShownPartList shown = ShowPartList(read.content, DimensionFormat::Decimal);
+    const std::vector<PartRow> rows = ReadPartRows(shown.cells, DimensionFormat::Decimal);
     CuttingJob job;
-    job.mainWidth = read.content.mainWidth;
-    job.mainHeight = read.content.mainHeight;
+    job.mainWidth = shown.mainWidth;
+    job.mainHeight = shown.mainHeight;
     OptimizerState state;
     if (FillJob(rows, options.sawWidth, job, state).status != FillStatus::Filled) {
         return Fail(kExitJobFailed,
@@ -215,8 +281,7 @@ int Solve(const SearchFunction& search, const Options& options) {
     SolutionList solutions;
     const OptimizerOutcome outcome = RunWatched(search, options, job, state, solutions);
     if (outcome == OptimizerOutcome::Stopped) {
-        return Fail(kExitStopped,
-                    options.file + ": stopped at the time limit; no plan is reported");
+        return ReportStopped(options);
     }
     if (outcome != OptimizerOutcome::Completed) {
         return Fail(kExitJobFailed, options.file + ": " + kTooManyPanesText);
@@ -231,9 +296,11 @@ int Solve(const SearchFunction& search, const Options& options) {
 } // namespace
 
 int RunCommandLine(int argc, char** argv, const SearchFunction& search) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     }
     Options options;
     const std::string error = ParseArguments(argc, argv, options);

@@ -1,5 +1,5 @@
-// What the Calculate and Save commands read from the part list's cells without a window, and
-// the progress dialog's clock text.
+// What Open shows of a part list, what the Calculate and Save commands read from the part
+// list's cells without a window, and the progress dialog's clock text.
 #include "app/PartListCells.h"
 #include "optimizer/ElapsedTime.h"
 
@@ -31,6 +31,37 @@ TEST(PartListCells, RowsAreReadInTheDisplayFormat) {
     ASSERT_EQ(inches.size(), 1u);
     EXPECT_EQ(inches[0].width, 10.28125f);
     EXPECT_EQ(inches[0].height, 20.f);
+}
+
+TEST(PartListCells, OpenShowsEverySizeAsItsFieldOrCellText) {
+    // Seven significant digits: Calculate reads back what the dialog shows.
+    const lumisect::PartListContent content{
+        100.00001f, 120.3f, {{50.00001f, 10.28125f, true}, {1234567, 0.1f, false}}};
+    const lumisect::ShownPartList decimal =
+        lumisect::ShowPartList(content, DimensionFormat::Decimal);
+    EXPECT_EQ(decimal.mainWidth, 100.f);
+    EXPECT_EQ(decimal.mainHeight, 120.3f);
+    ASSERT_EQ(decimal.cells.size(), 2u);
+    EXPECT_EQ(decimal.cells[0].width, "50");
+    EXPECT_EQ(decimal.cells[0].height, "10.2812");
+    EXPECT_EQ(decimal.cells[0].rotation, "Yes");
+    EXPECT_EQ(decimal.cells[1].width, "1.23457e+06");
+    EXPECT_EQ(decimal.cells[1].rotation, "No");
+    const std::vector<lumisect::PartRow> rows =
+        lumisect::ReadPartRows(decimal.cells, DimensionFormat::Decimal);
+    EXPECT_EQ(rows[0].width, 50.f);
+    EXPECT_EQ(rows[1].width, 1234570.f);
+
+    // Fractional inches: the fraction fields and cells hold thirty-seconds at the finest.
+    const lumisect::ShownPartList inches =
+        lumisect::ShowPartList(content, DimensionFormat::Fractional);
+    EXPECT_EQ(inches.mainWidth, 100.f);
+    EXPECT_EQ(inches.mainHeight, 120.28125f);
+    ASSERT_EQ(inches.cells.size(), 2u);
+    EXPECT_EQ(inches.cells[0].width, "50\"");
+    EXPECT_EQ(inches.cells[0].height, "10\" 9/32");
+    EXPECT_EQ(lumisect::ReadPartRows(inches.cells, DimensionFormat::Fractional)[0].height,
+              10.28125f);
 }
 
 TEST(PartListCells, SavedRowsKeepTheirOrderAndYesSetsTheFlag) {

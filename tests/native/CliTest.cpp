@@ -1,14 +1,25 @@
-// Runs the real lumisect-cli binary and checks what it prints and how it exits.
+// Runs the real lumisect-cli binary and checks what it prints and how it exits; the watch of
+// the time limit runs in this process around searches of the test's own.
+#include "app/PartListCells.h"
+#include "app/PartRowText.h"
+#include "cli/CliReport.h"
+#include "cli/CommandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -51,6 +62,80 @@ CliRun RunCli(const std::string& arguments) {
 
 std::string Fixture(const char* name) {
     return std::string(LUMISECT_FIXTURES) + "/" + name;
+}
+
+// A part list file of the test's own, removed with the object.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& text)
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("lumisect-cli-test-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(s_nCount++) + ".txt")) {
+        std::ofstream(m_path, std::ios::binary) << text;
+    }
+    ~TemporaryFile() {
+        std::error_code error;
+        std::filesystem::remove(m_path, error);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    std::string Path() const { return m_path.string(); }
+
+private:
+    static inline int s_nCount = 0;
+    std::filesystem::path m_path;
+};
+
+// The peak memory in KiB of a run of lumisect-cli, its output thrown away.
+long PeakKiB(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), LUMISECT_CLI);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execv(LUMISECT_CLI, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "lumisect-cli did not run to its end";
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
+// What the program's Calculate computes for a file, without a window, in decimal format: Open
+// writes "%g" texts into the main pane fields and the list's cells, and Calculate reads them
+// back, fills the job and runs the search.
+std::string CalculateAsTheProgram(const std::string& file, float sawWidth) {
+    using namespace lumisect;
+    const PartListReadResult read = ReadPartListFile(file, 1000, 1000);
+    std::vector<PartCells> cells;
+    for (const PartListEntry& part : read.content.parts) {
+        cells.push_back({DimensionCellText(part.width, DimensionFormat::Decimal),
+                         DimensionCellText(part.height, DimensionFormat::Decimal),
+                         std::string(RotationCellText(part.rotationAllowed))});
+    }
+    const std::vector<PartRow> rows = ReadPartRows(cells, DimensionFormat::Decimal);
+    CuttingJob job;
+    job.mainWidth = static_cast<float>(ParseDecimal(FormatDecimal(read.content.mainWidth)));
+    job.mainHeight = static_cast<float>(ParseDecimal(FormatDecimal(read.content.mainHeight)));
+    OptimizerState state;
+    EXPECT_EQ(FillJob(rows, sawWidth, job, state).status, FillStatus::Filled);
+    const std::vector<Part> partsInListOrder = state.allParts;
+    SolutionList solutions;
+    Optimizer optimizer(job, state, solutions);
+    optimizer.SortPartsByArea();
+    EXPECT_EQ(optimizer.RunOptimizer(), OptimizerOutcome::Completed);
+    return FormatJson({job, state, solutions, partsInListOrder});
 }
 
 TEST(Cli, TwoHalvesWithoutSawFillOnePane) {
@@ -109,6 +194,53 @@ TEST(Cli, RoadJobPrintsItsGoldenPlans) {
         << "lumisect-cli no longer prints tests/fixtures/road-job.json:\n" << run.out;
 }
 
+// Sizes of seven significant digits: the program shows them with six, and calculates what it
+// shows. Two parts of 50.00001 fill a main pane of 100.00001 then.
+TEST(Cli, CalculatesTheSizesTheProgramShows) {
+    const std::string file = Fixture("seven-digits.txt");
+    const CliRun run = RunCli("solve " + file + " --json");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string program = CalculateAsTheProgram(file, 0);
+    EXPECT_EQ(run.out, program);
+    EXPECT_NE(program.find("\"mainWidth\": 100, \"mainHeight\": 100,"), std::string::npos);
+    EXPECT_NE(program.find("\"paneCount\": 1,"), std::string::npos) << program;
+    // The window tests compare the program's own Calculate with this file.
+    EXPECT_TRUE(run.out == Slurp(Fixture("seven-digits.json")))
+        << "lumisect-cli no longer prints tests/fixtures/seven-digits.json:\n"
+        << run.out;
+
+    const CliRun road = RunCli("solve " + Fixture("road-job.txt") + " --saw 4 --json");
+    EXPECT_EQ(road.out, CalculateAsTheProgram(Fixture("road-job.txt"), 4));
+}
+
+TEST(Cli, SawWidthIsReadAsTheSawWidthFieldReadsIt) {
+    // The decimal conversion held as a float: a width too small for a float is 0, and so is
+    // -0, which prints as 0.
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {{"-0", "\"sawWidth\": 0,"},
+                 {"1e-50", "\"sawWidth\": 0,"},
+                 {"0.5000001", "\"sawWidth\": 0.500000119,"},
+                 {"4", "\"sawWidth\": 4,"}};
+    for (const auto& c : cases) {
+        const CliRun run =
+            RunCli("solve " + Fixture("two-halves.txt") + " --saw " + c.text + " --json");
+        EXPECT_EQ(run.exitCode, 0) << c.text << ": " << run.err;
+        EXPECT_NE(run.out.find(c.printed), std::string::npos) << c.text << ":\n" << run.out;
+    }
+    const CliRun summary = RunCli("solve " + Fixture("two-halves.txt") + " --saw -0");
+    EXPECT_NE(summary.out.find("saw width 0, 2 parts\n"), std::string::npos) << summary.out;
+}
+
+TEST(Cli, ThreadsBeyondTheHardwareAreNotStarted) {
+    // A thousand threads would take tens of megabytes more for a job of a few milliseconds.
+    const std::string job = std::string(LUMISECT_BENCH_JOBS) + "/fixed-24-small.txt";
+    const long usual = PeakKiB({"solve", job, "--saw", "4"});
+    const long many = PeakKiB({"solve", job, "--saw", "4", "--threads", "1024"});
+    EXPECT_LT(many, usual + 16 * 1024) << "KiB with 1024 threads against " << usual;
+}
+
 TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
     const std::string job =
         "solve " + std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt";
@@ -139,6 +271,30 @@ TEST(Cli, ProgressLineNamesTheStageAndTheBestSoFar) {
     EXPECT_NE(run.out.find("32767 equally good plans"), std::string::npos);
 }
 
+// A search that ignores the stop request and ends only after the limit: its plan came too
+// late, and the run ends at the limit.
+TEST(CliDeathTest, SearchEndingAfterTheLimitReportsNoPlan) {
+    const auto late = [](const lumisect::CuttingJob& job, lumisect::OptimizerState& state,
+                         lumisect::SolutionList& solutions, const lumisect::SearchControl&) {
+        lumisect::Optimizer optimizer(job, state, solutions);
+        optimizer.SortPartsByArea();
+        const lumisect::OptimizerOutcome outcome = optimizer.RunOptimizer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return outcome;
+    };
+    std::string file = Fixture("two-halves.txt");
+    std::string arguments[] = {"lumisect-cli", "solve", file, "--json", "--time-limit", "0.05"};
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                    arguments[3].data(), arguments[4].data(), arguments[5].data()};
+    EXPECT_EXIT(std::exit(lumisect::RunCommandLine(6, argv, late)), testing::ExitedWithCode(3),
+                "stopped at the time limit; no plan is reported");
+    // Well within its limit the same search reports its plan.
+    arguments[5] = "30";
+    argv[5] = arguments[5].data();
+    EXPECT_EXIT(std::exit(lumisect::RunCommandLine(6, argv, late) == 0 ? 10 : 11),
+                testing::ExitedWithCode(10), "");
+}
+
 TEST(Cli, SummaryNamesPanesPartsAndScraps) {
     const CliRun run = RunCli("solve " + Fixture("two-halves.txt") + " --saw 1");
     EXPECT_EQ(run.exitCode, 0);
@@ -148,12 +304,27 @@ TEST(Cli, SummaryNamesPanesPartsAndScraps) {
         << run.out;
 }
 
+TEST(Cli, SummaryOfOnePartSaysPart) {
+    const TemporaryFile file("lumisect definition file\n100 100\n50 100 0\n");
+    const CliRun run = RunCli("solve " + file.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("Plan 1")),
+              "Main pane 100 x 100, saw width 0, 1 part\n"
+              "1 plan with 1 main pane and 1 significant scrap (area above 1000)\n");
+}
+
 TEST(Cli, HelpDescribesTheCommand) {
-    const CliRun run = RunCli("--help");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json]"),
-              std::string::npos);
-    EXPECT_NE(run.out.find("--time-limit SECONDS"), std::string::npos);
+    for (const char* arguments : {"--help", "solve --help", "solve file.txt -h"}) {
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments;
+        EXPECT_EQ(run.err, "") << arguments;
+        EXPECT_NE(run.out.find("lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json]"),
+                  std::string::npos)
+            << arguments;
+        EXPECT_NE(run.out.find("--time-limit SECONDS"), std::string::npos) << arguments;
+        EXPECT_NE(run.out.find("at most as many as the hardware runs at once"), std::string::npos)
+            << arguments;
+    }
 }
 
 struct FailureCase {
@@ -180,6 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"MissingFile", "solve " + Fixture("missing.txt"), 1, "Cannot Open file"},
         FailureCase{"WrongHeader", "solve " + Fixture("wrong-header.txt"), 1,
+                    "The sofware doesn't rcognize the file's format"},
+        FailureCase{"EndlessDevice", "solve /dev/zero", 1,
                     "The sofware doesn't rcognize the file's format"},
         FailureCase{"NoPartFitsThePane", "solve " + Fixture("no-parts.txt"), 1,
                     "the part list is empty"},

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <iterator>
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -185,6 +189,72 @@ TEST(ReadPartListLongLineTest, ReadsLongLinesWhole) {
     const PartListReadResult result = Read(text);
     ASSERT_EQ(result.error, PartListError::None);
     EXPECT_EQ(result.content, (PartListContent{1000, 800, {{250, 120, true}, {300, 200, false}}}));
+}
+
+// A stream of a head text and then one text over and over up to a size, which counts the
+// bytes a reader has taken from it: a reader that stops early leaves the rest unread.
+class GeneratedStreamBuf : public std::streambuf {
+public:
+    GeneratedStreamBuf(std::string head, std::string repeated, std::uint64_t size)
+        : m_head(std::move(head)), m_repeated(std::move(repeated)), m_size(size) {}
+
+    std::uint64_t Taken() const { return m_given - static_cast<std::uint64_t>(egptr() - gptr()); }
+
+protected:
+    int_type underflow() override {
+        std::size_t n = 0;
+        while (n < sizeof m_chunk && m_given + n < m_size) {
+            const std::uint64_t at = m_given + n;
+            m_chunk[n++] = at < m_head.size()
+                               ? m_head[at]
+                               : m_repeated[(at - m_head.size()) % m_repeated.size()];
+        }
+        if (n == 0) {
+            return traits_type::eof();
+        }
+        m_given += n;
+        setg(m_chunk, m_chunk, m_chunk + n);
+        return traits_type::to_int_type(m_chunk[0]);
+    }
+
+private:
+    std::string m_head;
+    std::string m_repeated;
+    std::uint64_t m_size;
+    std::uint64_t m_given = 0;
+    char m_chunk[4096];
+};
+
+TEST(ReadPartListLongLineTest, LongFirstLineIsRefusedWithoutReadingOn) {
+    // 64 MiB without a line end, after nothing or after the header: line 1 is not the header
+    // once it is longer than the header and a carriage return.
+    constexpr std::uint64_t kSize = std::uint64_t{64} << 20;
+    for (const char* head : {"", "lumisect definition file", "lumisect definition file\r"}) {
+        GeneratedStreamBuf buffer(head, "x", kSize);
+        std::istream in(&buffer);
+        const PartListReadResult result = ReadPartList(in, kPreviousWidth, kPreviousHeight);
+        EXPECT_EQ(result.error, PartListError::WrongFormat) << head;
+        EXPECT_LE(buffer.Taken(), 26u) << head;
+    }
+    // The longest first line that is the header still is.
+    GeneratedStreamBuf buffer("lumisect definition file\r\n1000 800\n", "10 10 0\n", 46);
+    std::istream in(&buffer);
+    const PartListReadResult result = ReadPartList(in, kPreviousWidth, kPreviousHeight);
+    EXPECT_EQ(result.error, PartListError::None);
+    EXPECT_EQ(result.content, (PartListContent{1000, 800, {{10, 10, false}}}));
+}
+
+TEST(ReadPartListLongLineTest, PartsPastAListThatIsTooLongAreNotRead) {
+    // 40000 parts: the reading stops at the first one that a list cannot hold.
+    const std::string head = kHeaderLf + "1000 800\n";
+    const std::string part = "10 10 1\n";
+    GeneratedStreamBuf buffer(head, part, head.size() + 40000 * part.size());
+    std::istream in(&buffer);
+    const PartListReadResult result = ReadPartList(in, kPreviousWidth, kPreviousHeight);
+    ASSERT_EQ(result.error, PartListError::None);
+    ASSERT_EQ(result.content.parts.size(), kKeptParts);
+    EXPECT_EQ(result.content.parts.back(), (PartListEntry{10, 10, true}));
+    EXPECT_EQ(buffer.Taken(), head.size() + kKeptParts * part.size());
 }
 
 TEST(ReadPartListFileTest, ReadsAFileWithMixedLineEnds) {

@@ -89,18 +89,32 @@ protected:
 };
 
 TEST_F(CalculationTest, PlansShownAreThoseTheCommandLinePrints) {
-    Open(Fixture("road-job.txt"));
-    ASSERT_EQ(m_list.GetItemCount(), 10);
-    SetText(IDC_SAW_WIDTH, L"4");
-    CalculateToTheEnd();
+    // The second file has sizes of seven significant digits, which the dialog shows and so
+    // calculates with six.
+    const struct {
+        const char* file;
+        int rows;
+        const wchar_t* sawWidth;
+        const char* golden;
+    } jobs[] = {{"road-job.txt", 10, L"4", "road-job.json"},
+                {"seven-digits.txt", 2, L"0", "seven-digits.json"}};
+    Open(Fixture(jobs[0].file));
+    for (const auto& job : jobs) {
+        if (&job != jobs) {
+            m_pDlg->LoadPartList(Fixture(job.file));
+        }
+        ASSERT_EQ(m_list.GetItemCount(), job.rows) << job.file;
+        SetText(IDC_SAW_WIDTH, job.sawWidth);
+        CalculateToTheEnd();
 
-    EXPECT_TRUE(m_pDlg->IsResultReady());
-    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
-    ASSERT_NE(ProgressDialog(), nullptr);
-    EXPECT_FALSE(IsWindowVisible(ProgressDialog()));
-    const std::string golden = Slurp(Fixture("road-job.json"));
-    ASSERT_FALSE(golden.empty());
-    EXPECT_TRUE(ShownResultJson() == golden) << ShownResultJson();
+        EXPECT_TRUE(m_pDlg->IsResultReady()) << job.file;
+        EXPECT_TRUE(IsWindowEnabled(m_hDlg)) << job.file;
+        ASSERT_NE(ProgressDialog(), nullptr) << job.file;
+        EXPECT_FALSE(IsWindowVisible(ProgressDialog())) << job.file;
+        const std::string golden = Slurp(Fixture(job.golden));
+        ASSERT_FALSE(golden.empty()) << job.golden;
+        EXPECT_TRUE(ShownResultJson() == golden) << job.file << ":\n" << ShownResultJson();
+    }
 }
 
 TEST_F(CalculationTest, ProgressDialogShowsWhileTheRunGoesOn) {
