@@ -79,11 +79,11 @@ void CResultDlg::DrawPane() {
     drawing.labels.showDimension = m_checkShowDimension.IsChecked();
     drawing.labels.format = m_process.dimensionFormat;
     // Each piece gets its tip over its rectangle on the screen, in drawing order, so that
-    // where two pieces share an edge pixel the tip of the first answers.
+    // where two pieces share an edge pixel the tip of the first answers. The rectangle is
+    // never empty: an empty one would be a tool for the whole dialog.
     for (const lumisect::LayoutPiece& piece : ::DrawPane(m_memDC->Get(), drawing)) {
-        const RECT rect{
-            piece.rect.left + lumisect::kLayoutLeft, piece.rect.top + lumisect::kLayoutTop,
-            piece.rect.right + lumisect::kLayoutLeft, piece.rect.bottom + lumisect::kLayoutTop};
+        const lumisect::RectEdges area = lumisect::PieceToolRect(piece);
+        const RECT rect{area.left, area.top, area.right, area.bottom};
         const UINT nIcon =
             piece.kind == lumisect::PieceKind::Part ? IDI_PIECE_PART : IDI_PIECE_SCRAP;
         m_toolTip.AddTool(this, Widen(lumisect::PieceTipText(piece, drawing.labels.format)), nIcon,
