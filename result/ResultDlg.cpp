@@ -182,8 +182,10 @@ void CResultDlg::ShowPrintFailure(const wchar_t* pszText) const {
 }
 
 void CResultDlg::PrintPanes(const std::vector<int>& panes) {
-    static constexpr const wchar_t* kStartFailure =
+    // The document as a whole cannot be printed: no printer, or its start or its end failed.
+    static constexpr const wchar_t* kDocumentFailure =
         L"An unexpected error occurred during the process!\nCannot print the document";
+    // A page failed after the document had started.
     static constexpr const wchar_t* kPageFailure =
         L"An unexpected error occurred during the process!";
 
@@ -199,12 +201,12 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
 
     const std::unique_ptr<CPrintDevice> pPrinter = OpenPrinter();
     if (!pPrinter) {
-        ShowPrintFailure(kStartFailure);
+        ShowPrintFailure(kDocumentFailure);
         return;
     }
     CPrintJob job(*pPrinter, content);
     if (!job.Start()) {
-        ShowPrintFailure(kStartFailure);
+        ShowPrintFailure(kDocumentFailure);
         return;
     }
     for (const int nPane : panes) {
@@ -213,9 +215,13 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
             return;
         }
     }
-    // The table's failures abort the document but are not reported.
     if (m_checkPrintPartList.IsChecked() && !job.PrintPartList()) {
+        ShowPrintFailure(kPageFailure);
         return;
     }
-    job.End();
+    // Most of a printout's way to the printer starts here: a print service that has gone
+    // fails the end of the document, and then nothing is printed at all.
+    if (!job.End()) {
+        ShowPrintFailure(kDocumentFailure);
+    }
 }
