@@ -218,9 +218,13 @@ void CRichToolTip::RelayEvent(const MSG* pMsg) {
     }
 }
 
+bool CRichToolTip::IsWatchedWindow(HWND hWnd) const {
+    return m_timing.IsEngaged() && hWnd != nullptr &&
+           (hWnd == m_current.hWnd || hWnd == GetHwnd());
+}
+
 void CRichToolTip::WatchForLeave(HWND hWnd) {
-    if (!m_timing.IsEngaged() || hWnd == nullptr ||
-        (hWnd != m_current.hWnd && hWnd != GetHwnd())) {
+    if (!IsWatchedWindow(hWnd)) {
         return;
     }
     TRACKMOUSEEVENT track{};
@@ -231,8 +235,7 @@ void CRichToolTip::WatchForLeave(HWND hWnd) {
 }
 
 void CRichToolTip::OnMouseLeft(HWND hWnd) {
-    if (!m_timing.IsEngaged() || hWnd == nullptr ||
-        (hWnd != m_current.hWnd && hWnd != GetHwnd())) {
+    if (!IsWatchedWindow(hWnd)) {
         return;
     }
     // From the tool onto the tip, or from the tip back onto the tool: the moves relayed

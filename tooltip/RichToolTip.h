@@ -161,6 +161,8 @@ private:
     // has left the window: while a tip waits or is up, the window the mouse moves in (the
     // tool's, or the tip itself) is asked to say when the mouse leaves it.
     void WatchForLeave(HWND hWnd);
+    // While a tip waits or is up: the window of its tool, or the tip window.
+    bool IsWatchedWindow(HWND hWnd) const;
     // The mouse left hWnd: unless it went onto the tip or back onto the tool's window, the
     // tip of a tool of that window goes.
     void OnMouseLeft(HWND hWnd);
