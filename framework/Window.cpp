@@ -389,6 +389,8 @@ bool CWindow::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& result
         return OnMouseMove(nFlags, point);
     case WM_LBUTTONDOWN:
         return OnLButtonDown(nFlags, point);
+    case WM_LBUTTONDBLCLK:
+        return OnLButtonDblClk(nFlags, point);
     case WM_LBUTTONUP:
         return OnLButtonUp(nFlags, point);
     case WM_SYSCOMMAND:
@@ -440,6 +442,9 @@ bool CWindow::OnMouseMove(UINT, POINT) {
 }
 bool CWindow::OnLButtonDown(UINT, POINT) {
     return false;
+}
+bool CWindow::OnLButtonDblClk(UINT nFlags, POINT point) {
+    return OnLButtonDown(nFlags, point);
 }
 bool CWindow::OnLButtonUp(UINT, POINT) {
     return false;

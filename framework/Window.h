@@ -141,6 +141,10 @@ protected:
     virtual bool OnKeyDown(UINT nVirtKey, LPARAM flags);
     virtual bool OnMouseMove(UINT nFlags, POINT point);
     virtual bool OnLButtonDown(UINT nFlags, POINT point);
+    // A press that follows the last one within the double-click time arrives as a double
+    // click in a window whose class asks for them (every dialog's does). It is a press all
+    // the same: the default hands it to OnLButtonDown.
+    virtual bool OnLButtonDblClk(UINT nFlags, POINT point);
     virtual bool OnLButtonUp(UINT nFlags, POINT point);
     virtual bool OnSysCommand(UINT nCommand, LPARAM lParam);
 

@@ -2,6 +2,7 @@
 
 #include "measure/DimensionText.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace lumisect {
@@ -47,6 +48,14 @@ std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format) {
     const std::string strHeight = FormatFraction(height);
     return bPart ? Format(kPartFractional, piece.order, strWidth.c_str(), strHeight.c_str())
                  : Format(kScrapFractional, strWidth.c_str(), strHeight.c_str());
+}
+
+RectEdges PieceToolRect(const LayoutPiece& piece) {
+    RectEdges rect{piece.rect.left + kLayoutLeft, piece.rect.top + kLayoutTop,
+                   piece.rect.right + kLayoutLeft, piece.rect.bottom + kLayoutTop};
+    rect.right = std::max(rect.right, rect.left + 1);
+    rect.bottom = std::max(rect.bottom, rect.top + 1);
+    return rect;
 }
 
 } // namespace lumisect

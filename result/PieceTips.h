@@ -14,4 +14,10 @@ namespace lumisect {
 // or its fractional-inch text.
 std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format);
 
+// Where a piece's tip answers in the result dialog's client area: its rectangle in the
+// bitmap moved to where the bitmap is shown, at least one pixel wide and high. A piece
+// narrower or lower than a pixel truncates to no area at all, and a tool without area would
+// answer over the whole dialog; it keeps the pixel its near edge falls in instead.
+RectEdges PieceToolRect(const LayoutPiece& piece);
+
 } // namespace lumisect

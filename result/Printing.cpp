@@ -248,15 +248,15 @@ void CPrintJob::DrawTablePage(const PartTablePage& page) {
     }
 }
 
-void CPrintJob::End() {
+bool CPrintJob::End() {
     if (!m_bDocumentOpen) {
-        return;
+        return false;
     }
     if (m_bPageOpen) {
         // Never left open by the calls above; ended here rather than lost if it were.
         m_device.EndPage();
         m_bPageOpen = false;
     }
-    m_device.EndDoc();
     m_bDocumentOpen = false;
+    return m_device.EndDoc() > 0;
 }

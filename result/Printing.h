@@ -69,8 +69,9 @@ public:
     // The part table on pages of its own after the pane pages: every part of the job, 50 a
     // page under a repeated header. false: a page call failed and the document is aborted.
     bool PrintPartList();
-    // EndDoc. What it returns is not reported.
-    void End();
+    // EndDoc. false: it failed (the printout never reaches the printer, as when its print
+    // service has gone), or no document was open.
+    bool End();
 
     // The page's extents (HORZRES and VERTRES, 0 taken as 1) and the scale, from Start on.
     float GetPageWidth() const noexcept { return m_fPageWidth; }

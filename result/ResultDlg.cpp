@@ -79,11 +79,11 @@ void CResultDlg::DrawPane() {
     drawing.labels.showDimension = m_checkShowDimension.IsChecked();
     drawing.labels.format = m_process.dimensionFormat;
     // Each piece gets its tip over its rectangle on the screen, in drawing order, so that
-    // where two pieces share an edge pixel the tip of the first answers.
+    // where two pieces share an edge pixel the tip of the first answers. The rectangle is
+    // never empty: an empty one would be a tool for the whole dialog.
     for (const lumisect::LayoutPiece& piece : ::DrawPane(m_memDC->Get(), drawing)) {
-        const RECT rect{
-            piece.rect.left + lumisect::kLayoutLeft, piece.rect.top + lumisect::kLayoutTop,
-            piece.rect.right + lumisect::kLayoutLeft, piece.rect.bottom + lumisect::kLayoutTop};
+        const lumisect::RectEdges area = lumisect::PieceToolRect(piece);
+        const RECT rect{area.left, area.top, area.right, area.bottom};
         const UINT nIcon =
             piece.kind == lumisect::PieceKind::Part ? IDI_PIECE_PART : IDI_PIECE_SCRAP;
         m_toolTip.AddTool(this, Widen(lumisect::PieceTipText(piece, drawing.labels.format)), nIcon,
@@ -182,8 +182,10 @@ void CResultDlg::ShowPrintFailure(const wchar_t* pszText) const {
 }
 
 void CResultDlg::PrintPanes(const std::vector<int>& panes) {
-    static constexpr const wchar_t* kStartFailure =
+    // The document as a whole cannot be printed: no printer, or its start or its end failed.
+    static constexpr const wchar_t* kDocumentFailure =
         L"An unexpected error occurred during the process!\nCannot print the document";
+    // A page failed after the document had started.
     static constexpr const wchar_t* kPageFailure =
         L"An unexpected error occurred during the process!";
 
@@ -199,12 +201,12 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
 
     const std::unique_ptr<CPrintDevice> pPrinter = OpenPrinter();
     if (!pPrinter) {
-        ShowPrintFailure(kStartFailure);
+        ShowPrintFailure(kDocumentFailure);
         return;
     }
     CPrintJob job(*pPrinter, content);
     if (!job.Start()) {
-        ShowPrintFailure(kStartFailure);
+        ShowPrintFailure(kDocumentFailure);
         return;
     }
     for (const int nPane : panes) {
@@ -213,9 +215,13 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
             return;
         }
     }
-    // The table's failures abort the document but are not reported.
     if (m_checkPrintPartList.IsChecked() && !job.PrintPartList()) {
+        ShowPrintFailure(kPageFailure);
         return;
     }
-    job.End();
+    // Most of a printout's way to the printer starts here: a print service that has gone
+    // fails the end of the document, and then nothing is printed at all.
+    if (!job.End()) {
+        ShowPrintFailure(kDocumentFailure);
+    }
 }

@@ -212,7 +212,41 @@ void CRichToolTip::RelayEvent(const MSG* pMsg) {
     } else if (pMsg->message == WM_MOUSEMOVE) {
         m_timing.OnMouseMove(*this, {pMsg->pt.x, pMsg->pt.y},
                              (m_defaults.tipStyle & RTT_WHEN_INACTIVE) != 0);
+        WatchForLeave(pMsg->hwnd);
+    } else if (pMsg->message == WM_MOUSELEAVE) {
+        OnMouseLeft(pMsg->hwnd);
     }
+}
+
+bool CRichToolTip::IsWatchedWindow(HWND hWnd) const {
+    return m_timing.IsEngaged() && hWnd != nullptr &&
+           (hWnd == m_current.hWnd || hWnd == GetHwnd());
+}
+
+void CRichToolTip::WatchForLeave(HWND hWnd) {
+    if (!IsWatchedWindow(hWnd)) {
+        return;
+    }
+    TRACKMOUSEEVENT track{};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hWnd;
+    TrackMouseEvent(&track);
+}
+
+void CRichToolTip::OnMouseLeft(HWND hWnd) {
+    if (!IsWatchedWindow(hWnd)) {
+        return;
+    }
+    // From the tool onto the tip, or from the tip back onto the tool: the moves relayed
+    // there decide, as they do for any move.
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    const HWND hUnder = WindowFromPoint(cursor);
+    if (hUnder == m_current.hWnd || (hUnder != nullptr && hUnder == GetHwnd())) {
+        return;
+    }
+    m_timing.OnMouseLeave(*this);
 }
 
 void CRichToolTip::StartShow(int nTool, bool bDelayed) {
@@ -370,9 +404,9 @@ bool CRichToolTip::OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& r
         result = 0;
         return true;
     }
-    if (nMsg == WM_MOUSEMOVE || HidesTip(nMsg)) {
+    if (nMsg == WM_MOUSEMOVE || nMsg == WM_MOUSELEAVE || HidesTip(nMsg)) {
         // What happens over the tip window itself is relayed as well: the cursor may rest
-        // on the tip (RTS_STAY_OVER_TIP), and a click on it hides it.
+        // on the tip (RTS_STAY_OVER_TIP) and leave it from there, and a click on it hides it.
         MSG msg{};
         msg.hwnd = GetHwnd();
         msg.message = nMsg;

@@ -83,7 +83,8 @@ public:
     bool GetToolRecord(int nTool, TipTool& tool) const;
     void SetToolRecord(int nTool, const TipTool& tool);
 
-    // Key and button presses hide the tip; mouse moves drive the timing.
+    // Key and button presses hide the tip; mouse moves drive the timing; the mouse leaving
+    // the tool's window (WM_MOUSELEAVE) hides it.
     void RelayEvent(const MSG* pMsg);
 
     // The tool under a point of the parent's client area, or -1.
@@ -156,6 +157,15 @@ private:
     bool IsValidTool(int nTool) const noexcept { return 0 <= nTool && nTool < GetToolCount(); }
     void SendShowNotification(POINT c);
     void HideTipWindow();
+    // The owner's mouse messages are all the tip hears of the mouse, and none come once it
+    // has left the window: while a tip waits or is up, the window the mouse moves in (the
+    // tool's, or the tip itself) is asked to say when the mouse leaves it.
+    void WatchForLeave(HWND hWnd);
+    // While a tip waits or is up: the window of its tool, or the tip window.
+    bool IsWatchedWindow(HWND hWnd) const;
+    // The mouse left hWnd: unless it went onto the tip or back onto the tool's window, the
+    // tip of a tool of that window goes.
+    void OnMouseLeft(HWND hWnd);
     // Destroys an icon this tooltip loaded, or keeps it until the tip showing it hides.
     void ReleaseLoadedIcon(HICON hIcon);
 

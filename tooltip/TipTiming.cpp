@@ -144,6 +144,12 @@ void TipTiming::OnTimeoutTimer(TipHost& host) {
     host.HideTip();
 }
 
+void TipTiming::OnMouseLeave(TipHost& host) {
+    host.HideTip();
+    Forget();
+    m_lastPoint = {-1, -1};
+}
+
 bool TipTiming::OnPaint(int nToolCount) {
     if (!IsValid(m_pendingTool, nToolCount)) {
         return false;

@@ -137,6 +137,12 @@ public:
     void OnShowTimer(TipHost& host);
     // The time-out timer fired: the tip goes, unless it is to stay while the cursor is over it.
     void OnTimeoutTimer(TipHost& host);
+    // The mouse has left the window of the tool waiting or shown, for no tool and not onto
+    // the tip: the tip goes, and nothing waits. The next move starts afresh, even one back
+    // to the very point the mouse left from.
+    void OnMouseLeave(TipHost& host);
+    // A tool's tip is waiting or has been shown since the mouse came onto the tool.
+    bool IsEngaged() const noexcept { return m_pendingTool != -1 || m_shownTool != -1; }
     // The window paints: true when a tip was pending and is now the one shown, which is
     // then to be drawn.
     bool OnPaint(int nToolCount);

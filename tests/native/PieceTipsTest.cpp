@@ -54,4 +54,41 @@ TEST(PieceTips, PartsGiveOrderAndTheExtentsAsDrawnScrapsTheirExtents) {
     }
 }
 
+// Where the tip answers: the drawn rectangle moved to (20, 20) on the dialog, and never
+// less than a pixel each way, so that no tool is left without area (which would make it
+// answer over the whole dialog).
+TEST(PieceTips, ToolRectangleIsTheDrawnOneMovedAndAtLeastOnePixel) {
+    struct Case {
+        RectEdges drawn;
+        RectEdges tool;
+    };
+    const Case cases[] = {
+        {{0, 0, 30, 12}, {20, 20, 50, 32}},
+        {{5, 7, 5, 19}, {25, 27, 26, 39}},   // narrower than a pixel
+        {{5, 7, 16, 7}, {25, 27, 36, 28}},   // lower than a pixel
+        {{354, 429, 354, 429}, {374, 449, 375, 450}},
+    };
+    for (const Case& c : cases) {
+        LayoutPiece piece;
+        piece.rect = c.drawn;
+        EXPECT_EQ(PieceToolRect(piece), c.tool) << c.drawn.left << "," << c.drawn.top;
+    }
+
+    // Parts of 5 x 5 on a main pane of 10000 x 10000 are a fifth of a pixel on screen.
+    CuttingJob job;
+    job.mainWidth = 10000;
+    job.mainHeight = 10000;
+    job.partWidths = {5, 5};
+    job.partHeights = {5, 5};
+    Solution solution;
+    solution.placements = {Placement{0, 0, 1, 1, 1}, Placement{9995, 9995, 2, 1, 1}};
+    solution.scraps = {Scrap{0, 5, 10000, 9995, 9995.0 * 9995, 1}};
+    for (const LayoutPiece& piece :
+         LayOutPane(job, solution, 1, LayoutScale(job.mainWidth, job.mainHeight))) {
+        const RectEdges tool = PieceToolRect(piece);
+        EXPECT_GT(tool.right, tool.left) << piece.index;
+        EXPECT_GT(tool.bottom, tool.top) << piece.index;
+    }
+}
+
 } // namespace

@@ -224,6 +224,23 @@ TEST_F(TipTimingTest, AMoveInsideTheShownToolHidesTheTipUntilTheCursorLeaves) {
     EXPECT_EQ(host.nShowTimer, 500);
 }
 
+// The mouse leaves the tool's window with no move off the tool relayed first.
+TEST_F(TipTimingTest, LeavingTheWindowHidesTheTipAndAReturnStartsAfresh) {
+    Move(10, 10);
+    FireShowTimer();
+    ASSERT_TRUE(host.bVisible);
+    timing.OnMouseLeave(host);
+    EXPECT_FALSE(host.bVisible);
+    EXPECT_EQ(host.nTimeoutTimer, 0);
+    EXPECT_FALSE(timing.IsEngaged());
+    Move(10, 10); // back where it left: the same tool waits again
+    EXPECT_EQ(host.nShowTimer, 500);
+    EXPECT_EQ(timing.PendingTool(), 0);
+    timing.OnMouseLeave(host); // and a wait ends with the mouse gone too
+    EXPECT_EQ(host.nShowTimer, 0);
+    EXPECT_FALSE(timing.IsEngaged());
+}
+
 TEST_F(TipTimingTest, RestartOnMoveWaitsAgainAtTheNewPosition) {
     host.showFlags[0] = RTS_RESTART_ON_MOVE;
     Move(10, 10);

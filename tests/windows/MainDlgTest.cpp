@@ -8,7 +8,9 @@
 #include "app/Settings.h"
 #include "framework/Text.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -412,6 +414,70 @@ TEST_F(MainDlgTest, ButtonsActOnPressInsideTheirRectanglesOnly) {
         EXPECT_EQ(windowLeft() - before, nShift) << "y = " << y;
     }
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The button messages the system queues for the dialog, in their order, while the spy lives.
+std::vector<UINT> g_buttonMessages;
+HWND g_hSpiedWindow = nullptr;
+
+LRESULT CALLBACK SpyOnButtons(int nCode, WPARAM wParam, LPARAM lParam) {
+    const auto& msg = *reinterpret_cast<const MSG*>(lParam);
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && msg.hwnd == g_hSpiedWindow &&
+        (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK)) {
+        g_buttonMessages.push_back(msg.message);
+    }
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+void SendMouse(DWORD dwFlags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = dwFlags;
+    ASSERT_EQ(SendInput(1, &input, sizeof input), 1u);
+}
+
+// Two presses of the real mouse on one image button, the second straight after the first:
+// the system makes a double click of it, and it must act as a press does.
+TEST_F(MainDlgTest, AQuickSecondPressOfAnImageButtonActsAsWell) {
+    Open();
+    SetWindowPos(m_hDlg, HWND_TOP, 300, 200, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(m_hDlg);
+    UpdateWindow(m_hDlg);
+    PumpWaitingMessages();
+    Enter(L"10", L"10");
+    const struct {
+        ImageButton button;
+        std::function<int()> count; // what each press of it adds one to
+    } kCases[] = {
+        {ImageButton::Add, [&] { return m_list.GetItemCount(); }},
+        {ImageButton::Open, [&] { return m_pDlg->m_nFileDialogs; }},
+        {ImageButton::Save, [&] { return m_pDlg->m_nFileDialogs; }}, // the list has rows now
+    };
+    const HHOOK hHook =
+        SetWindowsHookExW(WH_GETMESSAGE, SpyOnButtons, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+    g_hSpiedWindow = m_hDlg;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.button));
+        const lumisect::RectEdges& rect = lumisect::ImageButtonRect(c.button);
+        POINT screen{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ClientToScreen(m_hDlg, &screen);
+        SetCursorPos(screen.x, screen.y);
+        SendMouse(MOUSEEVENTF_MOVE);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+        g_buttonMessages.clear();
+        const int nBefore = c.count();
+        for (int n = 0; n < 2; ++n) {
+            SendMouse(MOUSEEVENTF_LEFTDOWN);
+            SendMouse(MOUSEEVENTF_LEFTUP);
+        }
+        PumpUntil([&] { return g_buttonMessages.size() >= 2; });
+        PumpWaitingMessages();
+        EXPECT_EQ(g_buttonMessages, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}));
+        EXPECT_EQ(c.count() - nBefore, 2);
+    }
+    g_hSpiedWindow = nullptr;
+    UnhookWindowsHookEx(hHook);
 }
 
 TEST_F(MainDlgTest, EnterStaysAndEscapeLeavesStoringTheSettings) {

@@ -6,6 +6,7 @@
 #include "tooltip/RichToolTip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -176,6 +177,28 @@ TEST_F(MainDlgTipsTest, ThePartListAnswersAllOverItAndShowWithoutAResult) {
     ASSERT_FALSE(m_pDlg->IsResultReady());
     EXPECT_EQ(Tip().FindToolAtPoint(Centre(ImageButton::Show)), 7);
     EXPECT_EQ(Tip().FindToolAtPoint(Centre(ImageButton::Exit)), 11);
+}
+
+// The mouse goes from the Exit button straight off the dialog: no move reaches the dialog
+// any more, and the tip goes with the mouse all the same, long before its time-out.
+TEST_F(MainDlgTipsTest, TheTipGoesWhenTheMouseLeavesTheDialog) {
+    OpenActive();
+    RestAt({20, 200});
+    RestAt(Centre(ImageButton::Exit));
+    FireShowTimer();
+    ASSERT_TRUE(TipVisible());
+    ASSERT_EQ(Tip().GetCurrentTip().text.rfind(TitleOf(L"Exit"), 0), 0u);
+    RECT window{};
+    GetWindowRect(m_hDlg, &window);
+    SetCursorPos(window.right + 40, window.top + 30);
+    EXPECT_TRUE(PumpUntil([&] { return !TipVisible(); }, std::chrono::milliseconds(3000)));
+    EXPECT_EQ(Tip().GetPendingTool(), -1);
+
+    // Back over the dialog, the tips answer as before.
+    RestAt({20, 200});
+    RestAt(Centre(ImageButton::Exit));
+    FireShowTimer();
+    EXPECT_TRUE(TipVisible());
 }
 
 } // namespace

@@ -39,7 +39,7 @@ struct DeviceLog {
     std::wstring documentName;
     DWORD dwDocumentType = 0;
     bool bOutputOrDatatype = false;
-    std::string failing; // "StartDoc", "StartPage" or "EndPage"
+    std::string failing; // "StartDoc", "StartPage", "EndPage" or "EndDoc"
     int nFailingAt = 0;  // the failing call's 1-based count among its kind
 };
 
@@ -669,6 +669,46 @@ TEST_F(ResultDlgPrintTest, AFailedPageIsReportedAndEndsTheJob) {
     EXPECT_TRUE(g_boxes[0].bStop);
     ASSERT_EQ(m_pDlg->m_recordings.size(), 1u);
     ExpectEverythingReleased(m_pDlg->m_recordings[0]);
+}
+
+// Whatever call fails after the document started, the user hears of it: a page of the
+// table as a pane page, the end of the document (where a print service that has gone shows
+// itself) as the document that cannot be printed.
+TEST_F(ResultDlgPrintTest, AFailureOfTheTableOrOfTheDocumentsEndIsReported) {
+    const wchar_t* const kPage = L"An unexpected error occurred during the process!";
+    const wchar_t* const kDocument =
+        L"An unexpected error occurred during the process!\nCannot print the document";
+    const struct {
+        int nButton;
+        bool bPartList;
+        const char* pszFailing;
+        int nFailingAt;
+        const wchar_t* pszText;
+        const char* pszLastCall;
+    } kCases[] = {
+        {IDC_PRINT_THIS_PANE, false, "EndDoc", 1, kDocument, "EndDoc"},
+        {IDC_PRINT_EACH_PANE, true, "EndDoc", 1, kDocument, "EndDoc"},
+        {IDC_PRINT_THIS_PANE, true, "StartPage", 2, kPage, "AbortDoc"}, // the table's first
+        {IDC_PRINT_EACH_PANE, true, "EndPage", 4, kPage, "AbortDoc"},   // the table's second
+    };
+    Open();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.pszFailing) + std::to_string(c.nFailingAt));
+        Check(IDC_PRINT_PART_LIST, c.bPartList);
+        *m_pDlg->m_pLog = DeviceLog{};
+        m_pDlg->m_pLog->failing = c.pszFailing;
+        m_pDlg->m_pLog->nFailingAt = c.nFailingAt;
+        m_pDlg->m_recordings.clear();
+        const lumisect_test::CBoxWatcher boxes;
+        Press(c.nButton);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, c.pszText);
+        EXPECT_TRUE(g_boxes[0].bStop);
+        EXPECT_EQ(m_pDlg->m_pLog->calls.back(), c.pszLastCall);
+        ASSERT_EQ(m_pDlg->m_recordings.size(), 1u);
+        ExpectEverythingReleased(m_pDlg->m_recordings[0]);
+    }
 }
 
 TEST_F(ResultDlgPrintTest, EachPaneWithTheTableFillsItsPages) {

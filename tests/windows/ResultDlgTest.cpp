@@ -841,6 +841,51 @@ TEST_F(ResultDlgTest, EveryDrawnPieceHasItsTipAndARedrawReplacesThem) {
     EXPECT_EQ(tip.FindToolAtPoint({10, 10}), -1) << "outside the drawn pane";
 }
 
+// Parts of 5 x 5 on a main pane of 10000 x 10000 are a fifth of a pixel wide on screen.
+// Their tips still answer over a pixel of their own, and only there: the scraps keep their
+// tips, and beside the drawing no tip answers.
+TEST_F(ResultDlgTest, APieceNarrowerThanAPixelTakesOverNoOtherTip) {
+    Load(lumisect::test::Calculate(10000, 10000, 0, {{5, 5, "No"}, {5, 5, "No"}}));
+    Open();
+    const ExpectedDrawing drawing = ExpectNow({true, false, DimensionFormat::Decimal});
+    CRichToolTip& tip = m_pDlg->GetToolTip();
+    for (int n = 0; n < tip.GetToolCount(); ++n) {
+        TipTool tool;
+        ASSERT_TRUE(tip.GetToolRecord(n, tool));
+        EXPECT_FALSE(IsRectEmpty(&tool.rect)) << n;
+    }
+    // The text of the tip that answers at a client point; empty when none does.
+    const auto tipAt = [&](POINT point) {
+        TipTool tool;
+        return tip.GetToolRecord(tip.FindToolAtPoint(point), tool) ? tool.text : L"";
+    };
+    int nParts = 0;
+    int nScraps = 0;
+    for (const LayoutPiece& piece : drawing.pieces) {
+        const RectEdges& rect = piece.rect;
+        const std::wstring text = Widen(lumisect::PieceTipText(piece, DimensionFormat::Decimal));
+        if (piece.kind == PieceKind::Part) {
+            ++nParts;
+            EXPECT_EQ(rect.left, rect.right) << "the part is to be under a pixel wide";
+            continue;
+        }
+        // The scrap beside the parts is under a pixel wide as well, and shares its one
+        // pixel with the big scrap drawn before it.
+        if (rect.left == rect.right) {
+            continue;
+        }
+        ++nScraps;
+        const POINT centre{(rect.left + rect.right) / 2 + 20, (rect.top + rect.bottom) / 2 + 20};
+        EXPECT_EQ(tipAt(centre), text) << piece.index;
+    }
+    EXPECT_EQ(nParts, 2);
+    EXPECT_GE(nScraps, 1);
+    RECT line{265, 150, 1, 1}; // on the dialog right of the etched line, off every control
+    MapDialogRect(m_hDlg, &line);
+    EXPECT_EQ(tipAt({line.left + 3, line.top}), L"") << "right of the line";
+    EXPECT_EQ(tipAt({10, 10}), L"") << "outside the drawn pane";
+}
+
 TEST_F(ResultDlgTest, ATurnedPartsTipGivesItsEnteredHeightAsWidth) {
     Load(DecimalJob());
     // The first plan and pane with a part placed turned.
