@@ -26,13 +26,16 @@
 
 namespace {
 
-// The main dialog with Open's file dialog answered by the chosen path.
+// The main dialog with the file dialogs of Open and Save answered by the paths given.
 class CTimedMainDlg : public CMainDlg {
 public:
-    std::wstring m_strFile;
+    std::wstring m_strOpenFile;
+    std::wstring m_strSaveFile;
 
 protected:
-    std::optional<std::wstring> ChoosePartListFile(PartListDialog) override { return m_strFile; }
+    std::optional<std::wstring> ChoosePartListFile(PartListDialog kind) override {
+        return kind == PartListDialog::Open ? m_strOpenFile : m_strSaveFile;
+    }
 };
 
 double Now() {
@@ -126,7 +129,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path file = WriteFullListFile();
 
     CTimedMainDlg dlg;
-    dlg.m_strFile = file.wstring();
+    const std::filesystem::path saved = file.parent_path() / L"lumisect-timing-saved.txt";
+    dlg.m_strOpenFile = file.wstring();
+    dlg.m_strSaveFile = saved.wstring();
     if (!Check(dlg.Create(nullptr), "the main dialog did not open")) {
         return 1;
     }
@@ -179,6 +184,18 @@ int main(int argc, char** argv) {
     Print(toFractional);
     Print(toDecimal);
 
+    Figure save{"save 32767 rows", {}};
+    time(save, [] {}, [&] { Command(hDlg, ID_SAVE); });
+    bOk &= Check(std::filesystem::file_size(saved) > 32767 * 8, "Save wrote no full list");
+
+    Figure remove{"delete the first of 32767 rows", {}};
+    time(remove, [&] {
+        Command(hDlg, ID_OPEN);
+        ListView_SetItemState(hList, 0, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    }, [&] { Command(hDlg, ID_DELETE); });
+    bOk &= Check(rowCount() == lumisect::kMaxListRows - 1, "Delete did not take one row");
+
     Figure clear{"New on 32767 rows", {}};
     time(clear, [&] { Command(hDlg, ID_OPEN); }, [&] { Command(hDlg, ID_NEW); });
 
@@ -198,6 +215,7 @@ int main(int argc, char** argv) {
     KillTimer(nullptr, nTimer);
     Print(countAdds);
 
+    // Each press a command of its own, drawn before the next.
     Figure presses{"200 presses of Add, each painted", {}};
     time(presses, [&] { Command(hDlg, ID_NEW); }, [&] {
         for (int n = 0; n < 200; ++n) {
@@ -209,6 +227,7 @@ int main(int argc, char** argv) {
 
     dlg.DestroyWindow();
     std::filesystem::remove(file);
+    std::filesystem::remove(saved);
     OleUninitialize();
     return bOk ? 0 : 1;
 }
