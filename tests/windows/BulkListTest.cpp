@@ -1,7 +1,7 @@
-// The commands that change many rows of the part list at once: Open, the display format
+// The commands that go through many rows of the part list at once: Open, the display format
 // switch, New, the count dialog's copies and Save. They show the wait cursor while they
-// work, change the list with its drawing off and have it drawn once at the end; a full list
-// comes out of them row for row as a short one does.
+// work; those that change the list change it with its drawing off and have it drawn once at
+// the end. A full list comes out of them row for row as a short one does.
 #include "MainDlgHarness.h"
 
 #include "app/PartRowText.h"
@@ -18,8 +18,8 @@ using lumisect::DimensionFormat;
 using lumisect::ImageButton;
 
 // ---------------------------------------------------------------------------------------
-// What the list control is sent, seen by a hook on the test's thread: each change of its
-// rows with the cursor and the drawing state of the moment.
+// What the list control is sent, seen by a hook on the test's thread: each change or reading
+// of its rows with the cursor and the drawing state of the moment.
 
 struct ListChange {
     UINT nMsg;
@@ -43,6 +43,7 @@ LRESULT CALLBACK WatchList(int nCode, WPARAM wParam, LPARAM lParam) {
         case LVM_SETITEMTEXTW:
         case LVM_DELETEITEM:
         case LVM_DELETEALLITEMS:
+        case LVM_GETITEMTEXTW:
             g_changes.push_back(
                 {sent->message, GetCursor() == LoadCursorW(nullptr, IDC_WAIT), g_bRedrawOff});
             break;
@@ -130,6 +131,7 @@ protected:
 TEST_F(BulkListTest, LongCommandsShowTheWaitCursorAndDrawTheListOnceAtTheEnd) {
     Open();
     const CTempFile file(PartListText(300));
+    const CTempFile saved("");
     const HWND hList = Item(IDC_LIST_PARTS);
     const HCURSOR hArrow = LoadCursorW(nullptr, IDC_ARROW);
     const UINT_PTR nTimer = SetTimer(nullptr, 0, 15, AnswerCountDialog);
@@ -138,12 +140,19 @@ TEST_F(BulkListTest, LongCommandsShowTheWaitCursorAndDrawTheListOnceAtTheEnd) {
     struct Case {
         const char* name;
         std::function<void()> run;
-        std::size_t nChangesBefore; // list changes allowed before the wait cursor shows
+        std::size_t nChangesBefore; // list messages allowed before the wait cursor shows
+        bool bChangesRows = true;   // or reads them only, and need not stop the drawing
     };
     const Case cases[] = {
         {"Open", [&] { OpenFile(file); }, 0},
         {"switch to fractional", [&] { Press(ImageButton::Fractional); }, 0},
         {"switch to decimal", [&] { Press(ImageButton::Decimal); }, 0},
+        {"Save", [&] {
+             m_pDlg->m_chooseFile = [&saved](PartListDialog) {
+                 return std::optional<std::wstring>(saved.Path());
+             };
+             Press(ImageButton::Save);
+         }, 0, false},
         {"New", [&] { Press(ImageButton::New); }, 0},
         // The first copy is added as Add adds it, message and all: its four cells.
         {"count dialog", [&] {
@@ -163,11 +172,15 @@ TEST_F(BulkListTest, LongCommandsShowTheWaitCursorAndDrawTheListOnceAtTheEnd) {
         }
         ASSERT_GT(g_changes.size(), c.nChangesBefore);
         for (std::size_t n = c.nChangesBefore; n < g_changes.size(); ++n) {
-            ASSERT_TRUE(g_changes[n].bWaitCursor) << "change " << n;
-            ASSERT_TRUE(g_changes[n].bRedrawOff) << "change " << n;
+            ASSERT_TRUE(g_changes[n].bWaitCursor) << "message " << n;
+            ASSERT_EQ(g_changes[n].bRedrawOff, c.bChangesRows) << "message " << n;
         }
         // The cursor is back, the list draws again and has all of it to draw.
         EXPECT_EQ(GetCursor(), hArrow);
+        if (!c.bChangesRows) {
+            EXPECT_TRUE(g_redraws.empty());
+            continue;
+        }
         ASSERT_FALSE(g_redraws.empty());
         EXPECT_EQ(g_redraws.back(), static_cast<WPARAM>(TRUE));
         EXPECT_NE(GetUpdateRect(hList, nullptr, FALSE), FALSE);
@@ -175,6 +188,11 @@ TEST_F(BulkListTest, LongCommandsShowTheWaitCursorAndDrawTheListOnceAtTheEnd) {
     KillTimer(nullptr, nTimer);
     EXPECT_EQ(m_list.GetItemCount(), 50);
     EXPECT_EQ(Rows().back(), (std::vector<std::wstring>{L"50", L"250", L"120.5", L"No"}));
+    // The list has scrolled to the last copy, as it does to each part added.
+    const auto nTop = static_cast<int>(SendMessageW(hList, LVM_GETTOPINDEX, 0, 0));
+    const auto nPerPage = static_cast<int>(SendMessageW(hList, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_GT(nTop, 0);
+    EXPECT_GE(nTop + nPerPage, 50);
 }
 
 TEST_F(BulkListTest, AFullListOpensAndSwitchesRowForRow) {
