@@ -28,18 +28,21 @@ public:
         ReleaseSRWLockShared(&m_lock);
         return pWindow;
     }
-    // False when the window has an object already, or there is no memory for the entry.
-    bool Add(HWND hWnd, CWindow* pWindow) noexcept {
+    // The window's object from now on, in place of any it had; false when there is no
+    // memory for the entry.
+    bool Set(HWND hWnd, CWindow* pWindow) noexcept {
         AcquireSRWLockExclusive(&m_lock);
-        bool bAdded = false;
+        bool bSet = false;
         try {
-            bAdded = m_objects.emplace(hWnd, pWindow).second;
+            m_objects.insert_or_assign(hWnd, pWindow);
+            bSet = true;
         } catch (const std::bad_alloc&) {
-            bAdded = false;
+            bSet = false;
         }
         ReleaseSRWLockExclusive(&m_lock);
-        return bAdded;
+        return bSet;
     }
+    // Takes the window's entry out if it is still this object's.
     void Remove(HWND hWnd, const CWindow* pWindow) noexcept {
         AcquireSRWLockExclusive(&m_lock);
         const auto found = m_objects.find(hWnd);
@@ -324,7 +327,7 @@ void CWindow::BindNewWindow(HWND hWnd) noexcept {
 
 void CWindow::BindHandle(HWND hWnd) noexcept {
     m_hWnd = hWnd;
-    m_bBound = Objects().Add(hWnd, this);
+    m_bBound = Objects().Set(hWnd, this);
 }
 
 void CWindow::UnbindHandle() noexcept {
