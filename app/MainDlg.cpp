@@ -443,7 +443,8 @@ void CMainDlg::OnAddRepeated() {
     const int nCopies = dlgCount.m_nCount;
     // The first copy shows what the checks of the entry say, as Add does; the same entry
     // passes them again for every further copy the list has room for. Those go in with the
-    // wait cursor and the list drawn once, at the end; a list that fills up then says so.
+    // wait cursor and the list drawn once, at the end, where the list then scrolls to; a list
+    // that fills up says so after that.
     if (nCopies <= 0 || !OnAdd()) {
         return;
     }
@@ -458,6 +459,8 @@ void CMainDlg::OnAddRepeated() {
             }
         }
     }
+    // The list scrolls to the last copy once it is drawn again.
+    m_listParts.EnsureVisible(m_listParts.GetItemCount() - 1, true);
     if (nAdded < nCopies) {
         OnAdd();
     }

@@ -30,6 +30,7 @@ HWND g_hWatchedList = nullptr;
 bool g_bRedrawOff = false;
 std::vector<ListChange> g_changes;
 std::vector<WPARAM> g_redraws;
+bool g_bPaintedSinceRedraw = false; // a paint came straight through after drawing went on
 
 LRESULT CALLBACK WatchList(int nCode, WPARAM wParam, LPARAM lParam) {
     const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
@@ -38,6 +39,10 @@ LRESULT CALLBACK WatchList(int nCode, WPARAM wParam, LPARAM lParam) {
         case WM_SETREDRAW:
             g_bRedrawOff = sent->wParam == FALSE;
             g_redraws.push_back(sent->wParam);
+            g_bPaintedSinceRedraw = false;
+            break;
+        case WM_PAINT:
+            g_bPaintedSinceRedraw = !g_bRedrawOff && !g_redraws.empty();
             break;
         case LVM_INSERTITEMW:
         case LVM_SETITEMTEXTW:
@@ -62,6 +67,7 @@ public:
         g_bRedrawOff = false;
         g_changes.clear();
         g_redraws.clear();
+        g_bPaintedSinceRedraw = false;
     }
     ~CListWatcher() {
         UnhookWindowsHookEx(m_hHook);
@@ -175,7 +181,8 @@ TEST_F(BulkListTest, LongCommandsShowTheWaitCursorAndDrawTheListOnceAtTheEnd) {
             ASSERT_TRUE(g_changes[n].bWaitCursor) << "message " << n;
             ASSERT_EQ(g_changes[n].bRedrawOff, c.bChangesRows) << "message " << n;
         }
-        // The cursor is back, the list draws again and has all of it to draw.
+        // The cursor is back, the list draws again and has all of it to draw, unless it has
+        // been drawn already (scrolling draws at once).
         EXPECT_EQ(GetCursor(), hArrow);
         if (!c.bChangesRows) {
             EXPECT_TRUE(g_redraws.empty());
@@ -183,7 +190,7 @@ TEST_F(BulkListTest, LongCommandsShowTheWaitCursorAndDrawTheListOnceAtTheEnd) {
         }
         ASSERT_FALSE(g_redraws.empty());
         EXPECT_EQ(g_redraws.back(), static_cast<WPARAM>(TRUE));
-        EXPECT_NE(GetUpdateRect(hList, nullptr, FALSE), FALSE);
+        EXPECT_TRUE(GetUpdateRect(hList, nullptr, FALSE) != FALSE || g_bPaintedSinceRedraw);
     }
     KillTimer(nullptr, nTimer);
     EXPECT_EQ(m_list.GetItemCount(), 50);
