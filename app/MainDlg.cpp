@@ -9,6 +9,7 @@
 #include "res/resource.h"
 #include "result/AboutDlg.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -468,10 +469,29 @@ bool CMainDlg::OnAdd() {
 void CMainDlg::OnAddRepeated() {
     CPartCountDlg dlgCount;
     dlgCount.DoModal(GetHwnd());
-    for (int n = 0; n < dlgCount.m_nCount; ++n) {
-        if (!OnAdd()) {
-            break;
+    const int nCopies = dlgCount.m_nCount;
+    // The first copy shows what the checks of the entry say, as Add does; the same entry
+    // passes them again for every further copy the list has room for. Those go in with the
+    // wait cursor and the list drawn once, at the end, where the list then scrolls to; a list
+    // that fills up says so after that.
+    if (nCopies <= 0 || !OnAdd()) {
+        return;
+    }
+    int nAdded = 1;
+    {
+        const CWaitCursor wait;
+        const CRedrawOff redraw(m_listParts);
+        for (; nAdded < nCopies && m_listParts.GetItemCount() < lumisect::kMaxListRows;
+             ++nAdded) {
+            if (!OnAdd()) {
+                return;
+            }
         }
+    }
+    // The list scrolls to the last copy once it is drawn again.
+    m_listParts.EnsureVisible(m_listParts.GetItemCount() - 1, true);
+    if (nAdded < nCopies) {
+        OnAdd();
     }
 }
 
@@ -496,6 +516,7 @@ void CMainDlg::OnDelete() {
     if (nRow < 0) {
         return;
     }
+    const CRedrawOff redraw(m_listParts);
     m_listParts.DeleteItem(nRow);
     MarkRowsChanged();
     const int nCount = m_listParts.GetItemCount();
@@ -505,7 +526,11 @@ void CMainDlg::OnDelete() {
 }
 
 void CMainDlg::OnNew() {
-    m_listParts.DeleteAllItems();
+    {
+        const CWaitCursor wait;
+        const CRedrawOff redraw(m_listParts);
+        m_listParts.DeleteAllItems();
+    }
     PostKillFocusToCellEditors();
     SetResultReady(false);
     MarkListClean();
@@ -595,12 +620,32 @@ void CMainDlg::InvalidateButton(ImageButton button) {
 // Part list files
 
 void CMainDlg::LoadPartList(const std::wstring& strPath) {
-    m_listParts.DeleteAllItems();
-    m_editMainWidth.SetText(L"");
-    m_editMainHeight.SetText(L"");
+    // Emptying and filling a long list takes a while: the wait cursor shows, and the list is
+    // drawn once, filled. The messages come after that, with the cursor back.
+    lumisect::PartListReadResult read;
+    std::size_t nRows = 0;
+    {
+        const CWaitCursor wait;
+        const CRedrawOff redraw(m_listParts);
+        m_listParts.DeleteAllItems();
+        m_editMainWidth.SetText(L"");
+        m_editMainHeight.SetText(L"");
 
-    const lumisect::PartListReadResult read = lumisect::ReadPartListFile(
-        std::filesystem::path(strPath), g_process.job.mainWidth, g_process.job.mainHeight);
+        read = lumisect::ReadPartListFile(std::filesystem::path(strPath),
+                                          g_process.job.mainWidth, g_process.job.mainHeight);
+        if (read.error == lumisect::PartListError::None) {
+            g_process.job.mainWidth = read.content.mainWidth;
+            g_process.job.mainHeight = read.content.mainHeight;
+            ShowMainPaneFields(read.content.mainWidth, read.content.mainHeight);
+            nRows = std::min(read.content.parts.size(),
+                             static_cast<std::size_t>(lumisect::kMaxListRows));
+            m_listParts.ReserveItems(static_cast<int>(nRows));
+            for (std::size_t n = 0; n < nRows; ++n) {
+                const lumisect::PartListEntry& entry = read.content.parts[n];
+                AppendRow({entry.width, entry.height, entry.rotationAllowed});
+            }
+        }
+    }
     if (read.error != lumisect::PartListError::None) {
         const wchar_t* pszCaption =
             read.error == lumisect::PartListError::WrongFormat ? L"ERROR" : L"Lumisect";
@@ -609,18 +654,10 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
         MarkListClean();
         return;
     }
-    g_process.job.mainWidth = read.content.mainWidth;
-    g_process.job.mainHeight = read.content.mainHeight;
-    ShowMainPaneFields(read.content.mainWidth, read.content.mainHeight);
-    m_listParts.Send(WM_SETREDRAW, FALSE);
-    for (const lumisect::PartListEntry& entry : read.content.parts) {
-        if (IsListFull()) {
-            break;
-        }
-        AppendRow({entry.width, entry.height, entry.rotationAllowed});
+    // The parts the list has no room for are left out, out loud.
+    if (read.content.parts.size() > nRows) {
+        IsListFull();
     }
-    m_listParts.Send(WM_SETREDRAW, TRUE);
-    m_listParts.Invalidate();
     SetResultReady(false);
     MarkListClean();
 }
@@ -663,6 +700,8 @@ void CMainDlg::ToggleDimensionFormat() {
 }
 
 void CMainDlg::ConvertListDimensions() {
+    const CWaitCursor wait;
+    const CRedrawOff redraw(m_listParts);
     const DimensionFormat format = g_process.dimensionFormat;
     const int nCount = m_listParts.GetItemCount();
     for (int n = 0; n < nCount; ++n) {

@@ -31,12 +31,17 @@ bool CMainDlg::SavePartList() {
         return false;
     }
     const MainPaneSize mainPane = ReadMainPaneFields();
-    const std::vector<lumisect::PartCells> cells = ReadListCells();
-    const std::vector<lumisect::PartRow> rows =
-        lumisect::ReadPartRows(cells, g_process.dimensionFormat);
-    const lumisect::PartListError error = lumisect::WritePartListFile(
-        std::filesystem::path(*strPath),
-        lumisect::PartListOfRows(mainPane.width, mainPane.height, rows));
+    lumisect::PartListError error = lumisect::PartListError::None;
+    {
+        // Every cell of a long list is read back: the wait cursor shows meanwhile.
+        const CWaitCursor wait;
+        const std::vector<lumisect::PartCells> cells = ReadListCells();
+        const std::vector<lumisect::PartRow> rows =
+            lumisect::ReadPartRows(cells, g_process.dimensionFormat);
+        error = lumisect::WritePartListFile(
+            std::filesystem::path(*strPath),
+            lumisect::PartListOfRows(mainPane.width, mainPane.height, rows));
+    }
     if (error != lumisect::PartListError::None) {
         // Nothing was written, and the main pane is not taken over.
         ShowMessage(GetHwnd(), Widen(lumisect::PartListErrorText(error)),

@@ -63,6 +63,10 @@ public:
     int GetColumnWidth(int nColumn) const noexcept;
 
     int GetItemCount() const noexcept { return static_cast<int>(Send(LVM_GETITEMCOUNT)); }
+    // Makes room for nCount rows ahead of inserting them one by one.
+    void ReserveItems(int nCount) const noexcept {
+        Send(LVM_SETITEMCOUNT, static_cast<WPARAM>(nCount));
+    }
     // Returns the new row's index, -1 on failure.
     int InsertItem(int nRow, const std::wstring& text) const noexcept;
     bool DeleteItem(int nRow) const noexcept;
@@ -91,4 +95,37 @@ public:
     bool Play(int nFrom = 0, int nTo = -1, int nRepeat = -1) const noexcept;
     bool Stop() const noexcept { return Send(ACM_STOP) != FALSE; }
     void Close() const noexcept { Send(ACM_OPENW, 0, 0); }
+};
+
+// The wait cursor while it lives, for a command the user waits for: shown at once, and the
+// cursor there was before put back at the end.
+class CWaitCursor {
+public:
+    CWaitCursor() noexcept : m_hPrevious(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~CWaitCursor() { SetCursor(m_hPrevious); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR m_hPrevious;
+};
+
+// A window that is not drawn while it lives, for a change of many rows at once: each change
+// would draw on its own, and the list control takes its scroll bars up to date at each one.
+// At the end the window is drawn once, whole. Not nested: the inner one would turn drawing
+// on again.
+class CRedrawOff {
+public:
+    explicit CRedrawOff(const CWindow& window) noexcept : m_window(window) {
+        m_window.Send(WM_SETREDRAW, FALSE);
+    }
+    ~CRedrawOff() {
+        m_window.Send(WM_SETREDRAW, TRUE);
+        m_window.Invalidate();
+    }
+    CRedrawOff(const CRedrawOff&) = delete;
+    CRedrawOff& operator=(const CRedrawOff&) = delete;
+
+private:
+    const CWindow& m_window;
 };

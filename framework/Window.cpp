@@ -4,16 +4,63 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// The object of a bound window, and for a subclassed one the procedure it had. The procedure
-// is also kept on the window so that messages can still reach it if another subclass was put
-// over ours and ours could not be taken out again.
-constexpr const wchar_t* kObjectProperty = L"Lumisect.Object";
+// For a subclassed window the procedure it had. It is kept on the window so that messages can
+// still reach it if another subclass was put over ours and ours could not be taken out again.
 constexpr const wchar_t* kPrevProcProperty = L"Lumisect.PrevProc";
+
+// The object of each bound window of the process. Every message a bound window gets looks
+// its object up here, so the table stays in the process: a window property is asked of the
+// window server on every read under wine, a few microseconds that a list of thousands of
+// rows pays on each of its messages.
+class CObjectTable {
+public:
+    CWindow* Find(HWND hWnd) noexcept {
+        AcquireSRWLockShared(&m_lock);
+        const auto found = m_objects.find(hWnd);
+        CWindow* const pWindow = found != m_objects.end() ? found->second : nullptr;
+        ReleaseSRWLockShared(&m_lock);
+        return pWindow;
+    }
+    // The window's object from now on, in place of any it had; false when there is no
+    // memory for the entry.
+    bool Set(HWND hWnd, CWindow* pWindow) noexcept {
+        AcquireSRWLockExclusive(&m_lock);
+        bool bSet = false;
+        try {
+            m_objects.insert_or_assign(hWnd, pWindow);
+            bSet = true;
+        } catch (const std::bad_alloc&) {
+            bSet = false;
+        }
+        ReleaseSRWLockExclusive(&m_lock);
+        return bSet;
+    }
+    // Takes the window's entry out if it is still this object's.
+    void Remove(HWND hWnd, const CWindow* pWindow) noexcept {
+        AcquireSRWLockExclusive(&m_lock);
+        const auto found = m_objects.find(hWnd);
+        if (found != m_objects.end() && found->second == pWindow) {
+            m_objects.erase(found);
+        }
+        ReleaseSRWLockExclusive(&m_lock);
+    }
+
+private:
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    std::unordered_map<HWND, CWindow*> m_objects;
+};
+
+CObjectTable& Objects() noexcept {
+    static CObjectTable s_objects;
+    return s_objects;
+}
 
 // The object whose CreateEx is running on this thread: WM_NCCREATE binds only that one, so
 // a window of one of our classes made some other way (a dialog template, a stray
@@ -74,7 +121,7 @@ CWindow* CWindow::FromHandle(HWND hWnd) noexcept {
     if (hWnd == nullptr) {
         return nullptr;
     }
-    return static_cast<CWindow*>(GetPropW(hWnd, kObjectProperty));
+    return Objects().Find(hWnd);
 }
 
 void CWindow::Attach(HWND hWnd) noexcept {
@@ -280,7 +327,7 @@ void CWindow::BindNewWindow(HWND hWnd) noexcept {
 
 void CWindow::BindHandle(HWND hWnd) noexcept {
     m_hWnd = hWnd;
-    m_bBound = SetPropW(hWnd, kObjectProperty, this) != FALSE;
+    m_bBound = Objects().Set(hWnd, this);
 }
 
 void CWindow::UnbindHandle() noexcept {
@@ -289,7 +336,7 @@ void CWindow::UnbindHandle() noexcept {
 
 void CWindow::ReleaseWindow() noexcept {
     if (m_hWnd != nullptr && m_bBound) {
-        RemovePropW(m_hWnd, kObjectProperty);
+        Objects().Remove(m_hWnd, this);
         if (m_pfnPrevProc != nullptr && GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC) ==
                                             reinterpret_cast<LONG_PTR>(&CWindow::WindowProc)) {
             SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnPrevProc));
