@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/PartRowText.h"
-#include "measure/FractionFields.h"
+#include "measure/RectEdges.h"
 
 #include <string>
 #include <string_view>

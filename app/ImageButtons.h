@@ -4,7 +4,7 @@
 #pragma once
 
 #include "measure/DimensionText.h"
-#include "measure/FractionFields.h"
+#include "measure/RectEdges.h"
 
 #include <array>
 #include <optional>

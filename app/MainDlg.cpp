@@ -33,10 +33,6 @@ constexpr std::uint8_t kMainHeightEdited = 2;
 constexpr const wchar_t* kUnsavedListQuestion =
     L"The part list has changes that are not saved. Save them?";
 
-RECT ToRect(const lumisect::RectEdges& edges) {
-    return RECT{edges.left, edges.top, edges.right, edges.bottom};
-}
-
 // The commands of the menu-less dialog: the accelerators and the tests send them.
 struct CommandEntry {
     int nId;

@@ -8,16 +8,9 @@
 
 #include "app/CellEditing.h"
 #include "app/ProcessData.h"
+#include "framework/Gdi.h"
 #include "framework/Text.h"
 #include "res/resource.h"
-
-namespace {
-
-RECT ToRect(const lumisect::RectEdges& edges) {
-    return RECT{edges.left, edges.top, edges.right, edges.bottom};
-}
-
-} // namespace
 
 void CMainDlg::OnDblClickList(int nRow, int nColumn) {
     // A double click that brought no focus change (one sent by a program) finds the last
@@ -33,8 +26,7 @@ void CMainDlg::OnDblClickList(int nRow, int nColumn) {
     if (!m_listParts.GetSubItemRect(nRow, nColumn, rcCell)) {
         return;
     }
-    const RECT rect = ToRect(lumisect::CellEditorRect(
-        editor, {rcCell.left, rcCell.top, rcCell.right, rcCell.bottom}));
+    const RECT rect = ToRect(lumisect::CellEditorRect(editor, ToRectEdges(rcCell)));
     const std::wstring strText = m_listParts.GetItemText(nRow, nColumn);
     if (editor == lumisect::CellEditor::Rotation) {
         OpenCellCombo(rect, strText);

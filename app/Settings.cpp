@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "framework/Registry.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -10,31 +12,6 @@ static_assert(std::endian::native == std::endian::little,
 static_assert(sizeof(float) == 4);
 
 namespace {
-
-// A registry key handle closed with the object.
-class CRegKey {
-public:
-    CRegKey() noexcept = default;
-    ~CRegKey() {
-        if (m_hKey != nullptr) {
-            RegCloseKey(m_hKey);
-        }
-    }
-    CRegKey(const CRegKey&) = delete;
-    CRegKey& operator=(const CRegKey&) = delete;
-
-    bool Open(HKEY hRoot, REGSAM access) noexcept {
-        return RegOpenKeyExW(hRoot, settings_store::kKeyPath, 0, access, &m_hKey) == ERROR_SUCCESS;
-    }
-    bool Create(HKEY hRoot, REGSAM access) noexcept {
-        return RegCreateKeyExW(hRoot, settings_store::kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               access, nullptr, &m_hKey, nullptr) == ERROR_SUCCESS;
-    }
-    HKEY Get() const noexcept { return m_hKey; }
-
-private:
-    HKEY m_hKey = nullptr;
-};
 
 // Reads a value of exactly nSize bytes; a shorter or longer one is left alone, since its
 // bytes would not be the number it claims to hold.
@@ -92,7 +69,7 @@ bool LoadSettingsFrom(LumisectSettings& settings, std::span<const HKEY> roots) {
     bool bAnyOpened = false;
     for (const HKEY hRoot : roots) {
         CRegKey key;
-        if (key.Open(hRoot, KEY_READ)) {
+        if (key.Open(hRoot, settings_store::kKeyPath, KEY_READ)) {
             bAnyOpened = true;
             ReadValues(key.Get(), settings);
         }
@@ -105,7 +82,8 @@ bool SaveSettingsTo(const LumisectSettings& settings, std::wstring_view fullPath
     const std::wstring path = CutFullPath(fullPath);
     for (std::size_t i = 0; i < roots.size(); ++i) {
         CRegKey key;
-        if (key.Create(roots[i], KEY_ALL_ACCESS) && WriteValues(key.Get(), settings, path)) {
+        if (key.Create(roots[i], settings_store::kKeyPath, KEY_ALL_ACCESS) &&
+            WriteValues(key.Get(), settings, path)) {
             // Values an earlier save had to leave under a later root would otherwise win over
             // these at the next start.
             for (std::size_t later = i + 1; later < roots.size(); ++later) {

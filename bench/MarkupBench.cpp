@@ -50,8 +50,8 @@ void LayOutTheTip(benchmark::State& state, bool measure) {
     const std::vector<NamedImage> named;
     const MarkupContext context{font, colours, widths, heights, named};
     NullCanvas canvas;
-    const MarkupSize size = RenderMarkup(canvas, context, MarkupRect{}, kTip, true);
-    const MarkupRect rect{0, 0, size.cx, size.cy};
+    const MarkupSize size = RenderMarkup(canvas, context, RectEdges{}, kTip, true);
+    const RectEdges rect{0, 0, size.cx, size.cy};
     for (auto _ : state) {
         benchmark::DoNotOptimize(RenderMarkup(canvas, context, rect, kTip, measure));
     }

@@ -1,46 +1,20 @@
-// Owners and guards of GDI handles and device contexts. Each owner deletes its handle once
-// and can be moved but not copied; each guard puts back what it changed. They keep the
-// handle they are to release in a member and test it, so a guard that was never given one
-// releases nothing.
+// Owners and guards of GDI handles, icons, image lists and device contexts, and the
+// conversions between the portable core's rectangles and colours and GDI's. Each owner
+// deletes its handle once and can be moved but not copied; each guard puts back what it
+// changed. They keep the handle they are to release in a member and test it, so a guard that
+// was never given one releases nothing.
 #pragma once
+
+#include "framework/OwnedHandle.h"
+#include "measure/RectEdges.h"
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <climits>
-#include <utility>
-
-// One owned handle of type H, released with Free once; movable, not copyable.
-template <class H, auto Free> class COwnedHandle {
-public:
-    COwnedHandle() noexcept = default;
-    explicit COwnedHandle(H hHandle) noexcept : m_hHandle(hHandle) {}
-    ~COwnedHandle() { Reset(); }
-
-    COwnedHandle(const COwnedHandle&) = delete;
-    COwnedHandle& operator=(const COwnedHandle&) = delete;
-    COwnedHandle(COwnedHandle&& other) noexcept : m_hHandle(other.Release()) {}
-    COwnedHandle& operator=(COwnedHandle&& other) noexcept {
-        if (this != &other) {
-            Reset(other.Release());
-        }
-        return *this;
-    }
-
-    H Get() const noexcept { return m_hHandle; }
-    explicit operator bool() const noexcept { return m_hHandle != nullptr; }
-    // Gives the handle up to whoever takes it over (SetWindowRgn owns its region).
-    H Release() noexcept { return std::exchange(m_hHandle, nullptr); }
-    void Reset(H hHandle = nullptr) noexcept {
-        const H hOld = std::exchange(m_hHandle, hHandle);
-        if (hOld != nullptr) {
-            Free(hOld);
-        }
-    }
-
-private:
-    H m_hHandle = nullptr;
-};
+#include <cstdint>
 
 // One owned GDI object of handle type H, deleted with DeleteObject.
 template <class H> using CGdiObject = COwnedHandle<H, &DeleteObject>;
@@ -82,6 +56,25 @@ public:
         return CRgn(CreateRoundRectRgn(rect.left, rect.top, rect.right, rect.bottom,
                                        nEllipseWidth, nEllipseHeight));
     }
+};
+
+// An icon this program made or loaded (not a shared one of LoadIcon), destroyed with it.
+class CIcon : public COwnedHandle<HICON, &DestroyIcon> {
+public:
+    using COwnedHandle::COwnedHandle;
+    // Icon resource nId of the module at cx x cy (0 x 0: the resource's own size); none when
+    // the module has no such icon.
+    CIcon(HINSTANCE hInstance, WORD nId, int cx, int cy) noexcept
+        : COwnedHandle(static_cast<HICON>(
+              LoadImageW(hInstance, MAKEINTRESOURCEW(nId), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR))) {}
+};
+
+// An image list this program created, destroyed with its bitmaps.
+class CImageList : public COwnedHandle<HIMAGELIST, &ImageList_Destroy> {
+public:
+    using COwnedHandle::COwnedHandle;
+    CImageList(int cx, int cy, UINT nFlags, int nInitial, int nGrow) noexcept
+        : COwnedHandle(ImageList_Create(cx, cy, nFlags, nInitial, nGrow)) {}
 };
 
 // Selects a pen, brush, font or bitmap into a device context and selects the previous one
@@ -212,4 +205,18 @@ inline SIZE IconOwnSize(HICON hIcon) {
     const CBitmap mask(info.hbmMask);
     return SIZE{static_cast<LONG>(std::min<DWORD>(info.xHotspot, INT_MAX / 2)) * 2,
                 static_cast<LONG>(std::min<DWORD>(info.yHotspot, INT_MAX / 2)) * 2};
+}
+
+// The core's rectangles and GDI's have the same edges, right and bottom exclusive.
+constexpr RECT ToRect(const lumisect::RectEdges& edges) noexcept {
+    return RECT{edges.left, edges.top, edges.right, edges.bottom};
+}
+constexpr lumisect::RectEdges ToRectEdges(const RECT& rect) noexcept {
+    return lumisect::RectEdges{static_cast<int>(rect.left), static_cast<int>(rect.top),
+                               static_cast<int>(rect.right), static_cast<int>(rect.bottom)};
+}
+
+// The core keeps colours as 0x00BBGGRR, the layout of COLORREF.
+constexpr COLORREF ToColorRef(std::uint32_t colour) noexcept {
+    return static_cast<COLORREF>(colour);
 }

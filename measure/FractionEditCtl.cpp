@@ -13,10 +13,6 @@ namespace {
 constexpr const wchar_t* kCreateClassName = L"Lumisect.FractionEditCtl";
 constexpr UINT kClassStyle = CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
 
-RECT ToRect(const lumisect::RectEdges& edges) noexcept {
-    return RECT{edges.left, edges.top, edges.right, edges.bottom};
-}
-
 bool IsDialogWindow(HWND hWnd) noexcept {
     return GetClassLongPtrW(hWnd, GCW_ATOM) == reinterpret_cast<ULONG_PTR>(WC_DIALOG);
 }

@@ -3,6 +3,8 @@
 // its fields and separators stand.
 #pragma once
 
+#include "measure/RectEdges.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,16 +28,8 @@ double FractionFieldsValue(std::string_view whole, std::string_view numerator,
 // an empty view for every key the field refuses.
 std::string_view DenominatorForKey(char32_t key);
 
-// A rectangle by its edges, right and bottom exclusive, in the control's client pixels.
-struct RectEdges {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    friend bool operator==(const RectEdges&, const RectEdges&) = default;
-};
-
-// The three fields and the two separators (inch sign, slash) from left to right.
+// The three fields and the two separators (inch sign, slash) from left to right, in the
+// control's client pixels.
 struct FractionLayout {
     RectEdges whole;
     RectEdges inchSign;

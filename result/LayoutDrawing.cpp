@@ -13,14 +13,6 @@ using lumisect::PieceKind;
 
 namespace {
 
-COLORREF ToColorRef(std::uint32_t colour) {
-    return static_cast<COLORREF>(colour);
-}
-
-RECT ToRect(const lumisect::RectEdges& edges) {
-    return RECT{edges.left, edges.top, edges.right, edges.bottom};
-}
-
 UINT DrawTextFormat(LabelPlace place) {
     switch (place) {
     case LabelPlace::TopCentre:

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "measure/DimensionText.h"
-#include "measure/FractionFields.h"
+#include "measure/RectEdges.h"
 #include "optimizer/CuttingJob.h"
 
 #include <cstddef>

@@ -46,14 +46,6 @@ private:
     CDefaultPrinter m_printer;
 };
 
-COLORREF ToColorRef(std::uint32_t colour) {
-    return static_cast<COLORREF>(colour);
-}
-
-RECT ToRect(const lumisect::RectEdges& edges) {
-    return RECT{edges.left, edges.top, edges.right, edges.bottom};
-}
-
 // A table cell's text: one line, centred horizontally, top-aligned, clipped to the cell.
 void DrawCell(HDC hDC, const lumisect::TableCell& cell) {
     const std::wstring text = Widen(cell.text);

@@ -6,14 +6,10 @@
 
 namespace {
 
-lumisect::RectEdges EdgesOf(const RECT& rect) {
-    return {rect.left, rect.top, rect.right, rect.bottom};
-}
-
 void FillBands(HDC hDC, const std::vector<lumisect::GradientBand>& bands) {
     for (const lumisect::GradientBand& band : bands) {
-        const CBrush brush(static_cast<COLORREF>(band.colour));
-        const RECT rect{band.rect.left, band.rect.top, band.rect.right, band.rect.bottom};
+        const CBrush brush(ToColorRef(band.colour));
+        const RECT rect = ToRect(band.rect);
         FillRect(hDC, &rect, brush.Get());
     }
 }
@@ -21,7 +17,7 @@ void FillBands(HDC hDC, const std::vector<lumisect::GradientBand>& bands) {
 } // namespace
 
 void Bands(HDC hDC, const RECT& rect, COLORREF c1, COLORREF c2, bool horizontal) {
-    FillBands(hDC, lumisect::GradientBands(EdgesOf(rect), static_cast<std::uint32_t>(c1),
+    FillBands(hDC, lumisect::GradientBands(ToRectEdges(rect), static_cast<std::uint32_t>(c1),
                                            static_cast<std::uint32_t>(c2), horizontal));
 }
 
@@ -31,7 +27,7 @@ void FillBackground(HDC hDC, const RECT& rect, unsigned fill,
         picture.Draw(hDC, 0, 0);
         return;
     }
-    FillBands(hDC, lumisect::BackgroundBands(fill, EdgesOf(rect), colours));
+    FillBands(hDC, lumisect::BackgroundBands(fill, ToRectEdges(rect), colours));
 }
 
 bool PrepareFill(CIndexedBitmap& picture, const RECT& rect, unsigned fill, unsigned grain,

@@ -17,7 +17,7 @@
 // side edge, 9, 10 frame size.
 #pragma once
 
-#include "measure/FractionFields.h"
+#include "measure/RectEdges.h"
 
 #include <array>
 #include <optional>

@@ -15,7 +15,7 @@
 // rand, the tests a seeded generator.
 #pragma once
 
-#include "measure/FractionFields.h"
+#include "measure/RectEdges.h"
 #include "tooltip/IndexedBitmapBuffer.h"
 
 #include <array>

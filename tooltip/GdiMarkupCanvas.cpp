@@ -64,34 +64,19 @@ bool IsResourceNumber(unsigned int number) {
     return number != 0 && number <= 0xFFFF;
 }
 
-// An icon or bitmap resource, destroyed at the end of the scope.
-class CLoadedIcon {
-public:
-    CLoadedIcon(HINSTANCE hInstance, unsigned int number, int cx, int cy) noexcept
-        : m_hIcon(IsResourceNumber(number)
-                      ? static_cast<HICON>(LoadImageW(hInstance,
-                                                      MAKEINTRESOURCEW(static_cast<WORD>(number)),
-                                                      IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR))
-                      : nullptr) {}
-    ~CLoadedIcon() {
-        if (m_hIcon != nullptr) {
-            DestroyIcon(m_hIcon);
-        }
+// An icon resource at cx x cy (0 x 0: its own size); none for a number no resource has.
+CIcon LoadIconResource(HINSTANCE hInstance, unsigned int number, int cx, int cy) {
+    if (!IsResourceNumber(number)) {
+        return CIcon();
     }
-    CLoadedIcon(const CLoadedIcon&) = delete;
-    CLoadedIcon& operator=(const CLoadedIcon&) = delete;
+    return CIcon(hInstance, static_cast<WORD>(number), cx, cy);
+}
 
-    HICON Get() const noexcept { return m_hIcon; }
-
-    // Its own width and height.
-    lumisect::MarkupSize Size() const {
-        const SIZE size = IconOwnSize(m_hIcon);
-        return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
-    }
-
-private:
-    HICON m_hIcon;
-};
+// The icon's own width and height.
+lumisect::MarkupSize IconSize(const CIcon& icon) {
+    const SIZE size = IconOwnSize(icon.Get());
+    return {static_cast<int>(size.cx), static_cast<int>(size.cy)};
+}
 
 CBitmap LoadBitmapResource(HINSTANCE hInstance, unsigned int number) {
     if (!IsResourceNumber(number)) {
@@ -109,25 +94,6 @@ lumisect::MarkupSize BitmapSize(const CBitmap& bitmap) {
     }
     return {static_cast<int>(info.bmWidth), static_cast<int>(std::abs(info.bmHeight))};
 }
-
-// An image list destroyed at the end of the scope.
-class CTemporaryImageList {
-public:
-    CTemporaryImageList(int cx, int cy) noexcept
-        : m_hList(ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, 1, 0)) {}
-    ~CTemporaryImageList() {
-        if (m_hList != nullptr) {
-            ImageList_Destroy(m_hList);
-        }
-    }
-    CTemporaryImageList(const CTemporaryImageList&) = delete;
-    CTemporaryImageList& operator=(const CTemporaryImageList&) = delete;
-
-    HIMAGELIST Get() const noexcept { return m_hList; }
-
-private:
-    HIMAGELIST m_hList;
-};
 
 } // namespace
 
@@ -207,7 +173,7 @@ void CGdiMarkupCanvas::PaintRule(int x1, int x2, int y) {
 lumisect::MarkupSize CGdiMarkupCanvas::ImageSize(const lumisect::MarkupImage& image) {
     switch (image.source) {
     case lumisect::MarkupImageSource::Icon:
-        return CLoadedIcon(m_hResources, image.number, image.cx, image.cy).Size();
+        return IconSize(LoadIconResource(m_hResources, image.number, image.cx, image.cy));
     case lumisect::MarkupImageSource::Bitmap: {
         const lumisect::MarkupSize own = BitmapSize(LoadBitmapResource(m_hResources, image.number));
         if (own.cx == 0 || own.cy == 0) {
@@ -234,8 +200,8 @@ void CGdiMarkupCanvas::PaintImage(const lumisect::MarkupImage& image, int x, int
                                   lumisect::MarkupSize size) {
     switch (image.source) {
     case lumisect::MarkupImageSource::Icon: {
-        const CLoadedIcon icon(m_hResources, image.number, image.cx, image.cy);
-        if (icon.Get() != nullptr) {
+        const CIcon icon = LoadIconResource(m_hResources, image.number, image.cx, image.cy);
+        if (icon) {
             DrawIconEx(m_hDC, x, y, icon.Get(), 0, 0, 0, nullptr, DI_NORMAL);
         }
         return;
@@ -281,9 +247,8 @@ void CGdiMarkupCanvas::PaintBitmap(const lumisect::MarkupImage& image, int x, in
         }
     }
     // The image list takes the copy when no device context holds it any more.
-    const CTemporaryImageList list(size.cx, size.cy);
-    if (list.Get() == nullptr ||
-        ImageList_AddMasked(list.Get(), scaled.Get(), image.maskColour) < 0) {
+    const CImageList list(size.cx, size.cy, ILC_COLOR32 | ILC_MASK, 1, 0);
+    if (!list || ImageList_AddMasked(list.Get(), scaled.Get(), image.maskColour) < 0) {
         return;
     }
     ImageList_Draw(list.Get(), 0, m_hDC, x, y, ILD_TRANSPARENT);
@@ -296,10 +261,7 @@ SIZE RenderMarkupOnDC(HDC hDC, const RECT& rect, std::wstring_view text, bool me
     CGdiMarkupCanvas canvas(hDC, imageList);
     const lumisect::MarkupFont font = ToMarkupFont(baseFont);
     const lumisect::MarkupContext context{font, colours, lineWidths, lineHeights, namedImages};
-    const lumisect::MarkupRect markupRect{static_cast<int>(rect.left), static_cast<int>(rect.top),
-                                          static_cast<int>(rect.right),
-                                          static_cast<int>(rect.bottom)};
     const lumisect::MarkupSize size =
-        lumisect::RenderMarkup(canvas, context, markupRect, text, measure);
+        lumisect::RenderMarkup(canvas, context, ToRectEdges(rect), text, measure);
     return SIZE{size.cx, size.cy};
 }

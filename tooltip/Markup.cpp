@@ -263,7 +263,7 @@ enum class Align { Left, Centre, Right };
 
 class Layout {
 public:
-    Layout(MarkupCanvas& canvas, const MarkupContext& context, const MarkupRect& rect, bool measure)
+    Layout(MarkupCanvas& canvas, const MarkupContext& context, const RectEdges& rect, bool measure)
         : m_canvas(canvas), m_context(context), m_rect(rect), m_bMeasure(measure),
           m_font(context.baseFont) {}
 
@@ -554,7 +554,7 @@ private:
 
     MarkupCanvas& m_canvas;
     const MarkupContext& m_context;
-    const MarkupRect m_rect;
+    const RectEdges m_rect;
     const bool m_bMeasure;
 
     MarkupFont m_font;
@@ -583,7 +583,7 @@ private:
 
 } // namespace
 
-MarkupSize RenderMarkup(MarkupCanvas& canvas, const MarkupContext& context, const MarkupRect& rect,
+MarkupSize RenderMarkup(MarkupCanvas& canvas, const MarkupContext& context, const RectEdges& rect,
                         std::wstring_view text, bool measure) {
     Layout layout(canvas, context, rect, measure);
     return layout.Run(text);

@@ -25,6 +25,8 @@
 // the canvas, and the draw pass starts with whatever the canvas has.
 #pragma once
 
+#include "measure/RectEdges.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,14 +81,6 @@ struct MarkupSize {
     int cx = 0;
     int cy = 0;
     friend bool operator==(const MarkupSize&, const MarkupSize&) = default;
-};
-
-// Edges, right and bottom exclusive, as RECT has them.
-struct MarkupRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
 };
 
 // The metrics of the selected font that the layout needs: the character height (a line with
@@ -174,7 +168,7 @@ struct MarkupContext {
 // draw (measure false): paints inside rect through the line tables of the last measure pass
 // of the same text, font and pictures, and returns (0, total height). A line the tables hold
 // no entry for is laid out as an empty left-aligned line of the base font's height.
-MarkupSize RenderMarkup(MarkupCanvas& canvas, const MarkupContext& context, const MarkupRect& rect,
+MarkupSize RenderMarkup(MarkupCanvas& canvas, const MarkupContext& context, const RectEdges& rect,
                         std::wstring_view text, bool measure);
 
 } // namespace lumisect

@@ -61,14 +61,9 @@ CRichToolTip::CRichToolTip() {
     }
 }
 
-CRichToolTip::~CRichToolTip() {
-    DeleteAllTools();
-    for (HICON hIcon : m_retiredIcons) {
-        DestroyIcon(hIcon);
-    }
-    m_retiredIcons.clear();
-    // The window goes with CWindow's destructor; its timers go with it.
-}
+// The icons go with their owners; the window goes with CWindow's destructor, and its timers
+// with it.
+CRichToolTip::~CRichToolTip() = default;
 
 bool CRichToolTip::Create(CWindow* pParentWnd, bool bBalloonMetrics) {
     m_pParentWnd = pParentWnd;
@@ -92,13 +87,12 @@ bool CRichToolTip::PreTranslateMessage(MSG& msg) {
 
 void CRichToolTip::AddTool(CWindow* pWnd, const std::wstring& text, UINT nIconId, int cx, int cy,
                            const RECT* pRect, UINT nToolId) {
-    HICON hIcon = nullptr;
+    CIcon icon;
     if (nIconId != 0) {
-        hIcon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(nIconId),
-                                              IMAGE_ICON, cx, cy, 0));
+        icon = CIcon(GetModuleHandleW(nullptr), static_cast<WORD>(nIconId), cx, cy);
     }
-    const std::size_t n = AddToolRecord(pWnd, text, hIcon, pRect, nToolId);
-    m_loadedIcons[n] = hIcon;
+    const std::size_t n = AddToolRecord(pWnd, text, icon.Get(), pRect, nToolId);
+    m_loadedIcons[n] = std::move(icon);
 }
 
 void CRichToolTip::AddTool(CWindow* pWnd, const std::wstring& text, HICON hIcon, const RECT* pRect,
@@ -117,19 +111,19 @@ std::size_t CRichToolTip::AddToolRecord(CWindow* pWnd, const std::wstring& text,
     tool.mask = 0;
     for (std::size_t n = 0; n < m_tools.size(); ++n) {
         if (m_tools[n].hWnd == tool.hWnd && EqualRect(&m_tools[n].rect, &tool.rect) != FALSE) {
-            ReleaseLoadedIcon(std::exchange(m_loadedIcons[n], nullptr));
+            ReleaseLoadedIcon(std::move(m_loadedIcons[n]));
             m_tools[n] = std::move(tool);
             return n;
         }
     }
     m_tools.push_back(std::move(tool));
-    m_loadedIcons.push_back(nullptr);
+    m_loadedIcons.emplace_back();
     return m_tools.size() - 1;
 }
 
 void CRichToolTip::DeleteAllTools() {
-    for (HICON hIcon : m_loadedIcons) {
-        ReleaseLoadedIcon(hIcon);
+    for (CIcon& icon : m_loadedIcons) {
+        ReleaseLoadedIcon(std::move(icon));
     }
     m_tools.clear();
     m_loadedIcons.clear();
@@ -149,22 +143,17 @@ void CRichToolTip::SetToolRecord(int nTool, const TipTool& tool) {
     }
     const auto n = static_cast<std::size_t>(nTool);
     // A record that no longer shows the icon loaded for the tool lets it go.
-    if (m_loadedIcons[n] != nullptr && m_loadedIcons[n] != tool.hIcon) {
-        ReleaseLoadedIcon(std::exchange(m_loadedIcons[n], nullptr));
+    if (m_loadedIcons[n] && m_loadedIcons[n].Get() != tool.hIcon) {
+        ReleaseLoadedIcon(std::move(m_loadedIcons[n]));
     }
     m_tools[n] = tool;
 }
 
-void CRichToolTip::ReleaseLoadedIcon(HICON hIcon) {
-    if (hIcon == nullptr) {
-        return;
-    }
+void CRichToolTip::ReleaseLoadedIcon(CIcon icon) {
     // The tip waiting or shown has its own copy of the record; the icon lives until that
     // copy is replaced.
-    if (hIcon == m_current.hIcon) {
-        m_retiredIcons.push_back(hIcon);
-    } else {
-        DestroyIcon(hIcon);
+    if (icon && icon.Get() == m_current.hIcon) {
+        m_retiredIcons.push_back(std::move(icon));
     }
 }
 
@@ -303,9 +292,6 @@ void CRichToolTip::SelectTool(int nTool) {
     }
     m_current = m_tools[static_cast<std::size_t>(nTool)];
     // Icons of removed tools that the previous copy showed are no one's now.
-    for (HICON hIcon : m_retiredIcons) {
-        DestroyIcon(hIcon);
-    }
     m_retiredIcons.clear();
 }
 

@@ -167,7 +167,7 @@ private:
     // tip of a tool of that window goes.
     void OnMouseLeft(HWND hWnd);
     // Destroys an icon this tooltip loaded, or keeps it until the tip showing it hides.
-    void ReleaseLoadedIcon(HICON hIcon);
+    void ReleaseLoadedIcon(CIcon icon);
 
     // lumisect::TipHost
     int ToolAt(lumisect::TipPoint screen) override;
@@ -186,9 +186,9 @@ private:
     // Registered tools in registration order, and beside each the icon this tooltip loaded
     // for it (null when the icon is the caller's or there is none).
     std::vector<TipTool> m_tools;
-    std::vector<HICON> m_loadedIcons;
+    std::vector<CIcon> m_loadedIcons;
     // Loaded icons of removed tools that the tip on screen still shows.
-    std::vector<HICON> m_retiredIcons;
+    std::vector<CIcon> m_retiredIcons;
     // The tip being shown or waiting to be, with the defaults filled in when it shows.
     TipTool m_current;
     lumisect::TipTiming m_timing;

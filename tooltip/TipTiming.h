@@ -5,7 +5,7 @@
 // system knows through TipHost and carries out what the timing asks of it.
 #pragma once
 
-#include "measure/FractionFields.h"
+#include "measure/RectEdges.h"
 #include "tooltip/BalloonGeometry.h"
 
 #include <array>

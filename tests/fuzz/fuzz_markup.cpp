@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckingCanvas measuring(-7);
     const MarkupSize measured =
-        RenderMarkup(measuring, context, MarkupRect{-7, 3, -7, 3}, text, true);
+        RenderMarkup(measuring, context, RectEdges{-7, 3, -7, 3}, text, true);
     FUZZ_CHECK(!measuring.FontMade());
     FUZZ_CHECK(widths.size() == heights.size());
     FUZZ_CHECK(text.empty() == widths.empty());
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned int> measuredHeights = heights;
     CheckingCanvas drawing(-7);
     const MarkupSize drawn = RenderMarkup(
-        drawing, context, MarkupRect{-7, 3, -7 + measured.cx, 3 + measured.cy}, text, false);
+        drawing, context, RectEdges{-7, 3, -7 + measured.cx, 3 + measured.cy}, text, false);
     FUZZ_CHECK(!drawing.FontMade());
     FUZZ_CHECK(drawn.cx == 0 && drawn.cy == measured.cy);
     FUZZ_CHECK(widths == measuredWidths && heights == measuredHeights);

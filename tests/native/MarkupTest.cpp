@@ -117,11 +117,11 @@ protected:
         baseFont.faceName = L"Tip Sans";
     }
 
-    MarkupSize Measure(std::wstring_view text, MarkupRect rect = {}) {
+    MarkupSize Measure(std::wstring_view text, RectEdges rect = {}) {
         return RenderMarkup(canvas, Context(), rect, text, true);
     }
     // Measures, forgets the measuring calls, then draws.
-    MarkupSize Draw(std::wstring_view text, MarkupRect rect) {
+    MarkupSize Draw(std::wstring_view text, RectEdges rect) {
         Measure(text, rect);
         canvas.calls.clear();
         return RenderMarkup(canvas, Context(), rect, text, false);
@@ -206,7 +206,7 @@ TEST_P(MarkupMeasureTest, GivesTheSizeAndTheLineTables) {
     const MeasureCase& c = GetParam();
     lineWidths = {99, 99, 99};
     lineHeights = {99};
-    EXPECT_EQ(Measure(c.text, MarkupRect{7, 9, 7, 9}), c.size) << Ascii(c.text);
+    EXPECT_EQ(Measure(c.text, RectEdges{7, 9, 7, 9}), c.size) << Ascii(c.text);
     EXPECT_EQ(lineWidths, c.widths);
     EXPECT_EQ(lineHeights, c.heights);
 }
@@ -301,7 +301,7 @@ TEST_F(MarkupTest, TheDialogTipIsMeasuredAndDrawnCentred) {
     // Centred in 204 pixels from x 10: (204 - 24) / 2 = 90 for the title, 12 for the
     // lines of 180, 36 for the last; the rule runs over the whole width through the middle
     // of its line.
-    EXPECT_EQ(Draw(tip, MarkupRect{10, 20, 214, 132}), (MarkupSize{0, 112}));
+    EXPECT_EQ(Draw(tip, RectEdges{10, 20, 214, 132}), (MarkupSize{0, 112}));
     const std::vector<std::string> expected{
         "font 400",
         "font 800",
@@ -329,13 +329,13 @@ TEST_F(MarkupTest, TheDialogTipIsMeasuredAndDrawnCentred) {
 }
 
 TEST_F(MarkupTest, RunsAreDrawnWithTheirLessThanSignsAndMovedByTabsAndNewlines) {
-    Draw(L"a<<b\tc\r\nd<", MarkupRect{3, 5, 100, 37});
+    Draw(L"a<<b\tc\r\nd<", RectEdges{3, 5, 100, 37});
     EXPECT_EQ(Calls({"text"}),
               (std::vector<std::string>{"text 3,5 a<b", "text 27,5 c", "text 3,21 d<"}));
 }
 
 TEST_F(MarkupTest, AnEmptyTextMakesNoFontAndDrawsNothing) {
-    EXPECT_EQ(Draw(L"", MarkupRect{0, 0, 100, 100}), (MarkupSize{0, 0}));
+    EXPECT_EQ(Draw(L"", RectEdges{0, 0, 100, 100}), (MarkupSize{0, 0}));
     EXPECT_TRUE(canvas.calls.empty());
     EXPECT_EQ(canvas.fontsMade, 0);
 }
@@ -343,7 +343,7 @@ TEST_F(MarkupTest, AnEmptyTextMakesNoFontAndDrawsNothing) {
 TEST_F(MarkupTest, AlignmentIsTakenAtTheFirstRunOrPictureOfALineAndStays) {
     // Line 0: centred "ab" (12 of 100); the al_r after it applies from line 1 on. Line 2
     // starts with a tab and a rule, which do not place it; its picture does, on the right.
-    Draw(L"<al_c>ab<al_r>cd<br>abcd<br><t><hr=6><ilst=0><br><al>x", MarkupRect{0, 0, 100, 80});
+    Draw(L"<al_c>ab<al_r>cd<br>abcd<br><t><hr=6><ilst=0><br><al>x", RectEdges{0, 0, 100, 80});
     const std::vector<std::string> expected{
         "text 38,0 ab",
         "text 50,0 cd",
@@ -357,19 +357,19 @@ TEST_F(MarkupTest, AlignmentIsTakenAtTheFirstRunOrPictureOfALineAndStays) {
 
 TEST_F(MarkupTest, ALineWiderThanTheRectangleStartsAtItsLeftEdge) {
     // "abc<hr=100%>" is recorded 18 + 18 = 36 wide, wider than the 18 pixels it is drawn in.
-    Draw(L"<al_c>abc<hr=100%>", MarkupRect{5, 0, 23, 16});
+    Draw(L"<al_c>abc<hr=100%>", RectEdges{5, 0, 23, 16});
     EXPECT_EQ(Calls({"text"}), (std::vector<std::string>{"text 5,0 abc"}));
     EXPECT_EQ(Calls({"rule"}), (std::vector<std::string>{"rule 23-41 @8"}));
-    Draw(L"<al_r>abc<hr=100%>", MarkupRect{5, 0, 23, 16});
+    Draw(L"<al_r>abc<hr=100%>", RectEdges{5, 0, 23, 16});
     EXPECT_EQ(Calls({"text"}), (std::vector<std::string>{"text 5,0 abc"}));
 }
 
 TEST_F(MarkupTest, APercentRuleIsItsShareOfTheDrawingWidthRounded) {
     // 50% of 200 is 100; 33% of 201 is 66.33, 66; 50% of 201 is 100.5, 101.
-    Draw(L"<hr=50%><br><hr=33%><br>x<hr=50%>", MarkupRect{0, 0, 200, 48});
+    Draw(L"<hr=50%><br><hr=33%><br>x<hr=50%>", RectEdges{0, 0, 200, 48});
     EXPECT_EQ(Calls({"rule"}),
               (std::vector<std::string>{"rule 0-100 @8", "rule 0-66 @24", "rule 6-106 @40"}));
-    Draw(L"<hr=50%>", MarkupRect{0, 0, 201, 16});
+    Draw(L"<hr=50%>", RectEdges{0, 0, 201, 16});
     EXPECT_EQ(Calls({"rule"}), (std::vector<std::string>{"rule 0-101 @8"}));
 }
 
@@ -396,7 +396,7 @@ TEST_F(MarkupTest, ColourTagsSetColoursAndTheBackgroundMode) {
     for (const Case& c : cases) {
         for (const bool measure : {true, false}) {
             canvas.calls.clear();
-            RenderMarkup(canvas, Context(), MarkupRect{0, 0, 50, 50}, c.text, measure);
+            RenderMarkup(canvas, Context(), RectEdges{0, 0, 50, 50}, c.text, measure);
             EXPECT_EQ(Calls({"colour", "back", "opaque", "transparent"}), c.calls)
                 << Ascii(c.text) << (measure ? " measured" : " drawn");
         }
@@ -434,7 +434,7 @@ TEST_F(MarkupTest, StyleTagsAreSwitchesAndMakeAFontOnlyWhenTheStyleChanges) {
 TEST_F(MarkupTest, RunsAndPicturesStandOnTheBottomOfTheirLineImageListPicturesHang) {
     // Line 0 is 32 high from the icon; the text sits 32 - 16 lower, the bitmap (20 x 10)
     // 22 lower, the image-list picture at the top.
-    Draw(L"ab<icon=5><bmp=7><ilst=1>", MarkupRect{0, 0, 100, 32});
+    Draw(L"ab<icon=5><bmp=7><ilst=1>", RectEdges{0, 0, 100, 32});
     EXPECT_EQ(canvas.calls,
               (std::vector<std::string>{"font 400", "text 0,16 ab", "image icon 5 32x32 @12,0",
                                         "image bmp 7 20x10 @44,22", "image ilst 1 16x16 @64,0",
@@ -464,7 +464,7 @@ TEST_F(MarkupTest, PictureAttributesAreReadWithinTheirLimits) {
         {L"<ilst=2 cx=40>", "image ilst 2 16x16 @0,0"},
     };
     for (const Case& c : cases) {
-        Draw(c.text, MarkupRect{0, 0, 100, 100});
+        Draw(c.text, RectEdges{0, 0, 100, 100});
         const std::vector<std::string> images = Calls({"image"});
         if (c.image == nullptr) {
             EXPECT_TRUE(images.empty()) << Ascii(c.text);
@@ -480,7 +480,7 @@ TEST_F(MarkupTest, NamedPicturesAreFoundIgnoringCaseAndDrawnByTheirKind) {
         {L"nothing", 0, 0, 0}, {L"odd", 5, 3, 0},
     };
     Draw(L"<img=LOGO cx=8 cy=8><img=Photo><img=cut cy=4><img=nothing><img=odd><img=log>",
-         MarkupRect{0, 0, 100, 100});
+         RectEdges{0, 0, 100, 100});
     EXPECT_EQ(Calls({"image"}),
               (std::vector<std::string>{"image icon 5 8x8 @0,8", "image bmp 7 20x10 @8,6",
                                         "image bmp 7 20x4 @28,12 mask 00ff00"}));
@@ -490,13 +490,13 @@ TEST_F(MarkupTest, NamedPicturesAreFoundIgnoringCaseAndDrawnByTheirKind) {
 TEST_F(MarkupTest, APictureThatIsNotThereStillPlacesItsLine) {
     // The right alignment is taken at the missing icon, so the text after it is placed
     // from x 100 - 12 on the same line.
-    Draw(L"<al_r><icon=9>ab", MarkupRect{0, 0, 100, 16});
+    Draw(L"<al_r><icon=9>ab", RectEdges{0, 0, 100, 16});
     EXPECT_EQ(Calls({"text"}), (std::vector<std::string>{"text 88,0 ab"}));
 }
 
 TEST_F(MarkupTest, ADrawPassWithoutMeasuredLinesDrawsThemAtTheLeftWithTheBaseHeight) {
     const MarkupSize size =
-        RenderMarkup(canvas, Context(), MarkupRect{0, 0, 100, 100}, L"<al_c>a<br>b<br=2>c", false);
+        RenderMarkup(canvas, Context(), RectEdges{0, 0, 100, 100}, L"<al_c>a<br>b<br=2>c", false);
     EXPECT_EQ(size, (MarkupSize{0, 64}));
     EXPECT_EQ(Calls({"text"}),
               (std::vector<std::string>{"text 0,0 a", "text 0,16 b", "text 0,48 c"}));
@@ -508,7 +508,7 @@ TEST_F(MarkupTest, HugeValuesSaturateInsteadOfOverflowing) {
     EXPECT_EQ(size.cx, INT_MAX);
     EXPECT_EQ(size.cy, INT_MAX);
     EXPECT_EQ(lineWidths.front(), static_cast<unsigned int>(INT_MAX));
-    Draw(L"a<hr=4294967295%>", MarkupRect{0, 0, 1000, 16});
+    Draw(L"a<hr=4294967295%>", RectEdges{0, 0, 1000, 16});
     EXPECT_EQ(Calls({"rule"}).size(), 1u);
 }
 
@@ -516,7 +516,7 @@ TEST_F(MarkupTest, AFontWithoutAverageWidthHasNoTabStops) {
     class NarrowCanvas : public FakeCanvas {
         MarkupFontMetrics FontMetrics() override { return {font.height, 0}; }
     } narrow;
-    const MarkupSize size = RenderMarkup(narrow, Context(), MarkupRect{}, L"a\t<t=3>b", true);
+    const MarkupSize size = RenderMarkup(narrow, Context(), RectEdges{}, L"a\t<t=3>b", true);
     EXPECT_EQ(size, (MarkupSize{12, 16}));
 }
 

@@ -1,10 +1,13 @@
-// The GDI owners and guards: each puts back what it changed and releases what it holds, also
-// over a thousand repetitions of a drawing.
+// The GDI, icon, image list and registry key owners and the guards: each puts back what it
+// changed and releases what it holds, also over a thousand repetitions of a drawing.
 #include "WindowTestSupport.h"
 
 #include "framework/Gdi.h"
+#include "framework/Registry.h"
 #include "framework/Window.h"
+#include "res/resource.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -174,6 +177,101 @@ TEST(Gdi, ADrawingRepeatedAThousandTimesLeavesNoObjectBehind) {
     if (nBefore != 0) {
         EXPECT_LE(nAfter, nBefore + 2);
     }
+}
+
+// True while the icon exists: GetIconInfo fails on a destroyed one.
+bool IconExists(HICON hIcon) {
+    ICONINFO info{};
+    if (!GetIconInfo(hIcon, &info)) {
+        return false;
+    }
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+}
+
+TEST(Gdi, IconAndImageListOwnersMadeAndDroppedAThousandTimesLeaveNothingBehind) {
+    const HANDLE hProcess = GetCurrentProcess();
+    const DWORD nGdiBefore = GetGuiResources(hProcess, GR_GDIOBJECTS);
+    const DWORD nUserBefore = GetGuiResources(hProcess, GR_USEROBJECTS);
+    std::vector<HICON> icons;
+    std::vector<HGDIOBJ> listBitmaps;
+    for (int i = 0; i < 1000; ++i) {
+        const CIcon icon(GetModuleHandleW(nullptr), IDI_MAIN, 16, 16);
+        ASSERT_TRUE(icon);
+        const CImageList list(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(ImageList_AddIcon(list.Get(), icon.Get()), 0);
+        IMAGEINFO info{};
+        ASSERT_TRUE(ImageList_GetImageInfo(list.Get(), 0, &info));
+        icons.push_back(icon.Get());
+        listBitmaps.insert(listBitmaps.end(), {info.hbmImage, info.hbmMask});
+    }
+    EXPECT_EQ(std::count_if(icons.begin(), icons.end(), IconExists), 0);
+    EXPECT_EQ(std::count_if(listBitmaps.begin(), listBitmaps.end(),
+                            [](HGDIOBJ hObject) { return GetObjectType(hObject) != 0; }),
+              0);
+    // wine counts no objects (GetGuiResources returns 0 there); on Windows neither count
+    // may have grown.
+    if (nGdiBefore != 0) {
+        EXPECT_LE(GetGuiResources(hProcess, GR_GDIOBJECTS), nGdiBefore + 2);
+        EXPECT_LE(GetGuiResources(hProcess, GR_USEROBJECTS), nUserBefore + 2);
+    }
+}
+
+TEST(Gdi, AMovedFromIconOrImageListOwnerReleasesNothing) {
+    CIcon icon;
+    CImageList list;
+    HGDIOBJ hListBitmap = nullptr;
+    {
+        CIcon loaded(GetModuleHandleW(nullptr), IDI_MAIN, 0, 0);
+        CImageList created(16, 16, ILC_COLOR32 | ILC_MASK, 1, 0);
+        IMAGEINFO info{};
+        ASSERT_EQ(ImageList_AddIcon(created.Get(), loaded.Get()), 0);
+        ASSERT_TRUE(ImageList_GetImageInfo(created.Get(), 0, &info));
+        hListBitmap = info.hbmImage;
+        icon = std::move(loaded);
+        list = std::move(created);
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(created);
+    }
+    EXPECT_TRUE(IconExists(icon.Get()));
+    EXPECT_EQ(ImageList_GetImageCount(list.Get()), 1);
+    EXPECT_NE(GetObjectType(hListBitmap), 0u);
+
+    const HICON hIcon = icon.Get();
+    icon.Reset();
+    list.Reset();
+    EXPECT_FALSE(IconExists(hIcon));
+    EXPECT_EQ(GetObjectType(hListBitmap), 0u);
+}
+
+TEST(Registry, TheKeyOwnerClosesItsKeyOnceWhereverItMoved) {
+    constexpr const wchar_t* kPath = L"Software\\Lumisect Tests\\Registry owner";
+    CRegKey key;
+    {
+        CRegKey created;
+        ASSERT_TRUE(created.Create(HKEY_CURRENT_USER, kPath, KEY_ALL_ACCESS));
+        key = std::move(created);
+        EXPECT_FALSE(created);
+    }
+    const HKEY hKey = key.Get();
+    EXPECT_EQ(RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS)
+        << "the moved-from owner closed the key";
+
+    // A key that is not there opens as none, and the one held before is closed.
+    EXPECT_FALSE(key.Open(HKEY_CURRENT_USER, L"Software\\Lumisect Tests\\No such key", KEY_READ));
+    EXPECT_FALSE(key);
+    EXPECT_EQ(RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, kPath, KEY_READ));
+    EXPECT_TRUE(key);
+    key.Reset();
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, kPath), ERROR_SUCCESS);
 }
 
 } // namespace

@@ -281,7 +281,7 @@ TEST_F(GdiMarkupTest, EveryFontItMakesIsDeletedAndTheFirstOneSelectedAgain) {
     const lumisect::MarkupContext context{base, m_colours, m_widths, m_heights, m_named};
     for (const bool measure : {true, false}) {
         CFontRecordingCanvas canvas(m_hDC, nullptr);
-        lumisect::RenderMarkup(canvas, context, lumisect::MarkupRect{0, 0, 200, 100},
+        lumisect::RenderMarkup(canvas, context, lumisect::RectEdges{0, 0, 200, 100},
                                L"<b>a<i>b</b><u>c<s>d</i></u></s>e", measure);
         ASSERT_EQ(canvas.m_fonts.size(), 9u);
         EXPECT_EQ(GetCurrentObject(m_hDC, OBJ_FONT), hFontBefore);
