@@ -53,7 +53,7 @@ constexpr CommandEntry kCommands[] = {
 
 CMainDlg::CMainDlg() noexcept : CDialog(IDD_MAIN) {
     m_state.panesUsed = 0;
-    g_process.currentPane = 0;
+    g_process.resultSelection.currentPane = 0;
     m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
 }
 
