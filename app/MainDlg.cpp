@@ -31,6 +31,8 @@ constexpr std::uint8_t kMainHeightEdited = 2;
 
 constexpr const wchar_t* kUnsavedListQuestion =
     L"The part list has changes that are not saved. Save them?";
+constexpr const wchar_t* kTipsFailureText =
+    L"The help tips cannot be created. Lumisect cannot start.";
 
 RECT ToRect(const lumisect::RectEdges& edges) {
     return RECT{edges.left, edges.top, edges.right, edges.bottom};
@@ -80,7 +82,14 @@ bool CMainDlg::OnInitDialog() {
     Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     InsertListColumns();
-    m_toolTip.Create(this, true);
+    if (!m_toolTip.Create(this, true)) {
+        // No tip window means a system short of resources or a foreign class of the tip's
+        // name: the program says so and ends, as when its dialog cannot be created.
+        ShowMessage(GetHwnd(), kTipsFailureText, Widen(lumisect::kMessageCaption),
+                    MB_OK | MB_ICONSTOP);
+        EndDialog(-1);
+        return true;
+    }
     CutWindowToFace();
     for (int n = 0; n < lumisect::kImageButtonCount; ++n) {
         m_rcButtons[static_cast<std::size_t>(n)] = ToRect(lumisect::kImageButtonRects[

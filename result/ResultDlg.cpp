@@ -12,8 +12,8 @@
 CResultDlg::CResultDlg(const lumisect::CuttingJob& job, const lumisect::SolutionList& solutions,
                        lumisect::DimensionFormat format, std::uint8_t nPanes,
                        ResultSelection& selection) noexcept
-    : CDialog(IDD_RESULT), m_job(job), m_solutions(solutions), m_format(format),
-      m_nPanes(nPanes), m_selection(selection) {}
+    : CDialog(IDD_RESULT), m_job(job), m_solutions(solutions), m_format(format), m_nPanes(nPanes),
+      m_selection(selection) {}
 
 CResultDlg::~CResultDlg() {
     // The drawing bitmap leaves the memory DC before it is deleted, then the DC goes.
@@ -32,7 +32,14 @@ bool CResultDlg::OnInitDialog() {
     m_comboPane.SelectString(-1, std::to_wstring(m_selection.currentPane));
     m_checkShowOrder.SetCheck(true);
     CreateDrawingBitmap();
-    m_toolTip.Create(this, true);
+    if (!m_toolTip.Create(this, true)) {
+        // Without the tip window the pieces would have no tips: the dialog says so and
+        // closes at once, leaving the main dialog as it was.
+        ShowMessage(GetHwnd(), L"The piece tips cannot be created. The result cannot be shown.",
+                    L"Lumisect", MB_OK | MB_ICONSTOP);
+        EndDialog(-1);
+        return true;
+    }
     DrawPane();
     return true;
 }

@@ -21,7 +21,8 @@ class CResultDlg : public CDialog {
 public:
     // Template 133, no parent. The dialog offers every plan of the list and main panes 1 to
     // nPanes, opens on the selection and writes each pick back to it; the job, the plans
-    // and the selection must outlive it, and it never changes the plans.
+    // and the selection must outlive it, and it never changes the plans. A tip window that
+    // cannot be made ends the dialog at its initialisation with -1, after a message box.
     CResultDlg(const lumisect::CuttingJob& job, const lumisect::SolutionList& solutions,
                lumisect::DimensionFormat format, std::uint8_t nPanes,
                ResultSelection& selection) noexcept;

@@ -3,6 +3,7 @@
 // result/PaneLayout.h, the labels in both display formats, the selection handlers, the paint
 // handler's one block copy, and the main dialog's Show command that opens the dialog.
 #include "DibCanvas.h"
+#include "MainDlgHarness.h"
 #include "WindowTestSupport.h"
 
 #include "app/ImageButtons.h"
@@ -159,9 +160,8 @@ protected:
 
     // As the Show command opens it, but modeless and shown, so the test can look on.
     void Open() {
-        m_pDlg = std::make_unique<CResultDlg>(m_data.job, m_data.solutions,
-                                              m_data.dimensionFormat, m_state.bestPaneCount,
-                                              m_data.resultSelection);
+        m_pDlg = std::make_unique<CResultDlg>(m_data.job, m_data.solutions, m_data.dimensionFormat,
+                                              m_state.bestPaneCount, m_data.resultSelection);
         ASSERT_TRUE(m_pDlg->Create(nullptr));
         m_hDlg = m_pDlg->GetHwnd();
         m_pDlg->Show(SW_SHOWNOACTIVATE);
@@ -205,8 +205,8 @@ protected:
                        lumisect::kLayoutHeight);
     }
     ExpectedDrawing ExpectNow(lumisect::LabelOptions labels) const {
-        return Expect(m_data, m_pDlg->GetScale(), m_data.resultSelection.currentSolution, m_data.resultSelection.currentPane,
-                      labels);
+        return Expect(m_data, m_pDlg->GetScale(), m_data.resultSelection.currentSolution,
+                      m_data.resultSelection.currentPane, labels);
     }
     SIZE TextSize(const std::string& text) const {
         const std::wstring wide = Widen(text);
@@ -742,8 +742,8 @@ TEST_F(ResultDlgTest, OffersTheListItIsGivenAndWritesOnlyItsOwnSelection) {
     EXPECT_EQ(ComboItems(IDC_PANE), (std::vector<std::wstring>{L"1", L"2"}));
     EXPECT_EQ(Selected(IDC_SOLUTION), 2);
     EXPECT_EQ(Selected(IDC_PANE), 1);
-    CheckDrawing(Bitmap(), Expect(m_data, m_pDlg->GetScale(), 2, 2,
-                                  {true, false, DimensionFormat::Decimal}));
+    CheckDrawing(Bitmap(),
+                 Expect(m_data, m_pDlg->GetScale(), 2, 2, {true, false, DimensionFormat::Decimal}));
 
     Choose(IDC_SOLUTION, 0);
     Choose(IDC_PANE, 0);
@@ -759,10 +759,30 @@ TEST_F(ResultDlgTest, OffersTheListItIsGivenAndWritesOnlyItsOwnSelection) {
     m_pDlg->DrawPane();
     EXPECT_EQ(m_pDlg->GetToolTip().GetToolCount(), 0);
     const lumisect::LabelOptions labels{true, false, DimensionFormat::Decimal};
-    const RectEdges area = lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight,
-                                              m_pDlg->GetScale());
+    const RectEdges area =
+        lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, m_pDlg->GetScale());
     EXPECT_EQ(CheckDrawing(Bitmap(), {{}, area, labels}), 0) << "only the grey";
     g_process.resultSelection = ResultSelection{};
+}
+
+// With no tooltip to be had the dialog says so and does not open; the selection stays.
+TEST_F(ResultDlgTest, ATipWindowThatCannotBeMadeClosesTheDialogOutLoud) {
+    Load(DecimalJob());
+    m_data.resultSelection = ResultSelection{4, 2};
+    const lumisect_test::CForeignTipClass foreign;
+    ASSERT_TRUE(foreign.IsRegistered());
+    const lumisect_test::CBoxWatcher watcher;
+    CResultDlg dialog(m_data.job, m_data.solutions, m_data.dimensionFormat, m_state.bestPaneCount,
+                      m_data.resultSelection);
+    EXPECT_EQ(dialog.DoModal(nullptr), -1);
+    EXPECT_FALSE(dialog.IsWindow());
+    ASSERT_EQ(lumisect_test::g_boxes.size(), 1u);
+    EXPECT_EQ(lumisect_test::g_boxes[0].caption, L"Lumisect");
+    EXPECT_EQ(lumisect_test::g_boxes[0].text,
+              L"The piece tips cannot be created. The result cannot be shown.");
+    EXPECT_TRUE(lumisect_test::g_boxes[0].bStop);
+    EXPECT_EQ(m_data.resultSelection.currentSolution, 4);
+    EXPECT_EQ(m_data.resultSelection.currentPane, 2);
 }
 
 // ---------------------------------------------------------------------------------------
