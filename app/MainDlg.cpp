@@ -32,6 +32,8 @@ constexpr std::uint8_t kMainHeightEdited = 2;
 
 constexpr const wchar_t* kUnsavedListQuestion =
     L"The part list has changes that are not saved. Save them?";
+constexpr const wchar_t* kTipsFailureText =
+    L"The help tips cannot be created. Lumisect cannot start.";
 
 // The commands of the menu-less dialog: the accelerators and the tests send them.
 struct CommandEntry {
@@ -50,7 +52,7 @@ constexpr CommandEntry kCommands[] = {
 
 CMainDlg::CMainDlg() noexcept : CDialog(IDD_MAIN) {
     m_state.panesUsed = 0;
-    g_process.currentPane = 0;
+    g_process.resultSelection.currentPane = 0;
     m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_MAIN));
 }
 
@@ -77,7 +79,14 @@ bool CMainDlg::OnInitDialog() {
     Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     InsertListColumns();
-    m_toolTip.Create(this, true);
+    if (!m_toolTip.Create(this, true)) {
+        // No tip window means a system short of resources or a foreign class of the tip's
+        // name: the program says so and ends, as when its dialog cannot be created.
+        ShowMessage(GetHwnd(), kTipsFailureText, Widen(lumisect::kMessageCaption),
+                    MB_OK | MB_ICONSTOP);
+        EndDialog(-1);
+        return true;
+    }
     CutWindowToFace();
     for (int n = 0; n < lumisect::kImageButtonCount; ++n) {
         m_rcButtons[static_cast<std::size_t>(n)] = ToRect(lumisect::kImageButtonRects[

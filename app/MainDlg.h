@@ -28,7 +28,8 @@
 
 class CMainDlg : public CDialog {
 public:
-    // Template 127, no parent.
+    // Template 127, no parent. A tip window that cannot be made ends the dialog at its
+    // initialisation with -1, after a message box.
     CMainDlg() noexcept;
     ~CMainDlg() override;
 

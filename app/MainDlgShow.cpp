@@ -5,11 +5,9 @@
 #include "result/ResultDlg.h"
 
 void CMainDlg::OnShow() {
-    g_process.currentSolution = 0;
-    g_process.currentPane = 1;
-    CResultDlg dlgResult(g_process);
-    dlgResult.m_nSolutions = m_state.solutionCount;
-    dlgResult.m_nPanes = m_state.bestPaneCount;
+    g_process.resultSelection = ResultSelection{0, 1};
+    CResultDlg dlgResult(g_process.job, g_process.solutions, g_process.dimensionFormat,
+                         m_state.bestPaneCount, g_process.resultSelection);
     // The result dialog has no parent of its own; the main dialog owns it and stays
     // disabled while it runs, so that no calculation can start under it.
     dlgResult.DoModal(GetHwnd());

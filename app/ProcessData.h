@@ -5,8 +5,7 @@
 
 #include "measure/DimensionText.h"
 #include "optimizer/CuttingJob.h"
-
-#include <cstdint>
+#include "result/ResultSelection.h"
 
 class CMainDlg;
 
@@ -16,8 +15,8 @@ struct ProcessData {
     // The equally best plans of the last run, best first.
     lumisect::SolutionList solutions;
     lumisect::DimensionFormat dimensionFormat = lumisect::DimensionFormat::Decimal;
-    std::int16_t currentSolution = 0; // 0-based plan of the result dialog
-    std::uint8_t currentPane = 0;     // 1-based main pane of the result dialog
+    // The plan and the main pane the result dialog shows, kept between its openings.
+    ResultSelection resultSelection;
     // Set by the main dialog's initialisation; the calculation's worker and the cell
     // editors' window procedures find the dialog here.
     CMainDlg* pMainDlg = nullptr;

@@ -9,7 +9,11 @@
 
 #include <string>
 
-CResultDlg::CResultDlg(ProcessData& process) noexcept : CDialog(IDD_RESULT), m_process(process) {}
+CResultDlg::CResultDlg(const lumisect::CuttingJob& job, const lumisect::SolutionList& solutions,
+                       lumisect::DimensionFormat format, std::uint8_t nPanes,
+                       ResultSelection& selection) noexcept
+    : CDialog(IDD_RESULT), m_job(job), m_solutions(solutions), m_format(format), m_nPanes(nPanes),
+      m_selection(selection) {}
 
 CResultDlg::~CResultDlg() {
     // The drawing bitmap leaves the memory DC before it is deleted, then the DC goes.
@@ -21,14 +25,21 @@ CResultDlg::~CResultDlg() {
 bool CResultDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AttachControls();
-    m_dScale = lumisect::LayoutScale(m_process.job.mainWidth, m_process.job.mainHeight);
+    m_dScale = lumisect::LayoutScale(m_job.mainWidth, m_job.mainHeight);
     FillCombos();
     // A prefix search from the top: with the opener's selection, the first item of each.
-    m_comboSolution.SelectString(-1, std::to_wstring(m_process.currentSolution + 1));
-    m_comboPane.SelectString(-1, std::to_wstring(m_process.currentPane));
+    m_comboSolution.SelectString(-1, std::to_wstring(m_selection.currentSolution + 1));
+    m_comboPane.SelectString(-1, std::to_wstring(m_selection.currentPane));
     m_checkShowOrder.SetCheck(true);
     CreateDrawingBitmap();
-    m_toolTip.Create(this, true);
+    if (!m_toolTip.Create(this, true)) {
+        // Without the tip window the pieces would have no tips: the dialog says so and
+        // closes at once, leaving the main dialog as it was.
+        ShowMessage(GetHwnd(), L"The piece tips cannot be created. The result cannot be shown.",
+                    L"Lumisect", MB_OK | MB_ICONSTOP);
+        EndDialog(-1);
+        return true;
+    }
     DrawPane();
     return true;
 }
@@ -45,7 +56,7 @@ void CResultDlg::AttachControls() {
 // The combos do not sort, so item i shows i + 1: the selected index is the plan's index and
 // the pane's number minus one.
 void CResultDlg::FillCombos() {
-    for (int n = 1; n <= m_nSolutions; ++n) {
+    for (std::size_t n = 1; n <= m_solutions.size(); ++n) {
         m_comboSolution.AddString(std::to_wstring(n));
     }
     for (int n = 1; n <= m_nPanes; ++n) {
@@ -60,24 +71,28 @@ void CResultDlg::CreateDrawingBitmap() {
     m_oldBitmap.emplace(m_memDC->Get(), m_bitmap.Get());
 }
 
+const lumisect::Solution* CResultDlg::SelectedSolution() const noexcept {
+    const int nSolution = m_selection.currentSolution;
+    if (nSolution < 0 || static_cast<std::size_t>(nSolution) >= m_solutions.size()) {
+        return nullptr;
+    }
+    return &m_solutions[static_cast<std::size_t>(nSolution)];
+}
+
 void CResultDlg::DrawPane() {
     // The tips of the previous drawing go before anything is drawn.
     m_toolTip.DeleteAllTools();
     if (!m_memDC) {
         return;
     }
-    const lumisect::SolutionList& solutions = m_process.solutions;
-    const int nSolution = m_process.currentSolution;
     PaneDrawing drawing;
-    drawing.pJob = &m_process.job;
-    if (nSolution >= 0 && static_cast<std::size_t>(nSolution) < solutions.size()) {
-        drawing.pSolution = &solutions[static_cast<std::size_t>(nSolution)];
-    }
-    drawing.nPane = m_process.currentPane;
+    drawing.pJob = &m_job;
+    drawing.pSolution = SelectedSolution();
+    drawing.nPane = m_selection.currentPane;
     drawing.dScale = m_dScale;
     drawing.labels.showOrder = m_checkShowOrder.IsChecked();
     drawing.labels.showDimension = m_checkShowDimension.IsChecked();
-    drawing.labels.format = m_process.dimensionFormat;
+    drawing.labels.format = m_format;
     // Each piece gets its tip over its rectangle on the screen, in drawing order, so that
     // where two pieces share an edge pixel the tip of the first answers. The rectangle is
     // never empty: an empty one would be a tool for the whole dialog.
@@ -105,7 +120,7 @@ bool CResultDlg::OnPaint() {
     const CPaintDC paint(GetHwnd());
     if (m_memDC) {
         const lumisect::RectEdges area =
-            lumisect::PaneArea(m_process.job.mainWidth, m_process.job.mainHeight, m_dScale);
+            lumisect::PaneArea(m_job.mainWidth, m_job.mainHeight, m_dScale);
         BitBlt(paint.Get(), lumisect::kLayoutLeft, lumisect::kLayoutTop, area.right, area.bottom,
                m_memDC->Get(), 0, 0, SRCCOPY);
     }
@@ -143,7 +158,7 @@ void CResultDlg::OnSelchangeSolution() {
     if (nIndex < 0) {
         return;
     }
-    m_process.currentSolution = static_cast<std::int16_t>(nIndex);
+    m_selection.currentSolution = static_cast<std::int16_t>(nIndex);
     Redraw();
 }
 
@@ -152,7 +167,7 @@ void CResultDlg::OnSelchangePane() {
     if (nIndex < 0) {
         return;
     }
-    m_process.currentPane = static_cast<std::uint8_t>(nIndex + 1);
+    m_selection.currentPane = static_cast<std::uint8_t>(nIndex + 1);
     Redraw();
 }
 
@@ -162,7 +177,7 @@ void CResultDlg::OnShowOption() {
 }
 
 void CResultDlg::OnPrintThisPane() {
-    PrintPanes({m_process.currentPane});
+    PrintPanes({m_selection.currentPane});
 }
 
 void CResultDlg::OnPrintEachPane() {
@@ -190,14 +205,11 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
         L"An unexpected error occurred during the process!";
 
     PrintContent content;
-    content.pJob = &m_process.job;
-    const int nSolution = m_process.currentSolution;
-    if (nSolution >= 0 && static_cast<std::size_t>(nSolution) < m_process.solutions.size()) {
-        content.pSolution = &m_process.solutions[static_cast<std::size_t>(nSolution)];
-    }
+    content.pJob = &m_job;
+    content.pSolution = SelectedSolution();
     content.labels.showOrder = m_checkShowOrder.IsChecked();
     content.labels.showDimension = m_checkShowDimension.IsChecked();
-    content.labels.format = m_process.dimensionFormat;
+    content.labels.format = m_format;
 
     const std::unique_ptr<CPrintDevice> pPrinter = OpenPrinter();
     if (!pPrinter) {

@@ -3,11 +3,13 @@
 // dialog paints, two check boxes for the labels, and the print buttons.
 #pragma once
 
-#include "app/ProcessData.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
+#include "measure/DimensionText.h"
+#include "optimizer/CuttingJob.h"
 #include "result/Printing.h"
+#include "result/ResultSelection.h"
 #include "tooltip/RichToolTip.h"
 
 #include <cstdint>
@@ -17,10 +19,13 @@
 
 class CResultDlg : public CDialog {
 public:
-    // Template 133, no parent. The dialog reads the job, the plans and the display format of
-    // the process data and writes its selection there (currentSolution, currentPane); it
-    // never changes the plans. The program hands it g_process.
-    explicit CResultDlg(ProcessData& process) noexcept;
+    // Template 133, no parent. The dialog offers every plan of the list and main panes 1 to
+    // nPanes, opens on the selection and writes each pick back to it; the job, the plans
+    // and the selection must outlive it, and it never changes the plans. A tip window that
+    // cannot be made ends the dialog at its initialisation with -1, after a message box.
+    CResultDlg(const lumisect::CuttingJob& job, const lumisect::SolutionList& solutions,
+               lumisect::DimensionFormat format, std::uint8_t nPanes,
+               ResultSelection& selection) noexcept;
     ~CResultDlg() override;
 
     // Draws the selected pane of the selected plan into the bitmap with the labels the
@@ -33,10 +38,6 @@ public:
     HDC GetMemoryDC() const noexcept { return m_memDC ? m_memDC->Get() : nullptr; }
     // The tips of the drawn pieces.
     CRichToolTip& GetToolTip() noexcept { return m_toolTip; }
-
-    // Set by the opener before the dialog runs: the plans offered and the main panes of each.
-    std::int16_t m_nSolutions = 0;
-    std::uint8_t m_nPanes = 0;
 
 protected:
     bool OnInitDialog() override;
@@ -59,13 +60,19 @@ private:
     // checked; failures are reported in message boxes.
     void PrintPanes(const std::vector<int>& panes);
     void ShowPrintFailure(const wchar_t* pszText) const;
+    // The plan the selection names; none when it names no plan of the list.
+    const lumisect::Solution* SelectedSolution() const noexcept;
     void AttachControls();
     void FillCombos();
     void CreateDrawingBitmap();
     // DrawPane, then the whole client area invalidated without erasing, so nothing flickers.
     void Redraw();
 
-    ProcessData& m_process;
+    const lumisect::CuttingJob& m_job;
+    const lumisect::SolutionList& m_solutions;
+    const lumisect::DimensionFormat m_format;
+    const std::uint8_t m_nPanes;
+    ResultSelection& m_selection;
     double m_dScale = 0;
     // The drawing bitmap stays selected into m_memDC for the dialog's whole life;
     // m_oldBitmap holds the bitmap it replaced (m_pOldBitmap) and selects it back.

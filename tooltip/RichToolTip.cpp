@@ -18,8 +18,6 @@ using lumisect::RTT_WHEN_INACTIVE;
 
 namespace {
 
-constexpr const wchar_t* kClassName = L"LumisectRichToolTip";
-
 // The textures are moved this far toward background colour 1.
 constexpr int kFillTintPercent = 5;
 
@@ -56,9 +54,6 @@ CRichToolTip::CRichToolTip() {
     m_tipRgn.Reset(CreateRectRgn(0, 0, 0, 0));
     m_shadowRgn.Reset(CreateRectRgn(0, 0, 0, 0));
     SetSystemTipFont();
-    if (!RegisterWindowClass(kClassName, CS_SAVEBITS, LoadCursorW(nullptr, IDC_ARROW), nullptr)) {
-        throw CResourceException("the tooltip's window class cannot be registered");
-    }
 }
 
 // The icons go with their owners; the window goes with CWindow's destructor, and its timers
@@ -68,7 +63,9 @@ CRichToolTip::~CRichToolTip() = default;
 bool CRichToolTip::Create(CWindow* pParentWnd, bool bBalloonMetrics) {
     m_pParentWnd = pParentWnd;
     const HWND hParent = pParentWnd != nullptr ? pParentWnd->GetHwnd() : nullptr;
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, RECT{}, hParent,
+    // Registering again once the class is there only checks that it is ours.
+    if (!RegisterWindowClass(kClassName, CS_SAVEBITS, LoadCursorW(nullptr, IDC_ARROW), nullptr) ||
+        !CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, RECT{}, hParent,
                   0)) {
         return false;
     }

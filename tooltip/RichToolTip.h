@@ -19,7 +19,6 @@
 
 #include <commctrl.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,25 +43,22 @@ struct RichTipNotify {
     TipTool* pTool;
 };
 
-// Thrown when the tooltip's window class cannot be registered.
-class CResourceException : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class CRichToolTip : public CWindow, private lumisect::TipHost {
 public:
     static constexpr UINT_PTR kShowTimer = 256;
     static constexpr UINT_PTR kTimeoutTimer = 257;
+    // The window class of the tip, registered by the first Create of the process.
+    static constexpr const wchar_t* kClassName = L"LumisectRichToolTip";
 
     // The defaults: standard tip style, right and down, solid fill with grain 2, no show
     // flags, 5000 ms time-out, 500 ms initial delay, balloon metrics, no notify window.
-    // Registers the window class once per process; throws CResourceException if it cannot.
     CRichToolTip();
     ~CRichToolTip() override;
 
     // The hidden topmost popup, owned by pParentWnd, with the status-bar font and the
-    // standard metrics (balloon or plain). False when the window cannot be made.
+    // standard metrics (balloon or plain). False when the window class cannot be registered
+    // (a class of that name with another window procedure is there) or the window cannot be
+    // made: the owner says so, since a tooltip without a window shows no tip.
     virtual bool Create(CWindow* pParentWnd, bool bBalloonMetrics);
 
     // Relays msg to RelayEvent and lets it go on.

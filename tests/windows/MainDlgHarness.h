@@ -86,6 +86,30 @@ private:
     UINT_PTR m_nTimer = 0;
 };
 
+// While it lives the tooltip's class name is taken by a class of another window procedure,
+// so that no tooltip can be created. The class of the tooltips goes first, which needs all
+// tooltip windows gone; the next Create after this registers it again.
+class CForeignTipClass {
+public:
+    CForeignTipClass() {
+        const HINSTANCE hInstance = GetModuleHandleW(nullptr);
+        UnregisterClassW(CRichToolTip::kClassName, hInstance);
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = hInstance;
+        windowClass.lpszClassName = CRichToolTip::kClassName;
+        m_bRegistered = RegisterClassExW(&windowClass) != 0;
+    }
+    ~CForeignTipClass() { UnregisterClassW(CRichToolTip::kClassName, GetModuleHandleW(nullptr)); }
+    CForeignTipClass(const CForeignTipClass&) = delete;
+    CForeignTipClass& operator=(const CForeignTipClass&) = delete;
+    bool IsRegistered() const noexcept { return m_bRegistered; }
+
+private:
+    bool m_bRegistered = false;
+};
+
 // A part list file of the test, removed at the end of the scope.
 class CTempFile {
 public:

@@ -4,6 +4,7 @@
 // the display format switch, the image buttons, the settings and the ways out.
 #include "MainDlgHarness.h"
 
+#include "app/MainApp.h"
 #include "app/ProcessData.h"
 #include "app/Settings.h"
 #include "framework/Text.h"
@@ -561,6 +562,21 @@ TEST_F(MainDlgTest, CommandLineFileThatFailsLeavesAnEmptyList) {
         EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"");
         Close();
     }
+}
+
+// The program as it starts, with no tooltip to be had: a message box, no main dialog, and the
+// exit code of a dialog that could not be created.
+TEST_F(MainDlgTest, ATipWindowThatCannotBeMadeEndsTheProgramOutLoud) {
+    const CForeignTipClass foreign;
+    ASSERT_TRUE(foreign.IsRegistered());
+    CBoxWatcher watcher;
+    CMainApp app;
+    EXPECT_EQ(app.InitInstance(), 1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+    EXPECT_EQ(g_boxes[0].text, L"The help tips cannot be created. Lumisect cannot start.");
+    EXPECT_TRUE(g_boxes[0].bStop);
+    EXPECT_EQ(g_process.pMainDlg, nullptr);
 }
 
 TEST_F(MainDlgTest, AFullListRefusesTheNextPartOutLoud) {

@@ -173,17 +173,15 @@ int main(int argc, char** argv) {
     process.solutions = calculation.solutions;
     process.dimensionFormat = options.fractional ? lumisect::DimensionFormat::Fractional
                                                  : lumisect::DimensionFormat::Decimal;
-    process.currentSolution = 0;
-    process.currentPane = 1;
+    process.resultSelection = ResultSelection{0, 1};
     const int nPanes = calculation.state.bestPaneCount;
     if (options.pane < 1 || options.pane > nPanes) {
         std::fprintf(stderr, "print_driver: the plan has panes 1 to %d\n", nPanes);
         return 2;
     }
 
-    CResultDlg dialog(process);
-    dialog.m_nSolutions = calculation.state.solutionCount;
-    dialog.m_nPanes = calculation.state.bestPaneCount;
+    CResultDlg dialog(process.job, process.solutions, process.dimensionFormat,
+                      calculation.state.bestPaneCount, process.resultSelection);
     if (!dialog.Create(nullptr)) {
         std::fprintf(stderr, "print_driver: the result dialog did not open\n");
         return 2;

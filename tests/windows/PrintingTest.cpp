@@ -604,8 +604,8 @@ protected:
         const PrintFixture f = TwoPanes(120);
         m_data.job = f.job;
         m_data.solutions = {f.solution};
-        m_data.currentSolution = 0;
-        m_data.currentPane = 2;
+        m_data.resultSelection.currentSolution = 0;
+        m_data.resultSelection.currentPane = 2;
     }
     void TearDown() override {
         if (m_pDlg && m_pDlg->IsWindow()) {
@@ -613,9 +613,9 @@ protected:
         }
     }
     void Open() {
-        m_pDlg = std::make_unique<CStandInResultDlg>(m_data);
-        m_pDlg->m_nSolutions = 1;
-        m_pDlg->m_nPanes = 2;
+        m_pDlg = std::make_unique<CStandInResultDlg>(m_data.job, m_data.solutions,
+                                                     m_data.dimensionFormat, std::uint8_t{2},
+                                                     m_data.resultSelection);
         ASSERT_TRUE(m_pDlg->Create(nullptr));
         m_hDlg = m_pDlg->GetHwnd();
         PumpWaitingMessages();
@@ -743,9 +743,8 @@ TEST_F(ResultDlgPrintTest, WithoutADefaultPrinterTheStartFailureIsShown) {
     EXPECT_EQ(OpenDefaultPrinter(nullptr), nullptr);
 
     // The dialog's own printer, the real default one.
-    CResultDlg dialog(m_data);
-    dialog.m_nSolutions = 1;
-    dialog.m_nPanes = 2;
+    CResultDlg dialog(m_data.job, m_data.solutions, m_data.dimensionFormat, 2,
+                      m_data.resultSelection);
     ASSERT_TRUE(dialog.Create(nullptr));
     for (const int nButton : {IDC_PRINT_THIS_PANE, IDC_PRINT_EACH_PANE}) {
         const lumisect_test::CBoxWatcher boxes;

@@ -3,6 +3,7 @@
 // result/PaneLayout.h, the labels in both display formats, the selection handlers, the paint
 // handler's one block copy, and the main dialog's Show command that opens the dialog.
 #include "DibCanvas.h"
+#include "MainDlgHarness.h"
 #include "WindowTestSupport.h"
 
 #include "app/ImageButtons.h"
@@ -153,15 +154,14 @@ protected:
         m_data.job = calculation.job;
         m_data.solutions = calculation.solutions;
         m_state = calculation.state;
-        m_data.currentSolution = 0;
-        m_data.currentPane = 1;
+        m_data.resultSelection.currentSolution = 0;
+        m_data.resultSelection.currentPane = 1;
     }
 
     // As the Show command opens it, but modeless and shown, so the test can look on.
     void Open() {
-        m_pDlg = std::make_unique<CResultDlg>(m_data);
-        m_pDlg->m_nSolutions = m_state.solutionCount;
-        m_pDlg->m_nPanes = m_state.bestPaneCount;
+        m_pDlg = std::make_unique<CResultDlg>(m_data.job, m_data.solutions, m_data.dimensionFormat,
+                                              m_state.bestPaneCount, m_data.resultSelection);
         ASSERT_TRUE(m_pDlg->Create(nullptr));
         m_hDlg = m_pDlg->GetHwnd();
         m_pDlg->Show(SW_SHOWNOACTIVATE);
@@ -205,8 +205,8 @@ protected:
                        lumisect::kLayoutHeight);
     }
     ExpectedDrawing ExpectNow(lumisect::LabelOptions labels) const {
-        return Expect(m_data, m_pDlg->GetScale(), m_data.currentSolution, m_data.currentPane,
-                      labels);
+        return Expect(m_data, m_pDlg->GetScale(), m_data.resultSelection.currentSolution,
+                      m_data.resultSelection.currentPane, labels);
     }
     SIZE TextSize(const std::string& text) const {
         const std::wstring wide = Widen(text);
@@ -480,8 +480,8 @@ TEST_F(ResultDlgTest, OpensOnPlanOnePaneOneWithTheOrderNumbersShown) {
     EXPECT_TRUE(IsChecked(IDC_SHOW_ORDER));
     EXPECT_FALSE(IsChecked(IDC_SHOW_DIMENSION));
     EXPECT_FALSE(IsChecked(IDC_PRINT_PART_LIST));
-    EXPECT_EQ(m_data.currentSolution, 0);
-    EXPECT_EQ(m_data.currentPane, 1);
+    EXPECT_EQ(m_data.resultSelection.currentSolution, 0);
+    EXPECT_EQ(m_data.resultSelection.currentPane, 1);
 
     // 430 / 1600 is the smaller scale: the pane is 268 x 430 pixels.
     EXPECT_DOUBLE_EQ(m_pDlg->GetScale(), 430.0 / 1600.0);
@@ -499,7 +499,6 @@ TEST_F(ResultDlgTest, OpensOnPlanOnePaneOneWithTheOrderNumbersShown) {
 TEST_F(ResultDlgTest, TwelvePlansListInNumericOrder) {
     lumisect::test::Calculation calculation = DecimalJob();
     calculation.solutions.resize(12);
-    calculation.state.solutionCount = 12;
     Load(calculation);
     Open();
     const std::vector<std::wstring> items = ComboItems(IDC_SOLUTION);
@@ -689,8 +688,8 @@ TEST_F(ResultDlgTest, PickingAPlanOrAPaneRedrawsItAndKeepsTheOther) {
 
     UpdateWindow(m_hDlg);
     Choose(IDC_PANE, 1);
-    EXPECT_EQ(m_data.currentPane, 2);
-    EXPECT_EQ(m_data.currentSolution, 0);
+    EXPECT_EQ(m_data.resultSelection.currentPane, 2);
+    EXPECT_EQ(m_data.resultSelection.currentSolution, 0);
     // Invalidated whole, to be painted by the next WM_PAINT.
     RECT update{};
     EXPECT_TRUE(GetUpdateRect(m_hDlg, &update, FALSE));
@@ -703,27 +702,87 @@ TEST_F(ResultDlgTest, PickingAPlanOrAPaneRedrawsItAndKeepsTheOther) {
 
     UpdateWindow(m_hDlg);
     Choose(IDC_SOLUTION, 5);
-    EXPECT_EQ(m_data.currentSolution, 5);
-    EXPECT_EQ(m_data.currentPane, 2) << "the pane stays";
+    EXPECT_EQ(m_data.resultSelection.currentSolution, 5);
+    EXPECT_EQ(m_data.resultSelection.currentPane, 2) << "the pane stays";
     EXPECT_EQ(Selected(IDC_PANE), 1);
     EXPECT_TRUE(GetUpdateRect(m_hDlg, &update, FALSE));
     CheckDrawing(Bitmap(), Expect(m_data, m_pDlg->GetScale(), 5, 2, labels));
 
     Choose(IDC_SOLUTION, 0);
     Choose(IDC_PANE, 0);
-    EXPECT_EQ(m_data.currentSolution, 0);
-    EXPECT_EQ(m_data.currentPane, 1);
+    EXPECT_EQ(m_data.resultSelection.currentSolution, 0);
+    EXPECT_EQ(m_data.resultSelection.currentPane, 1);
     EXPECT_TRUE(Bitmap() == planOnePaneOne);
 }
 
 TEST_F(ResultDlgTest, OpensOnTheProcessSelectionByPrefixSearch) {
     Load(DecimalJob());
-    m_data.currentSolution = 11; // "12"
-    m_data.currentPane = 2;
+    m_data.resultSelection.currentSolution = 11; // "12"
+    m_data.resultSelection.currentPane = 2;
     Open();
     EXPECT_EQ(Selected(IDC_SOLUTION), 11);
     EXPECT_EQ(Selected(IDC_PANE), 1);
     CheckDrawing(Bitmap(), ExpectNow({true, false, DimensionFormat::Decimal}));
+}
+
+// The dialog knows nothing of the process data: it offers the plans of the list it is given,
+// the panes it is told of, and writes its picks to the selection it is given alone. A
+// selection that names no plan of the list shows none and gives no tips.
+TEST_F(ResultDlgTest, OffersTheListItIsGivenAndWritesOnlyItsOwnSelection) {
+    lumisect::test::Calculation calculation = DecimalJob();
+    calculation.solutions.resize(3);
+    Load(calculation);
+    g_process.resultSelection = ResultSelection{7, 3};
+    ResultSelection selection{2, 2};
+    m_pDlg = std::make_unique<CResultDlg>(m_data.job, m_data.solutions, DimensionFormat::Decimal,
+                                          std::uint8_t{2}, selection);
+    ASSERT_TRUE(m_pDlg->Create(nullptr));
+    m_hDlg = m_pDlg->GetHwnd();
+    EXPECT_EQ(ComboItems(IDC_SOLUTION), (std::vector<std::wstring>{L"1", L"2", L"3"}));
+    EXPECT_EQ(ComboItems(IDC_PANE), (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(Selected(IDC_SOLUTION), 2);
+    EXPECT_EQ(Selected(IDC_PANE), 1);
+    CheckDrawing(Bitmap(),
+                 Expect(m_data, m_pDlg->GetScale(), 2, 2, {true, false, DimensionFormat::Decimal}));
+
+    Choose(IDC_SOLUTION, 0);
+    Choose(IDC_PANE, 0);
+    EXPECT_EQ(selection.currentSolution, 0);
+    EXPECT_EQ(selection.currentPane, 1);
+    EXPECT_EQ(m_data.resultSelection.currentSolution, 0) << "Load's selection, untouched";
+    EXPECT_EQ(m_data.resultSelection.currentPane, 1);
+    EXPECT_EQ(g_process.resultSelection.currentSolution, 7);
+    EXPECT_EQ(g_process.resultSelection.currentPane, 3);
+
+    // The list ends before plan 4.
+    selection.currentSolution = 3;
+    m_pDlg->DrawPane();
+    EXPECT_EQ(m_pDlg->GetToolTip().GetToolCount(), 0);
+    const lumisect::LabelOptions labels{true, false, DimensionFormat::Decimal};
+    const RectEdges area =
+        lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, m_pDlg->GetScale());
+    EXPECT_EQ(CheckDrawing(Bitmap(), {{}, area, labels}), 0) << "only the grey";
+    g_process.resultSelection = ResultSelection{};
+}
+
+// With no tooltip to be had the dialog says so and does not open; the selection stays.
+TEST_F(ResultDlgTest, ATipWindowThatCannotBeMadeClosesTheDialogOutLoud) {
+    Load(DecimalJob());
+    m_data.resultSelection = ResultSelection{4, 2};
+    const lumisect_test::CForeignTipClass foreign;
+    ASSERT_TRUE(foreign.IsRegistered());
+    const lumisect_test::CBoxWatcher watcher;
+    CResultDlg dialog(m_data.job, m_data.solutions, m_data.dimensionFormat, m_state.bestPaneCount,
+                      m_data.resultSelection);
+    EXPECT_EQ(dialog.DoModal(nullptr), -1);
+    EXPECT_FALSE(dialog.IsWindow());
+    ASSERT_EQ(lumisect_test::g_boxes.size(), 1u);
+    EXPECT_EQ(lumisect_test::g_boxes[0].caption, L"Lumisect");
+    EXPECT_EQ(lumisect_test::g_boxes[0].text,
+              L"The piece tips cannot be created. The result cannot be shown.");
+    EXPECT_TRUE(lumisect_test::g_boxes[0].bStop);
+    EXPECT_EQ(m_data.resultSelection.currentSolution, 4);
+    EXPECT_EQ(m_data.resultSelection.currentPane, 2);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -896,8 +955,8 @@ TEST_F(ResultDlgTest, ATurnedPartsTipGivesItsEnteredHeightAsWidth) {
             if (placement.asEntered == 0 &&
                 m_data.job.partWidths[index] != m_data.job.partHeights[index]) {
                 pTurned = &placement;
-                m_data.currentSolution = static_cast<std::int16_t>(s);
-                m_data.currentPane = placement.pane;
+                m_data.resultSelection.currentSolution = static_cast<std::int16_t>(s);
+                m_data.resultSelection.currentPane = placement.pane;
                 break;
             }
         }
@@ -1025,8 +1084,8 @@ void CALLBACK VisitResultDialog(HWND, UINT, UINT_PTR, DWORD) {
     visit.nPanes = static_cast<int>(SendMessageW(hPane, CB_GETCOUNT, 0, 0));
     visit.nSelectedSolution = static_cast<int>(SendMessageW(hSolution, CB_GETCURSEL, 0, 0));
     visit.nSelectedPane = static_cast<int>(SendMessageW(hPane, CB_GETCURSEL, 0, 0));
-    visit.nCurrentSolution = g_process.currentSolution;
-    visit.nCurrentPane = g_process.currentPane;
+    visit.nCurrentSolution = g_process.resultSelection.currentSolution;
+    visit.nCurrentPane = g_process.resultSelection.currentPane;
     if (visit.bPickPlanTwoPaneTwo) {
         for (const auto& [nId, hCombo] :
              {std::pair{IDC_SOLUTION, hSolution}, std::pair{IDC_PANE, hPane}}) {
@@ -1034,8 +1093,8 @@ void CALLBACK VisitResultDialog(HWND, UINT, UINT_PTR, DWORD) {
             SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nId, CBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(hCombo));
         }
-        visit.nPickedSolution = g_process.currentSolution;
-        visit.nPickedPane = g_process.currentPane;
+        visit.nPickedSolution = g_process.resultSelection.currentSolution;
+        visit.nPickedPane = g_process.resultSelection.currentPane;
     }
     SendMessageW(GetDlgItem(hDlg, IDCANCEL), BM_CLICK, 0, 0);
     if (IsWindow(hDlg)) {
@@ -1086,8 +1145,8 @@ protected:
 
 TEST_F(ShowCommandTest, ShowOpensTheResultOnPlanOnePaneOneEveryTime) {
     m_pMain->SetResultReady(true);
-    g_process.currentSolution = 7;
-    g_process.currentPane = 2;
+    g_process.resultSelection.currentSolution = 7;
+    g_process.resultSelection.currentPane = 2;
     g_visit = {};
     g_visit.bPickPlanTwoPaneTwo = true;
     PressShow(); // returns when the visit has closed the dialog
@@ -1105,8 +1164,8 @@ TEST_F(ShowCommandTest, ShowOpensTheResultOnPlanOnePaneOneEveryTime) {
     EXPECT_TRUE(IsWindowEnabled(m_hMain));
     EXPECT_EQ(FindWindowW(L"#32770", L"View result"), nullptr);
     // The selection stays after the dialog closes...
-    EXPECT_EQ(g_process.currentSolution, 1);
-    EXPECT_EQ(g_process.currentPane, 2);
+    EXPECT_EQ(g_process.resultSelection.currentSolution, 1);
+    EXPECT_EQ(g_process.resultSelection.currentPane, 2);
 
     // ... and the next opening, by the command, starts over on plan 1, pane 1.
     g_visit = {};
