@@ -17,8 +17,8 @@ struct ProcessData {
     lumisect::DimensionFormat dimensionFormat = lumisect::DimensionFormat::Decimal;
     // The plan and the main pane the result dialog shows, kept between its openings.
     ResultSelection resultSelection;
-    // Set by the main dialog's initialisation; the calculation's worker and the cell
-    // editors' window procedures find the dialog here.
+    // The one main dialog, from its initialisation until it is destroyed. Nothing of the
+    // program reaches it through here; the tests check that it is the only one.
     CMainDlg* pMainDlg = nullptr;
 };
 
