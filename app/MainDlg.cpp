@@ -1,5 +1,6 @@
 #include "app/MainDlg.h"
 
+#include "app/CellEditing.h"
 #include "app/PartCountDlg.h"
 #include "app/PartListFile.h"
 #include "app/ProcessData.h"
@@ -11,7 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
+#include <span>
 
 using lumisect::DimensionFormat;
 using lumisect::ImageButton;
@@ -21,11 +22,6 @@ namespace {
 constexpr int kFaceWidth = 390;
 constexpr int kFaceHeight = 418;
 constexpr int kFaceCornerDiameter = 115;
-
-constexpr int kColumnOrder = 0;
-constexpr int kColumnWidth = 1;
-constexpr int kColumnHeight = 2;
-constexpr int kColumnRotation = 3;
 
 constexpr std::uint8_t kMainWidthEdited = 1;
 constexpr std::uint8_t kMainHeightEdited = 2;
@@ -60,8 +56,7 @@ CMainDlg::~CMainDlg() {
     // No worker outlives the dialog whose run it is.
     m_calculation.RequestStop();
     m_calculation.Join();
-    m_pCellEdit.reset();
-    m_pCellCombo.reset();
+    m_partList.DestroyCellEditors();
     m_pProgressDlg.reset();
     g_process.solutions.clear();
     if (g_process.pMainDlg == this) {
@@ -78,7 +73,7 @@ bool CMainDlg::OnInitDialog() {
     AddAboutItemToSystemMenu();
     Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    InsertListColumns();
+    m_partList.InsertColumns();
     if (!m_toolTip.Create(this, true)) {
         // No tip window means a system short of resources or a foreign class of the tip's
         // name: the program says so and ends, as when its dialog cannot be created.
@@ -99,21 +94,16 @@ bool CMainDlg::OnInitDialog() {
 
     SetResultReady(false);
     m_nMainPaneEdited = 0;
-    m_pCellEdit.reset();
-    m_pCellCombo.reset();
+    m_partList.DestroyCellEditors();
     g_process.pMainDlg = this;
-    m_hookList.Subclass(m_listParts.GetHwnd());
+    m_partList.HookScrolling();
 
     LoadSettingsIntoFields();
     LoadPictures();
     m_bDragging = false;
     m_accel.Load(IDR_ACCELERATOR);
-    for (const FieldPair& pair : FieldPairs()) {
-        pair.pDecimal->AllowDecimalPoint(true);
-        pair.pDecimal->AllowMinus(false);
-        pair.pDecimal->SetPassThrough(false);
-    }
-    CreateFractionFields();
+    m_fields.AllowDecimalNumbers();
+    m_fields.CreateFractionFields(GetHwnd());
     ApplyDimensionFormat(false);
     MarkListClean();
     if (!m_strCmdLine.empty()) {
@@ -124,12 +114,8 @@ bool CMainDlg::OnInitDialog() {
 
 void CMainDlg::AttachControls() {
     const HWND hDlg = GetHwnd();
-    m_editSawWidth.SubclassDlgItem(hDlg, IDC_SAW_WIDTH);
-    m_editMainHeight.SubclassDlgItem(hDlg, IDC_MAIN_HEIGHT);
-    m_editMainWidth.SubclassDlgItem(hDlg, IDC_MAIN_WIDTH);
-    m_editPartHeight.SubclassDlgItem(hDlg, IDC_PART_HEIGHT);
-    m_editPartWidth.SubclassDlgItem(hDlg, IDC_PART_WIDTH);
-    m_listParts.Attach(hDlg, IDC_LIST_PARTS);
+    m_fields.Attach(hDlg);
+    m_partList.Attach(hDlg);
     m_checkRotation.Attach(hDlg, IDC_ROTATION);
 }
 
@@ -141,14 +127,6 @@ void CMainDlg::AddAboutItemToSystemMenu() {
     }
     AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(hMenu, MF_STRING, IDM_ABOUTBOX, strAbout.c_str());
-}
-
-void CMainDlg::InsertListColumns() {
-    m_listParts.InsertColumn(kColumnOrder, L"Order", 38);
-    m_listParts.InsertColumn(kColumnWidth, L"Width", 61);
-    m_listParts.InsertColumn(kColumnHeight, L"Height", 61);
-    m_listParts.InsertColumn(kColumnRotation, L"Rotation allowed", 94);
-    m_listParts.SetExtendedStyle(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
 // Caption and frame go: only the face's rounded rectangle over the client area stays.
@@ -174,9 +152,9 @@ void CMainDlg::LoadSettingsIntoFields() {
     g_process.job.mainWidth = settings.mainWidth;
     g_process.job.mainHeight = settings.mainHeight;
     g_process.dimensionFormat = settings.format;
-    WriteDecimalField(m_editSawWidth, static_cast<double>(settings.sawWidth));
-    WriteDecimalField(m_editMainWidth, static_cast<double>(settings.mainWidth));
-    WriteDecimalField(m_editMainHeight, static_cast<double>(settings.mainHeight));
+    m_fields.WriteDecimal(Dimension::SawWidth, static_cast<double>(settings.sawWidth));
+    m_fields.WriteDecimal(Dimension::MainWidth, static_cast<double>(settings.mainWidth));
+    m_fields.WriteDecimal(Dimension::MainHeight, static_cast<double>(settings.mainHeight));
 }
 
 void CMainDlg::LoadPictures() {
@@ -188,29 +166,6 @@ void CMainDlg::LoadPictures() {
     m_picFractionOn.Load(L"GIF", IDB_FRACTION_ON);
 }
 
-// Each fraction field lies exactly over its decimal twin, looks like it and shares its font;
-// ApplyDimensionFormat then shows one of the two.
-void CMainDlg::CreateFractionFields() {
-    const DWORD dwStyle = m_editPartWidth.GetStyle();
-    const DWORD dwExStyle = m_editPartWidth.GetExStyle();
-    const HFONT hFont = reinterpret_cast<HFONT>(Send(WM_GETFONT));
-    for (const FieldPair& pair : FieldPairs()) {
-        pair.pFraction->Create(dwStyle, pair.pDecimal->GetRectInParent(), GetHwnd(),
-                               pair.nFractionId, dwExStyle);
-        pair.pFraction->SetFont(hFont);
-    }
-}
-
-std::array<CMainDlg::FieldPair, 5> CMainDlg::FieldPairs() noexcept {
-    return {{
-        {&m_editPartWidth, &m_fracPartWidth, IDC_FRACTION_PART_WIDTH},
-        {&m_editPartHeight, &m_fracPartHeight, IDC_FRACTION_PART_HEIGHT},
-        {&m_editMainWidth, &m_fracMainWidth, IDC_FRACTION_MAIN_WIDTH},
-        {&m_editMainHeight, &m_fracMainHeight, IDC_FRACTION_MAIN_HEIGHT},
-        {&m_editSawWidth, &m_fracSawWidth, IDC_FRACTION_SAW_WIDTH},
-    }};
-}
-
 // ---------------------------------------------------------------------------------------
 // Message routing
 
@@ -220,7 +175,7 @@ bool CMainDlg::PreTranslateMessage(MSG& msg) {
         return true;
     }
     // Enter and Escape in a cell editor end the edit, not the dialog.
-    if (msg.message == WM_KEYDOWN && OnCellEditorKey(msg)) {
+    if (msg.message == WM_KEYDOWN && m_partList.OnCellEditorKey(msg)) {
         return true;
     }
     return CDialog::PreTranslateMessage(msg);
@@ -281,7 +236,7 @@ bool CMainDlg::OnNotify(NMHDR& header, LRESULT& result) {
     // The row and column under the click, from the list itself.
     const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
     int nColumn = -1;
-    const int nRow = m_listParts.HitTest(activate.ptAction, &nColumn);
+    const int nRow = m_partList.HitTest(activate.ptAction, nColumn);
     if (nRow >= 0) {
         if (header.code == NM_DBLCLK) {
             OnDblClickList(nRow, nColumn);
@@ -308,7 +263,7 @@ bool CMainDlg::OnSysCommand(UINT nCommand, LPARAM) {
 
 void CMainDlg::OnExit() {
     // Text typed into a cell editor is part of the list.
-    CommitCellEditors();
+    m_partList.CommitCellEditors();
     if (HasUnsavedChanges()) {
         const int nAnswer =
             ShowMessage(GetHwnd(), kUnsavedListQuestion, Widen(lumisect::kMessageCaption),
@@ -333,40 +288,18 @@ bool CMainDlg::IsDecimal() const noexcept {
     return g_process.dimensionFormat == DimensionFormat::Decimal;
 }
 
-double CMainDlg::ReadDecimalField(const CDimEdit& field) const {
-    return lumisect::ParseDecimal(Narrow(field.GetText()));
-}
-
-void CMainDlg::WriteDecimalField(const CDimEdit& field, double value) const {
-    field.SetText(Widen(lumisect::FormatDecimal(value)));
-}
-
 void CMainDlg::ShowInputMessage(std::string_view text) {
     ShowMessage(GetHwnd(), Widen(text), Widen(lumisect::kMessageCaption),
                 MB_OK | MB_ICONEXCLAMATION);
 }
 
-bool CMainDlg::ReadAndCheckEntry(EnteredPart& part) {
-    double width = 0;
-    double height = 0;
-    double mainWidth = 0;
-    double mainHeight = 0;
-    if (IsDecimal()) {
-        width = ReadDecimalField(m_editPartWidth);
-        height = ReadDecimalField(m_editPartHeight);
-        mainWidth = ReadDecimalField(m_editMainWidth);
-        mainHeight = ReadDecimalField(m_editMainHeight);
-    } else {
-        width = m_fracPartWidth.GetValue();
-        height = m_fracPartHeight.GetValue();
-        mainWidth = m_fracMainWidth.GetValue();
-        mainHeight = m_fracMainHeight.GetValue();
-    }
-    part.width = static_cast<float>(width);
-    part.height = static_cast<float>(height);
-    part.bRotationAllowed = m_checkRotation.IsChecked();
-    g_process.job.mainWidth = static_cast<float>(mainWidth);
-    g_process.job.mainHeight = static_cast<float>(mainHeight);
+bool CMainDlg::ReadAndCheckEntry(lumisect::PartListEntry& part) {
+    part.width = static_cast<float>(m_fields.Read(Dimension::PartWidth));
+    part.height = static_cast<float>(m_fields.Read(Dimension::PartHeight));
+    part.rotationAllowed = m_checkRotation.IsChecked();
+    const MainPaneSize mainPane = m_fields.ReadMainPane();
+    g_process.job.mainWidth = mainPane.width;
+    g_process.job.mainHeight = mainPane.height;
 
     const lumisect::PartCheck check = lumisect::CheckPartSize(
         part.width, part.height, g_process.job.mainWidth, g_process.job.mainHeight);
@@ -374,100 +307,54 @@ bool CMainDlg::ReadAndCheckEntry(EnteredPart& part) {
         return true;
     }
     ShowInputMessage(lumisect::PartCheckMessage(check));
-    const bool bWidth = check == lumisect::PartCheck::BadWidth;
-    if (IsDecimal()) {
-        (bWidth ? m_editPartWidth : m_editPartHeight).SetFocus();
-    } else {
-        (bWidth ? m_fracPartWidth : m_fracPartHeight).SetFocus();
-    }
+    m_fields.Focus(check == lumisect::PartCheck::BadWidth ? Dimension::PartWidth
+                                                          : Dimension::PartHeight);
     return false;
 }
 
 // Row numbers are 16-bit: a list that is full refuses the row out loud.
 bool CMainDlg::IsListFull() {
-    if (m_listParts.GetItemCount() < lumisect::kMaxListRows) {
+    if (m_partList.GetRowCount() < lumisect::kMaxListRows) {
         return false;
     }
     ShowInputMessage(lumisect::ListFullMessage());
     return true;
 }
 
-void CMainDlg::WriteRowCells(int nRow, const EnteredPart& part) {
-    const DimensionFormat format = g_process.dimensionFormat;
-    m_listParts.SetItemText(nRow, kColumnWidth,
-                            Widen(lumisect::DimensionCellText(part.width, format)));
-    m_listParts.SetItemText(nRow, kColumnHeight,
-                            Widen(lumisect::DimensionCellText(part.height, format)));
-    m_listParts.SetItemText(nRow, kColumnRotation,
-                            Widen(lumisect::RotationCellText(part.bRotationAllowed)));
-}
-
-void CMainDlg::AppendRow(const EnteredPart& part) {
-    const int nRow = m_listParts.GetItemCount();
-    m_listParts.InsertItem(nRow, Widen(lumisect::OrderCellText(nRow)));
-    WriteRowCells(nRow, part);
-}
-
-CMainDlg::MainPaneSize CMainDlg::ReadMainPaneFields() const {
-    if (IsDecimal()) {
-        return {static_cast<float>(ReadDecimalField(m_editMainWidth)),
-                static_cast<float>(ReadDecimalField(m_editMainHeight))};
-    }
-    return {static_cast<float>(m_fracMainWidth.GetValue()),
-            static_cast<float>(m_fracMainHeight.GetValue())};
-}
-
-void CMainDlg::ShowMainPaneFields(float width, float height) {
-    if (IsDecimal()) {
-        WriteDecimalField(m_editMainWidth, static_cast<double>(width));
-        WriteDecimalField(m_editMainHeight, static_cast<double>(height));
-    } else {
-        m_fracMainWidth.SetValue(static_cast<double>(width));
-        m_fracMainHeight.SetValue(static_cast<double>(height));
-    }
-}
-
 void CMainDlg::MarkListClean() {
     m_listChanges.bRowsChanged = false;
-    m_listChanges.cleanMainPane = ReadMainPaneFields();
+    m_listChanges.cleanMainPane = m_fields.ReadMainPane();
 }
 
 bool CMainDlg::HasUnsavedChanges() const {
-    return m_listParts.GetItemCount() > 0 &&
-           (m_listChanges.bRowsChanged || ReadMainPaneFields() != m_listChanges.cleanMainPane);
+    return m_partList.GetRowCount() > 0 &&
+           (m_listChanges.bRowsChanged || m_fields.ReadMainPane() != m_listChanges.cleanMainPane);
 }
 
-std::vector<lumisect::PartCells> CMainDlg::ReadListCells() const {
-    std::vector<lumisect::PartCells> cells;
-    const int nCount = m_listParts.GetItemCount();
-    cells.reserve(static_cast<std::size_t>(nCount));
-    for (int n = 0; n < nCount; ++n) {
-        cells.push_back({Narrow(m_listParts.GetItemText(n, kColumnWidth)),
-                         Narrow(m_listParts.GetItemText(n, kColumnHeight)),
-                         Narrow(m_listParts.GetItemText(n, kColumnRotation))});
+void CMainDlg::OnPartListChange(const PartListChange& change) {
+    MarkRowsChanged();
+    if (change.kind != PartListChange::Kind::CellEdited) {
+        return; // the command that made the change withdraws the result itself
     }
-    return cells;
-}
-
-void CMainDlg::PostKillFocusToCellEditors() {
-    if (m_pCellEdit) {
-        m_pCellEdit->Post(WM_KILLFOCUS);
+    // The entry fields show the edited part as a click on its row would.
+    if (change.nColumn == lumisect::kPartColumnWidth) {
+        m_fields.ShowCell(Dimension::PartWidth, change.strText, static_cast<double>(change.value));
+    } else if (change.nColumn == lumisect::kPartColumnHeight) {
+        m_fields.ShowCell(Dimension::PartHeight, change.strText,
+                          static_cast<double>(change.value));
     }
-    if (m_pCellCombo) {
-        m_pCellCombo->Post(WM_KILLFOCUS);
-    }
+    SetResultReady(false);
 }
 
 bool CMainDlg::OnAdd() {
-    PostKillFocusToCellEditors();
-    EnteredPart part;
+    m_partList.PostKillFocusToCellEditors();
+    lumisect::PartListEntry part;
     if (!ReadAndCheckEntry(part) || IsListFull()) {
         return false;
     }
     SetResultReady(false);
-    AppendRow(part);
-    MarkRowsChanged();
-    m_listParts.EnsureVisible(m_listParts.GetItemCount() - 1, true);
+    m_partList.AppendRow(part);
+    m_partList.EnsureVisible(m_partList.GetRowCount() - 1);
     return true;
 }
 
@@ -485,8 +372,8 @@ void CMainDlg::OnAddRepeated() {
     int nAdded = 1;
     {
         const CWaitCursor wait;
-        const CRedrawOff redraw(m_listParts);
-        for (; nAdded < nCopies && m_listParts.GetItemCount() < lumisect::kMaxListRows;
+        const CRedrawOff redraw(m_partList.Window());
+        for (; nAdded < nCopies && m_partList.GetRowCount() < lumisect::kMaxListRows;
              ++nAdded) {
             if (!OnAdd()) {
                 return;
@@ -494,78 +381,65 @@ void CMainDlg::OnAddRepeated() {
         }
     }
     // The list scrolls to the last copy once it is drawn again.
-    m_listParts.EnsureVisible(m_listParts.GetItemCount() - 1, true);
+    m_partList.EnsureVisible(m_partList.GetRowCount() - 1);
     if (nAdded < nCopies) {
         OnAdd();
     }
 }
 
 void CMainDlg::OnReplace() {
-    EnteredPart part;
+    lumisect::PartListEntry part;
     if (!ReadAndCheckEntry(part)) {
         return;
     }
     SetResultReady(false);
-    const int nRow = m_listParts.GetNextSelected();
+    const int nRow = m_partList.GetSelectedRow();
     if (nRow >= 0) {
-        WriteRowCells(nRow, part);
-        MarkRowsChanged();
+        m_partList.WriteRow(nRow, part);
     }
 }
 
 void CMainDlg::OnDelete() {
-    m_pCellEdit.reset(); // each destroys its window first
-    m_pCellCombo.reset();
+    m_partList.DestroyCellEditors();
     SetResultReady(false);
-    const int nRow = m_listParts.GetNextSelected();
-    if (nRow < 0) {
-        return;
-    }
-    const CRedrawOff redraw(m_listParts);
-    m_listParts.DeleteItem(nRow);
-    MarkRowsChanged();
-    const int nCount = m_listParts.GetItemCount();
-    for (int n = nRow; n < nCount; ++n) {
-        m_listParts.SetItemText(n, kColumnOrder, Widen(lumisect::OrderCellText(n)));
+    const int nRow = m_partList.GetSelectedRow();
+    if (nRow >= 0) {
+        m_partList.DeleteRow(nRow);
     }
 }
 
 void CMainDlg::OnNew() {
     {
         const CWaitCursor wait;
-        const CRedrawOff redraw(m_listParts);
-        m_listParts.DeleteAllItems();
+        const CRedrawOff redraw(m_partList.Window());
+        m_partList.DeleteAllRows();
     }
-    PostKillFocusToCellEditors();
+    m_partList.PostKillFocusToCellEditors();
     SetResultReady(false);
     MarkListClean();
 }
 
 void CMainDlg::OnClickList(int nRow, int nColumn) {
-    const std::wstring strWidth = m_listParts.GetItemText(nRow, kColumnWidth);
-    const std::wstring strHeight = m_listParts.GetItemText(nRow, kColumnHeight);
-    const bool bHeight = nColumn == kColumnHeight;
-    const bool bWidth = nColumn == kColumnOrder || nColumn == kColumnWidth;
-    if (IsDecimal()) {
-        m_editPartWidth.SetText(strWidth);
-        m_editPartHeight.SetText(strHeight);
-        if (bWidth || bHeight) {
-            CDimEdit& field = bHeight ? m_editPartHeight : m_editPartWidth;
-            field.SelectAll();
-            field.SetFocus();
-        }
-    } else {
-        m_fracPartWidth.SetValue(lumisect::ParseFraction(Narrow(strWidth)));
-        m_fracPartHeight.SetValue(lumisect::ParseFraction(Narrow(strHeight)));
-        if (bWidth || bHeight) {
-            (bHeight ? m_fracPartHeight : m_fracPartWidth).SetFocus();
-        }
+    const std::wstring strWidth = m_partList.GetCellText(nRow, lumisect::kPartColumnWidth);
+    const std::wstring strHeight = m_partList.GetCellText(nRow, lumisect::kPartColumnHeight);
+    m_fields.ShowCell(Dimension::PartWidth, strWidth, lumisect::ParseFraction(Narrow(strWidth)));
+    m_fields.ShowCell(Dimension::PartHeight, strHeight,
+                      lumisect::ParseFraction(Narrow(strHeight)));
+    if (nColumn == lumisect::kPartColumnOrder || nColumn == lumisect::kPartColumnWidth) {
+        m_fields.Focus(Dimension::PartWidth, true);
+    } else if (nColumn == lumisect::kPartColumnHeight) {
+        m_fields.Focus(Dimension::PartHeight, true);
     }
     m_checkRotation.SetCheck(lumisect::IsRotationAllowedText(
-        Narrow(m_listParts.GetItemText(nRow, kColumnRotation))));
-    if (nColumn == kColumnRotation) {
+        Narrow(m_partList.GetCellText(nRow, lumisect::kPartColumnRotation))));
+    if (nColumn == lumisect::kPartColumnRotation) {
         m_checkRotation.SetFocus();
     }
+}
+
+// Opens the in-place editor of a Width, Height or Rotation allowed cell over it.
+void CMainDlg::OnDblClickList(int nRow, int nColumn) {
+    m_partList.OpenCellEditor(nRow, nColumn);
 }
 
 void CMainDlg::OnChangeMainWidth() {
@@ -592,20 +466,13 @@ void CMainDlg::CheckMainPaneSide(lumisect::PaneSide side) {
     }
     m_nMainPaneEdited = static_cast<std::uint8_t>(m_nMainPaneEdited & ~nBit);
 
-    const int nColumn = bWidth ? kColumnWidth : kColumnHeight;
-    std::vector<double> cells;
-    const int nCount = m_listParts.GetItemCount();
-    cells.reserve(static_cast<std::size_t>(nCount));
-    for (int n = 0; n < nCount; ++n) {
-        cells.push_back(lumisect::ParseDecimal(Narrow(m_listParts.GetItemText(n, nColumn))));
-    }
-    CDimEdit& field = bWidth ? m_editMainWidth : m_editMainHeight;
-    const lumisect::PaneCorrection correction =
-        lumisect::CorrectMainPane(ReadDecimalField(field), cells);
+    const Dimension field = bWidth ? Dimension::MainWidth : Dimension::MainHeight;
+    const lumisect::PaneCorrection correction = lumisect::CorrectMainPane(
+        m_fields.ReadDecimal(field), m_partList.ReadDecimalSizes(side));
     if (correction.corrected) {
         ShowInputMessage(lumisect::PaneCorrectionMessage(side));
-        WriteDecimalField(field, correction.value);
-        field.SetFocus();
+        m_fields.WriteDecimal(field, correction.value);
+        m_fields.Focus(field);
     }
     (bWidth ? g_process.job.mainWidth : g_process.job.mainHeight) =
         static_cast<float>(correction.value);
@@ -631,24 +498,20 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
     std::size_t nRows = 0;
     {
         const CWaitCursor wait;
-        const CRedrawOff redraw(m_listParts);
-        m_listParts.DeleteAllItems();
-        m_editMainWidth.SetText(L"");
-        m_editMainHeight.SetText(L"");
+        const CRedrawOff redraw(m_partList.Window());
+        m_partList.DeleteAllRows();
+        m_fields.ClearDecimal(Dimension::MainWidth);
+        m_fields.ClearDecimal(Dimension::MainHeight);
 
         read = lumisect::ReadPartListFile(std::filesystem::path(strPath),
                                           g_process.job.mainWidth, g_process.job.mainHeight);
         if (read.error == lumisect::PartListError::None) {
             g_process.job.mainWidth = read.content.mainWidth;
             g_process.job.mainHeight = read.content.mainHeight;
-            ShowMainPaneFields(read.content.mainWidth, read.content.mainHeight);
+            m_fields.ShowMainPane(read.content.mainWidth, read.content.mainHeight);
             nRows = std::min(read.content.parts.size(),
                              static_cast<std::size_t>(lumisect::kMaxListRows));
-            m_listParts.ReserveItems(static_cast<int>(nRows));
-            for (std::size_t n = 0; n < nRows; ++n) {
-                const lumisect::PartListEntry& entry = read.content.parts[n];
-                AppendRow({entry.width, entry.height, entry.rotationAllowed});
-            }
+            m_partList.AppendRows(std::span(read.content.parts).first(nRows));
         }
     }
     if (read.error != lumisect::PartListError::None) {
@@ -671,50 +534,25 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
 // Display format
 
 void CMainDlg::ApplyDimensionFormat(bool bConvert) {
-    PostKillFocusToCellEditors();
-    const bool bDecimal = IsDecimal();
-    for (const FieldPair& pair : FieldPairs()) {
-        if (bDecimal) {
-            if (bConvert) {
-                WriteDecimalField(*pair.pDecimal, pair.pFraction->GetValue());
-            }
-        } else {
-            pair.pFraction->SetValue(ReadDecimalField(*pair.pDecimal));
-        }
-        pair.pDecimal->Show(bDecimal ? SW_SHOW : SW_HIDE);
-        pair.pFraction->Show(bDecimal ? SW_HIDE : SW_SHOW);
-    }
+    m_partList.PostKillFocusToCellEditors();
+    m_fields.ShowFormat(bConvert);
     if (bConvert) {
-        ConvertListDimensions();
+        m_partList.ConvertListDimensions(g_process.dimensionFormat);
     }
 }
 
 void CMainDlg::ToggleDimensionFormat() {
     // The text being edited was typed in the format now left: it is read in that one.
-    CommitCellEditors();
+    m_partList.CommitCellEditors();
     // The main pane shown in the other format may read back rounded: that is no change.
-    const bool bMainPaneClean = ReadMainPaneFields() == m_listChanges.cleanMainPane;
+    const bool bMainPaneClean = m_fields.ReadMainPane() == m_listChanges.cleanMainPane;
     g_process.dimensionFormat =
         IsDecimal() ? DimensionFormat::Fractional : DimensionFormat::Decimal;
     InvalidateButton(ImageButton::Decimal);
     InvalidateButton(ImageButton::Fractional);
     ApplyDimensionFormat(true);
     if (bMainPaneClean) {
-        m_listChanges.cleanMainPane = ReadMainPaneFields();
-    }
-}
-
-void CMainDlg::ConvertListDimensions() {
-    const CWaitCursor wait;
-    const CRedrawOff redraw(m_listParts);
-    const DimensionFormat format = g_process.dimensionFormat;
-    const int nCount = m_listParts.GetItemCount();
-    for (int n = 0; n < nCount; ++n) {
-        for (int nColumn : {kColumnWidth, kColumnHeight}) {
-            const std::string strOld = Narrow(m_listParts.GetItemText(n, nColumn));
-            m_listParts.SetItemText(
-                n, nColumn, Widen(lumisect::ConvertDimensionCell(strOld, format)));
-        }
+        m_listChanges.cleanMainPane = m_fields.ReadMainPane();
     }
 }
 

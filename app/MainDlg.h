@@ -1,19 +1,18 @@
 // The main dialog: the program's one window. Its face is a picture with image buttons drawn
-// on it (rectangles, not windows); the part list lives in its list control; it holds the
+// on it (rectangles, not windows); the part list (app/PartListCtrl.h) and the dimension
+// fields (app/DimensionFields.h) are parts of it with classes of their own; it holds the
 // optimizer's working state and runs every command of the program.
 #pragma once
 
-#include "app/DimEdit.h"
+#include "app/DimensionFields.h"
 #include "app/GifPicture.h"
 #include "app/ImageButtons.h"
-#include "app/MessageHook.h"
 #include "app/PartFileDialog.h"
-#include "app/PartListCells.h"
+#include "app/PartListCtrl.h"
 #include "app/PartRowText.h"
 #include "framework/App.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
-#include "measure/FractionEditCtl.h"
 #include "optimizer/CalculationWorker.h"
 #include "optimizer/CuttingJob.h"
 #include "optimizer/ProgressDlg.h"
@@ -24,7 +23,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 class CMainDlg : public CDialog {
 public:
@@ -62,7 +60,6 @@ public:
     // to the fields of that format and the list's cells are rewritten in it.
     void ApplyDimensionFormat(bool bConvert);
     void ToggleDimensionFormat();
-    void ConvertListDimensions();
 
     lumisect::OptimizerState& GetOptimizerState() noexcept { return m_state; }
 
@@ -98,13 +95,6 @@ protected:
     bool OnLButtonUp(UINT nFlags, POINT point) override;
 
 private:
-    // An entered part as the Add and Replace commands read it.
-    struct EnteredPart {
-        float width = 0;
-        float height = 0;
-        bool bRotationAllowed = false;
-    };
-
     void OnClickList(int nRow, int nColumn);
     // Opens the in-place editor of a Width, Height or Rotation allowed cell over it.
     void OnDblClickList(int nRow, int nColumn);
@@ -114,57 +104,26 @@ private:
     void OnKillFocusMainWidth() { CheckMainPaneSide(lumisect::PaneSide::Width); }
     void OnKillFocusMainHeight() { CheckMainPaneSide(lumisect::PaneSide::Height); }
 
+    // A change of the list's rows, reported by the list.
+    void OnPartListChange(const PartListChange& change);
+
     void AttachControls();
     void AddAboutItemToSystemMenu();
-    void InsertListColumns();
     void CutWindowToFace();
     void LoadSettingsIntoFields();
     void LoadPictures();
-    void CreateFractionFields();
     // The help tips of the image buttons and the part list.
     void AddTipTools();
 
     // Reads the part and the main pane from the fields of the current format (the main
     // pane is taken over even when a check then fails) and checks the part; a failed check
     // has shown its message and moved the focus.
-    bool ReadAndCheckEntry(EnteredPart& part);
+    bool ReadAndCheckEntry(lumisect::PartListEntry& part);
     bool IsListFull();
-    void AppendRow(const EnteredPart& part);
-    void WriteRowCells(int nRow, const EnteredPart& part);
     void CheckMainPaneSide(lumisect::PaneSide side);
     void RunImageButton(lumisect::ImageButton button);
     void InvalidateButton(lumisect::ImageButton button);
-    // Open cell editors commit when the posted kill-focus reaches them.
-    void PostKillFocusToCellEditors();
-    // Open cell editors commit now, before the caller goes on.
-    void CommitCellEditors();
-    void OpenCellEdit(const RECT& rect, const std::wstring& strText);
-    void OpenCellCombo(const RECT& rect, const std::wstring& strText);
-    // The replacement window procedures of the edit box, the combo box and the list; true
-    // when the message is handled and goes no further.
-    bool CellEditProc(UINT nMsg);
-    bool CellComboProc(UINT nMsg);
-    bool ListScrollProc(UINT nMsg);
-    // Enter or Escape on its way to an open cell editor: Enter commits it as leaving the cell
-    // does, Escape throws the edit away; true when the key was one of these.
-    bool OnCellEditorKey(const MSG& msg);
-    // Open cell editors close without writing their text to the list.
-    void CancelCellEditors();
-    void CommitCellEdit();
-    void CommitCellCombo();
-    // The edited cell's row still exists and the dialog is still shown.
-    bool CanCommitCell();
     void ShowInputMessage(std::string_view text);
-
-    // The main pane and the rows as the fields and the cells of the display format hold them.
-    struct MainPaneSize {
-        float width = 0;
-        float height = 0;
-        bool operator==(const MainPaneSize&) const = default;
-    };
-    MainPaneSize ReadMainPaneFields() const;
-    void ShowMainPaneFields(float width, float height);
-    std::vector<lumisect::PartCells> ReadListCells() const;
 
     // Save's work: true when the file was written.
     bool SavePartList();
@@ -178,18 +137,7 @@ private:
     void ShowCalculationFailure(std::string_view text);
     void QuitForWantOfMemory();
 
-    // The decimal field and the fraction field of one dimension, at the same place.
-    struct FieldPair {
-        CDimEdit* pDecimal;
-        CFractionEditCtl* pFraction;
-        int nFractionId;
-    };
-    // Part width, part height, main pane width, main pane height, saw width.
-    std::array<FieldPair, 5> FieldPairs() noexcept;
-
     bool IsDecimal() const noexcept;
-    double ReadDecimalField(const CDimEdit& field) const;
-    void WriteDecimalField(const CDimEdit& field, double value) const;
 
     // The optimizer state of the last calculation run that came to its end, with the saw
     // width of the last Calculate: a run works on a state of its own, taken over here when it
@@ -210,19 +158,6 @@ private:
     ListChanges m_listChanges;
     std::wstring m_strCmdLine;
     std::uint8_t m_nMainPaneEdited = 0; // bit 0: width typed since its check; bit 1: height
-    std::int16_t m_nEditRow = -1;
-    std::int16_t m_nEditColumn = -1;
-    // The in-place cell editors; none until cell editing opens them.
-    std::unique_ptr<CEdit> m_pCellEdit;
-    std::unique_ptr<CComboBox> m_pCellCombo;
-    CMessageHook m_hookCellEdit{[this](UINT nMsg) { return CellEditProc(nMsg); }};
-    CMessageHook m_hookCellCombo{[this](UINT nMsg) { return CellComboProc(nMsg); }};
-    CMessageHook m_hookList{[this](UINT nMsg) { return ListScrollProc(nMsg); }};
-    CFractionEditCtl m_fracPartWidth;
-    CFractionEditCtl m_fracPartHeight;
-    CFractionEditCtl m_fracMainWidth;
-    CFractionEditCtl m_fracMainHeight;
-    CFractionEditCtl m_fracSawWidth;
     CGifPicture m_picBackground;
     CGifPicture m_picShowReady;
     CGifPicture m_picFractionOff;
@@ -236,12 +171,8 @@ private:
     bool m_bDragging = false;
     POINT m_ptDragStart{};
     CAccelerator m_accel;
-    CDimEdit m_editSawWidth;
-    CDimEdit m_editMainHeight;
-    CDimEdit m_editMainWidth;
-    CDimEdit m_editPartHeight;
-    CDimEdit m_editPartWidth;
-    CListView m_listParts;
+    CDimensionFields m_fields;
+    CPartListCtrl m_partList{[this](const PartListChange& change) { OnPartListChange(change); }};
     CCheckBox m_checkRotation;
     HICON m_hIcon = nullptr;
     CRichToolTip m_toolTip;

@@ -19,24 +19,23 @@ UINT CalculationEndedMessage() {
 
 void CMainDlg::OnCalculate() {
     // An open cell editor commits its text to the list first.
-    CommitCellEditors();
+    m_partList.CommitCellEditors();
     if (m_calculation.IsStarted() && !m_calculation.IsStopRequested()) {
         return; // a run is on; the dialog takes no input until it ends
     }
     // A cancelled worker may still be unwinding; the next one starts when it has ended.
     m_calculation.Join();
 
-    const MainPaneSize mainPane = ReadMainPaneFields();
+    const MainPaneSize mainPane = m_fields.ReadMainPane();
     g_process.job.mainWidth = mainPane.width;
     g_process.job.mainHeight = mainPane.height;
-    if (m_listParts.GetItemCount() == 0) {
+    if (m_partList.GetRowCount() == 0) {
         return;
     }
-    const float sawWidth = static_cast<float>(IsDecimal() ? ReadDecimalField(m_editSawWidth)
-                                                          : m_fracSawWidth.GetValue());
+    const float sawWidth = static_cast<float>(m_fields.Read(Dimension::SawWidth));
     // The settings keep the saw width of the last Calculate, whatever becomes of the run.
     m_state.sawWidth = sawWidth;
-    const std::vector<lumisect::PartCells> cells = ReadListCells();
+    const std::vector<lumisect::PartCells> cells = m_partList.ReadCells();
     const std::vector<lumisect::PartRow> rows =
         lumisect::ReadPartRows(cells, g_process.dimensionFormat);
     // The run's own state: the dialog's stays that of the last run that came to its end,
@@ -51,7 +50,7 @@ void CMainDlg::OnCalculate() {
         return;
     }
     if (fill.mainPaneGrew) {
-        ShowMainPaneFields(g_process.job.mainWidth, g_process.job.mainHeight);
+        m_fields.ShowMainPane(g_process.job.mainWidth, g_process.job.mainHeight);
     }
 
     m_pProgressDlg.reset();

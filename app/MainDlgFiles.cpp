@@ -23,19 +23,19 @@ void CMainDlg::OnSave() {
 }
 
 bool CMainDlg::SavePartList() {
-    if (m_listParts.GetItemCount() == 0) {
+    if (m_partList.GetRowCount() == 0) {
         return false;
     }
     const std::optional<std::wstring> strPath = ChoosePartListFile(PartListDialog::Save);
     if (!strPath) {
         return false;
     }
-    const MainPaneSize mainPane = ReadMainPaneFields();
+    const MainPaneSize mainPane = m_fields.ReadMainPane();
     lumisect::PartListError error = lumisect::PartListError::None;
     {
         // Every cell of a long list is read back: the wait cursor shows meanwhile.
         const CWaitCursor wait;
-        const std::vector<lumisect::PartCells> cells = ReadListCells();
+        const std::vector<lumisect::PartCells> cells = m_partList.ReadCells();
         const std::vector<lumisect::PartRow> rows =
             lumisect::ReadPartRows(cells, g_process.dimensionFormat);
         error = lumisect::WritePartListFile(

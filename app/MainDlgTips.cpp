@@ -67,6 +67,6 @@ void CMainDlg::AddTipTools() {
     for (const ButtonTip& tip : kButtonTips) {
         addButton(tip.button, tip.pszText);
     }
-    m_toolTip.AddTool(&m_listParts, kPartListTip, HICON{nullptr}, nullptr, 0);
+    m_toolTip.AddTool(&m_partList.Window(), kPartListTip, HICON{nullptr}, nullptr, 0);
     addButton(ImageButton::Exit, kExitTip);
 }

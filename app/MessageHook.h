@@ -1,8 +1,9 @@
 // A window procedure put in front of a window whose object is somebody else's: a control the
-// main dialog created or attached. The handler sees each message first and says whether it
-// is done with it; what it leaves goes on to the procedure the window had. The hook outlives
-// its window: a handler may destroy the window it is handling a message of (a cell editor
-// closing on its own loss of focus), and the hook lets go at the window's last message.
+// part list created or attached (its cell editors, the list control). The handler sees each
+// message first and says whether it is done with it; what it leaves goes on to the procedure
+// the window had. The hook outlives its window: a handler may destroy the window it is
+// handling a message of (a cell editor closing on its own loss of focus), and the hook lets
+// go at the window's last message.
 #pragma once
 
 #include "framework/Window.h"
