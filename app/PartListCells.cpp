@@ -58,8 +58,7 @@ PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<cons
     content.mainHeight = mainHeight;
     content.parts.reserve(rows.size());
     for (const PartRow& row : rows) {
-        content.parts.push_back(
-            PartListEntry{row.width, row.height, row.rotationAllowed});
+        content.parts.push_back(PartListEntry{row.width, row.height, row.rotationAllowed});
     }
     return content;
 }

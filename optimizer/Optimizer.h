@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -68,7 +69,7 @@ struct OptimizerParameters {
     // Threads that search a stage together; 1 searches on the calling thread alone, 0 counts
     // as 1. The plans are the same for every count.
     unsigned threads = 1;
-    // The most plans kept, from 1 to kMaxSolutions; tests lower it to see a full list.
+    // The most plans kept, taken into 1..kMaxSolutions; tests lower it to see a full list.
     std::size_t solutionLimit = kMaxSolutions;
     // Bytes of leaves that finished subtrees may hold back together until they are replayed in
     // order; each running thread holds back at most its share of it besides.

@@ -35,8 +35,7 @@ inline Calculation Calculate(float mainWidth, float mainHeight, float sawWidth,
 }
 
 // n equal rows.
-inline std::vector<PartRow> Rows(std::size_t n, float width, float height,
-                                 bool rotationAllowed) {
+inline std::vector<PartRow> Rows(std::size_t n, float width, float height, bool rotationAllowed) {
     return std::vector<PartRow>(n, PartRow{width, height, rotationAllowed});
 }
 

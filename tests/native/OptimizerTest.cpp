@@ -231,8 +231,8 @@ TEST(Optimizer, RandomJobsGiveSoundPlans) {
         std::vector<PartRow> rows;
         const int n = partCount(random);
         for (int i = 0; i < n; ++i) {
-            rows.push_back(PartRow{std::round(size(random)), std::round(size(random)),
-                                   coin(random) == 1});
+            rows.push_back(
+                PartRow{std::round(size(random)), std::round(size(random)), coin(random) == 1});
         }
         const float saw = static_cast<float>(round % 4);
         const Calculation c = Calculate(100, 80, saw, rows);

@@ -140,8 +140,7 @@ GeneratedJob StagedJob(std::mt19937& random) {
     }
     for (int i = 0; i < smallParts; ++i) {
         g.rows.push_back(PartRow{static_cast<float>(20 + random() % 200),
-                                 static_cast<float>(5 + random() % 30),
-                                 random() % 2 != 0});
+                                 static_cast<float>(5 + random() % 30), random() % 2 != 0});
     }
     std::shuffle(g.rows.begin(), g.rows.end(), random);
     return g;
@@ -181,8 +180,7 @@ GeneratedJob MediumJob(std::mt19937& random) {
     GeneratedJob g = SmallJob(random);
     while (g.rows.size() < 8 + random() % 3) {
         g.rows.push_back(PartRow{static_cast<float>(10 + random() % 50),
-                                 static_cast<float>(10 + random() % 50),
-                                 random() % 3 == 0});
+                                 static_cast<float>(10 + random() % 50), random() % 3 == 0});
     }
     return g;
 }
@@ -211,8 +209,7 @@ GeneratedJob LargeJob(std::mt19937& random, bool staged, std::size_t rows) {
     GeneratedJob g = staged ? StagedJob(random) : MediumJob(random);
     while (g.rows.size() < rows) {
         g.rows.push_back(PartRow{static_cast<float>(10 + random() % 40),
-                                 static_cast<float>(10 + random() % 40),
-                                 random() % 2 != 0});
+                                 static_cast<float>(10 + random() % 40), random() % 2 != 0});
     }
     return g;
 }
