@@ -16,12 +16,17 @@ std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFor
     for (const PartCells& row : cells) {
         rows.push_back(PartRow{static_cast<float>(ReadDimensionCell(row.width, format)),
                                static_cast<float>(ReadDimensionCell(row.height, format)),
-                               row.rotation});
+                               IsRotationAllowedText(row.rotation)});
     }
     return rows;
 }
 
 namespace {
+
+// A part's side shown in its Width or Height cell and read back.
+float ShownPartSide(float value, DimensionFormat format) {
+    return static_cast<float>(ReadDimensionCell(DimensionCellText(value, format), format));
+}
 
 // A main pane side shown in its field and read back: the decimal field holds the "%g" text,
 // the fraction control the three fields of the fractional-inch value.
@@ -39,11 +44,10 @@ ShownPartList ShowPartList(const PartListContent& content, DimensionFormat forma
     ShownPartList shown;
     shown.mainWidth = ShownMainPaneSide(content.mainWidth, format);
     shown.mainHeight = ShownMainPaneSide(content.mainHeight, format);
-    shown.cells.reserve(content.parts.size());
+    shown.rows.reserve(content.parts.size());
     for (const PartListEntry& part : content.parts) {
-        shown.cells.push_back(PartCells{DimensionCellText(part.width, format),
-                                        DimensionCellText(part.height, format),
-                                        std::string(RotationCellText(part.rotationAllowed))});
+        shown.rows.push_back(PartRow{ShownPartSide(part.width, format),
+                                     ShownPartSide(part.height, format), part.rotationAllowed});
     }
     return shown;
 }
@@ -54,8 +58,7 @@ PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<cons
     content.mainHeight = mainHeight;
     content.parts.reserve(rows.size());
     for (const PartRow& row : rows) {
-        content.parts.push_back(
-            PartListEntry{row.width, row.height, IsRotationAllowedText(row.rotationText)});
+        content.parts.push_back(PartListEntry{row.width, row.height, row.rotationAllowed});
     }
     return content;
 }

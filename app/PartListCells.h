@@ -21,23 +21,23 @@ struct PartCells {
 };
 
 // Each row's width and height read in the display format (the decimal conversion, or the
-// fractional-inch reading) and held as floats; the rotation texts are views of the cells,
-// which must outlive the rows.
+// fractional-inch reading) and held as floats; a row may be turned when its Rotation allowed
+// text is "Yes" exactly.
 std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFormat format);
 
-// What Open leaves in the dialog for a part list: the main pane and each row as the fields
-// and cells show them in the display format ("%g" texts of six significant digits in decimal
-// format, fractional-inch texts otherwise). Calculate reads every size back from these, so a
-// size of more than six significant digits is calculated as its decimal text shows it.
+// What Calculate reads of a part list that Open left in the dialog: the main pane and each row
+// as the fields and cells show them in the display format ("%g" texts of six significant
+// digits in decimal format, fractional-inch texts otherwise), read back. So a size of more
+// than six significant digits is calculated as its decimal text shows it.
 struct ShownPartList {
     float mainWidth = 0; // the main pane fields read back
     float mainHeight = 0;
-    std::vector<PartCells> cells; // the list's rows
+    std::vector<PartRow> rows; // the list's rows read back
 };
 ShownPartList ShowPartList(const PartListContent& content, DimensionFormat format);
 
-// What Save writes: the main pane and every row in list order, a row's flag set exactly when
-// its Rotation allowed text is "Yes" (a square part's too: only the job leaves it upright).
+// What Save writes: the main pane and every row in list order with its flag as read (a square
+// part's too: only the job leaves it upright).
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows);
 
 } // namespace lumisect

@@ -12,13 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -28,13 +26,13 @@ using namespace lumisect;
 // Parts with sides drawn from [low, high]; mt19937's raw output is the same everywhere, so
 // the jobs are too.
 std::vector<PartRow> RandomParts(unsigned seed, int count, unsigned low, unsigned high,
-                                 const char* rotation) {
+                                 bool rotationAllowed) {
     std::mt19937 random(seed);
     std::vector<PartRow> rows;
     for (int i = 0; i < count; ++i) {
         const auto width = static_cast<float>(low + random() % (high - low + 1));
         const auto height = static_cast<float>(low + random() % (high - low + 1));
-        rows.push_back(PartRow{width, height, rotation});
+        rows.push_back(PartRow{width, height, rotationAllowed});
     }
     return rows;
 }
@@ -55,7 +53,7 @@ std::vector<PartRow> JobFileParts(const char* name) {
     float h = 0;
     int turnable = 0;
     while (in >> w >> h >> turnable) {
-        rows.push_back(PartRow{w, h, turnable != 0 ? "Yes" : "No"});
+        rows.push_back(PartRow{w, h, turnable != 0});
     }
     return rows;
 }
@@ -75,17 +73,16 @@ void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
     std::chrono::duration<double> seconds{0};
     for (auto _ : benchState) {
         BenchJob b(rows);
-        OptimizerState& state = b.state;
-        Optimizer optimizer(b.job, state, b.solutions);
-        optimizer.SetThreadCount(threads);
-        optimizer.SortPartsByArea();
+        OptimizerParameters parameters;
+        parameters.threads = threads;
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(optimizer.RunOptimizer());
+        const OptimizerResult result = Optimize(b.job, b.state, b.solutions, parameters);
         seconds += std::chrono::steady_clock::now() - start;
-        calls += optimizer.Statistics().searchCalls;
-        benchState.counters["calls"] = static_cast<double>(optimizer.Statistics().searchCalls);
-        benchState.counters["panes"] = state.bestPaneCount;
-        benchState.counters["plans"] = state.solutionCount;
+        benchmark::DoNotOptimize(result.outcome);
+        calls += result.statistics.searchCalls;
+        benchState.counters["calls"] = static_cast<double>(result.statistics.searchCalls);
+        benchState.counters["panes"] = b.state.bestPaneCount;
+        benchState.counters["plans"] = b.state.solutionCount;
     }
     benchState.counters["calls/s"] =
         benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kIsRate);
@@ -94,16 +91,16 @@ void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
 }
 
 void Fixed24(benchmark::State& s) {
-    Search(s, RandomParts(1, 24, 300, 1100, "No"));
+    Search(s, RandomParts(1, 24, 300, 1100, false));
 }
 void Turnable16(benchmark::State& s) {
-    Search(s, RandomParts(2, 16, 300, 1100, "Yes"));
+    Search(s, RandomParts(2, 16, 300, 1100, true));
 }
 void Turnable17(benchmark::State& s) {
-    Search(s, RandomParts(3, 17, 300, 1100, "Yes"));
+    Search(s, RandomParts(3, 17, 300, 1100, true));
 }
 void Fixed24Small(benchmark::State& s) {
-    Search(s, RandomParts(5, 24, 200, 800, "No"));
+    Search(s, RandomParts(5, 24, 200, 800, false));
 }
 
 void ManyEqualPlans16(benchmark::State& s) {
@@ -154,10 +151,9 @@ void ManyEqualPlans16WithoutRecording(benchmark::State& benchState) {
         static_cast<double>(calls) / static_cast<double>(benchState.iterations());
 }
 
-// The argument is the thread count: 1 is the sequential search, 0 every hardware thread.
+// The argument is the thread count: 1 for the sequential search, and every hardware thread.
 void ThreadCounts(benchmark::internal::Benchmark* b) {
-    const unsigned all = std::max(1u, std::thread::hardware_concurrency());
-    b->Arg(1)->Arg(all)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+    b->Arg(1)->Arg(HardwareThreads())->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 }
 
 BENCHMARK(Fixed24)->Apply(ThreadCounts);

@@ -7,10 +7,11 @@ int main(int argc, char** argv) {
     using namespace lumisect;
     return RunCommandLine(argc, argv,
                           [](const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
-                             const SearchControl& control) {
+                             const OptimizerParameters& parameters) {
                               reference::ReferenceOptimizer oracle(job, state, solutions,
-                                                                   control.stopRequest);
+                                                                   parameters.stopRequest);
                               oracle.SortPartsByArea();
-                              return oracle.RunOptimizer();
+                              const OptimizerOutcome outcome = oracle.RunOptimizer();
+                              return OptimizerResult{outcome, oracle.Statistics()};
                           });
 }

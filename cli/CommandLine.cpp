@@ -57,11 +57,6 @@ constexpr const char* kUsage =
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error, 3 when the time limit stopped the search.\n";
 
-// More threads than the hardware runs at once only wait for each other.
-unsigned HardwareThreads() {
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 struct Options {
     std::string file;
     float sawWidth = 0;
@@ -188,10 +183,13 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
     using Clock = std::chrono::steady_clock;
     const bool showProgress = options.progress || ::isatty(STDERR_FILENO) == 1;
     const bool limited = options.timeLimit > 0;
+    OptimizerParameters parameters;
+    parameters.threads = options.threads;
     if (!showProgress && !limited) {
-        return search(job, state, solutions, SearchControl{options.threads, nullptr, nullptr});
+        return search(job, state, solutions, parameters).outcome;
     }
     SearchProgress progress;
+    parameters.progress = &progress;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -203,8 +201,7 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
         start + std::chrono::ceil<Clock::duration>(
                     std::chrono::duration<double>(std::min(options.timeLimit, kLongestLimit)));
     std::thread worker([&] {
-        const OptimizerOutcome result =
-            search(job, state, solutions, SearchControl{options.threads, nullptr, &progress});
+        const OptimizerOutcome result = search(job, state, solutions, parameters).outcome;
         const Clock::time_point now = Clock::now();
         {
             const std::lock_guard lock(mutex);
@@ -267,12 +264,11 @@ int Solve(const SearchFunction& search, const Options& options) {
     // As Calculate after Open in decimal format: the sizes are those the fields and cells
     // show, "%g" texts of six significant digits.
     const ShownPartList shown = ShowPartList(read.content, DimensionFormat::Decimal);
-    const std::vector<PartRow> rows = ReadPartRows(shown.cells, DimensionFormat::Decimal);
     CuttingJob job;
     job.mainWidth = shown.mainWidth;
     job.mainHeight = shown.mainHeight;
     OptimizerState state;
-    if (FillJob(rows, options.sawWidth, job, state).status != FillStatus::Filled) {
+    if (FillJob(shown.rows, options.sawWidth, job, state).status != FillStatus::Filled) {
         return Fail(kExitJobFailed,
                     options.file + ": more than " + std::to_string(kMaxParts) + " parts");
     }

@@ -8,15 +8,11 @@
 
 namespace lumisect {
 
-struct SearchControl {
-    unsigned threads = 1;
-    const std::atomic<bool>* stopRequest = nullptr;
-    SearchProgress* progress = nullptr;
-};
-
-// Sorts the filled job's parts and runs the staged search on it.
-using SearchFunction = std::function<OptimizerOutcome(
-    const CuttingJob& job, OptimizerState& state, SolutionList& solutions, const SearchControl&)>;
+// A whole calculation on the filled job, as Optimize runs it: the command line sets the
+// threads and, while it watches the run, the progress.
+using SearchFunction =
+    std::function<OptimizerResult(const CuttingJob& job, OptimizerState& state,
+                                  SolutionList& solutions, const OptimizerParameters& parameters)>;
 
 int RunCommandLine(int argc, char** argv, const SearchFunction& search);
 

@@ -2,14 +2,5 @@
 #include "cli/CommandLine.h"
 
 int main(int argc, char** argv) {
-    using namespace lumisect;
-    return RunCommandLine(argc, argv,
-                          [](const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
-                             const SearchControl& control) {
-                              Optimizer optimizer(job, state, solutions, control.stopRequest);
-                              optimizer.SetThreadCount(control.threads);
-                              optimizer.SetProgress(control.progress);
-                              optimizer.SortPartsByArea();
-                              return optimizer.RunOptimizer();
-                          });
+    return lumisect::RunCommandLine(argc, argv, &lumisect::Optimize);
 }

@@ -1,7 +1,5 @@
 #include "optimizer/CalculationWorker.h"
 
-#include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -48,11 +46,11 @@ void CCalculationThread::Join() noexcept {
 
 void CCalculationThread::Run() noexcept {
     try {
-        lumisect::Optimizer optimizer(m_job, m_state, m_solutions, &m_bStop);
+        lumisect::OptimizerParameters parameters;
         // Every hardware thread: the plans are the same for every count.
-        optimizer.SetThreadCount(std::max(1u, std::thread::hardware_concurrency()));
-        optimizer.SortPartsByArea();
-        m_outcome = optimizer.RunOptimizer();
+        parameters.threads = lumisect::HardwareThreads();
+        parameters.stopRequest = &m_bStop;
+        m_outcome = lumisect::Optimize(m_job, m_state, m_solutions, parameters).outcome;
     } catch (...) {
         // What a search can fail of is memory, or threads for its helpers (std::bad_alloc,
         // std::system_error); no exception leaves a thread's entry. The window that gets

@@ -38,7 +38,7 @@ FillResult FillJob(std::span<const PartRow> rows, float sawWidth, CuttingJob& jo
         }
         job.partWidths.push_back(row.width);
         job.partHeights.push_back(row.height);
-        const bool turnable = row.rotationText == "Yes" && row.width != row.height;
+        const bool turnable = row.rotationAllowed && row.width != row.height;
         state.allParts.push_back(Part{static_cast<std::int16_t>(i + 1), row.width, row.height,
                                       static_cast<std::uint8_t>(turnable ? 1 : 0)});
     }

@@ -4,7 +4,6 @@
 #include "optimizer/CuttingJob.h"
 
 #include <span>
-#include <string_view>
 
 namespace lumisect {
 
@@ -12,7 +11,7 @@ namespace lumisect {
 struct PartRow {
     float width = 0;
     float height = 0;
-    std::string_view rotationText; // "Yes" (exactly) allows turning a part that is not square
+    bool rotationAllowed = false; // as the row says; the job never turns a square part
 };
 
 enum class FillStatus {

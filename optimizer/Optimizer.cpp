@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 #include <utility>
 
 namespace lumisect {
@@ -24,9 +25,24 @@ double PartArea(const Part& part) {
 
 } // namespace
 
+OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
+                         const OptimizerParameters& parameters) {
+    Optimizer optimizer(job, state, solutions, parameters);
+    optimizer.SortPartsByArea();
+    const OptimizerOutcome outcome = optimizer.RunOptimizer();
+    return OptimizerResult{outcome, optimizer.Statistics()};
+}
+
+unsigned HardwareThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
-                     const std::atomic<bool>* stopRequest)
-    : m_job(job), m_state(state), m_solutions(solutions), m_pStopRequest(stopRequest) {}
+                     const OptimizerParameters& parameters)
+    : m_job(job), m_state(state), m_solutions(solutions), m_pStopRequest(parameters.stopRequest),
+      m_nSolutionLimit(std::clamp<std::size_t>(parameters.solutionLimit, 1, kMaxSolutions)),
+      m_nThreads(std::max(1u, parameters.threads)), m_pProgress(parameters.progress),
+      m_nBufferLimit(parameters.bufferLimit), m_switch(parameters.sequentialSwitch) {}
 
 void ClearSolutions(SolutionList& solutions) {
     solutions.clear();

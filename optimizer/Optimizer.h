@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -61,12 +62,49 @@ struct SequentialSwitch {
 // Text of the failure when a job does not fit into 255 main panes.
 inline constexpr const char* kTooManyPanesText = "The parts do not fit into 255 main panes";
 
+// How a calculation runs. The defaults are a run on the calling thread alone that keeps every
+// plan, cannot be stopped and shows no progress; Calculate and the command line name the
+// threads, a stop request and, for a progress display, the live figures.
+struct OptimizerParameters {
+    // Threads that search a stage together; 1 searches on the calling thread alone, 0 counts
+    // as 1. The plans are the same for every count.
+    unsigned threads = 1;
+    // The most plans kept, taken into 1..kMaxSolutions; tests lower it to see a full list.
+    std::size_t solutionLimit = kMaxSolutions;
+    // Bytes of leaves that finished subtrees may hold back together until they are replayed in
+    // order; each running thread holds back at most its share of it besides.
+    std::size_t bufferLimit = std::size_t{256} << 20;
+    // When a stage on several threads goes on in order; tests lower it to force the switch.
+    SequentialSwitch sequentialSwitch;
+    // Read at every node; once it is set the search unwinds, restoring the lists, and records
+    // nothing more.
+    const std::atomic<bool>* stopRequest = nullptr;
+    // Where the run publishes its live figures, for a display on another thread.
+    SearchProgress* progress = nullptr;
+};
+
+// How a calculation ended, with its counters.
+struct OptimizerResult {
+    OptimizerOutcome outcome = OptimizerOutcome::Completed;
+    SearchStatistics statistics;
+};
+
+// A whole calculation on a job and state that FillJob filled: sorts the parts by descending
+// area and runs the staged search. The plans, best first, are left in the list, their panes
+// and count in the state's bestPaneCount and solutionCount; a stopped run leaves the list as
+// it was, one that needs more than 255 panes leaves it empty.
+OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
+                         const OptimizerParameters& parameters = {});
+
+// Every thread the hardware runs at once, at least 1: more only wait for each other.
+unsigned HardwareThreads();
+
+// The search behind Optimize, step by step for tests that look between the steps or into one.
 class Optimizer {
 public:
-    // The optimizer works on the given job, state and list in place. A stop request, when
-    // given, is read at every node; once it is set the search unwinds, restoring the lists.
+    // The optimizer works on the given job, state and list in place.
     Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
-              const std::atomic<bool>* stopRequest = nullptr);
+              const OptimizerParameters& parameters = {});
 
     Optimizer(const Optimizer&) = delete;
     Optimizer& operator=(const Optimizer&) = delete;
@@ -97,25 +135,6 @@ public:
     // Writes the plans recorded so far into the list, best first. RunOptimizer does this when
     // it completes; a stopped run leaves the list as it was.
     void PublishSolutions();
-
-    // The most plans kept; kMaxSolutions unless lowered, which tests use to see a full list.
-    void SetSolutionLimit(std::size_t limit) {
-        m_nSolutionLimit = std::clamp<std::size_t>(limit, 1, kMaxSolutions);
-    }
-
-    // Threads that search a stage together; 1 searches on the calling thread alone. The plans
-    // are the same for every count.
-    void SetThreadCount(unsigned threads) { m_nThreads = std::max(1u, threads); }
-
-    // Where the run publishes its live figures; none by default.
-    void SetProgress(SearchProgress* progress) { m_pProgress = progress; }
-
-    // Bytes of leaves that finished subtrees may hold back together until they are replayed in
-    // order; each running thread holds back at most its share of it besides.
-    void SetBufferLimit(std::size_t bytes) { m_nBufferLimit = bytes; }
-
-    // When a stage on several threads goes on in order; tests lower it to force the switch.
-    void SetSequentialSwitch(const SequentialSwitch& rule) { m_switch = rule; }
 
     bool Stopped() const { return m_bStopped; }
     const SearchStatistics& Statistics() const { return m_statistics; }
@@ -162,13 +181,13 @@ private:
     SolutionList& m_solutions;
     const std::atomic<bool>* m_pStopRequest;
     bool m_bStopped = false;
-    std::size_t m_nSolutionLimit = kMaxSolutions;
+    std::size_t m_nSolutionLimit;
     // The plans of this run in rank order; the list receives them when the run completes.
     PlanStore m_store;
     bool m_bStoreHoldsList = false; // false until the store took over the list's plans
-    unsigned m_nThreads = 1;
-    SearchProgress* m_pProgress = nullptr;
-    std::size_t m_nBufferLimit = std::size_t{256} << 20;
+    unsigned m_nThreads;
+    SearchProgress* m_pProgress;
+    std::size_t m_nBufferLimit;
     SequentialSwitch m_switch;
     std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;

@@ -25,17 +25,18 @@ inline Calculation Calculate(float mainWidth, float mainHeight, float sawWidth,
     c.job.mainWidth = mainWidth;
     c.job.mainHeight = mainHeight;
     FillJob(rows, sawWidth, c.job, c.state);
-    Optimizer optimizer(c.job, c.state, c.solutions, stopRequest);
-    optimizer.SetSolutionLimit(solutionLimit);
-    optimizer.SortPartsByArea();
-    c.outcome = optimizer.RunOptimizer();
-    c.statistics = optimizer.Statistics();
+    OptimizerParameters parameters;
+    parameters.solutionLimit = solutionLimit;
+    parameters.stopRequest = stopRequest;
+    const OptimizerResult result = Optimize(c.job, c.state, c.solutions, parameters);
+    c.outcome = result.outcome;
+    c.statistics = result.statistics;
     return c;
 }
 
 // n equal rows.
-inline std::vector<PartRow> Rows(std::size_t n, float width, float height, const char* rotation) {
-    return std::vector<PartRow>(n, PartRow{width, height, rotation});
+inline std::vector<PartRow> Rows(std::size_t n, float width, float height, bool rotationAllowed) {
+    return std::vector<PartRow>(n, PartRow{width, height, rotationAllowed});
 }
 
 } // namespace lumisect::test

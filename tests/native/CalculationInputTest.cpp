@@ -1,6 +1,7 @@
 // What Open shows of a part list, what the Calculate and Save commands read from the part
 // list's cells without a window, and the progress dialog's clock text.
 #include "app/PartListCells.h"
+#include "app/PartRowText.h"
 #include "optimizer/ElapsedTime.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,18 @@ using lumisect::PartCells;
 using lumisect::PartListEntry;
 
 TEST(PartListCells, RowsAreReadInTheDisplayFormat) {
-    const std::vector<PartCells> decimal = {{"250", "120.5", "Yes"}, {"1e+06", "abc", "No"}};
+    const std::vector<PartCells> decimal = {
+        {"250", "120.5", "Yes"}, {"1e+06", "abc", "No"}, {"10", "5", "yes"}};
     const std::vector<lumisect::PartRow> rows =
         lumisect::ReadPartRows(decimal, DimensionFormat::Decimal);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].width, 250.f);
     EXPECT_EQ(rows[0].height, 120.5f);
-    EXPECT_EQ(rows[0].rotationText, "Yes");
+    EXPECT_TRUE(rows[0].rotationAllowed);
     EXPECT_EQ(rows[1].width, 1e6f);
     EXPECT_EQ(rows[1].height, 0.f); // a text that does not parse gives 0
-    EXPECT_EQ(rows[1].rotationText, "No");
+    EXPECT_FALSE(rows[1].rotationAllowed);
+    EXPECT_FALSE(rows[2].rotationAllowed) << "only \"Yes\" exactly allows turning";
 
     const std::vector<PartCells> fractional = {{"10\" 9/32", "20\"", "Yes"}};
     const std::vector<lumisect::PartRow> inches =
@@ -37,31 +40,31 @@ TEST(PartListCells, OpenShowsEverySizeAsItsFieldOrCellText) {
     // Seven significant digits: Calculate reads back what the dialog shows.
     const lumisect::PartListContent content{
         100.00001f, 120.3f, {{50.00001f, 10.28125f, true}, {1234567, 0.1f, false}}};
+    // The cells Open writes, and what Calculate reads back from them.
+    EXPECT_EQ(lumisect::DimensionCellText(50.00001f, DimensionFormat::Decimal), "50");
+    EXPECT_EQ(lumisect::DimensionCellText(10.28125f, DimensionFormat::Decimal), "10.2812");
+    EXPECT_EQ(lumisect::DimensionCellText(1234567, DimensionFormat::Decimal), "1.23457e+06");
     const lumisect::ShownPartList decimal =
         lumisect::ShowPartList(content, DimensionFormat::Decimal);
     EXPECT_EQ(decimal.mainWidth, 100.f);
     EXPECT_EQ(decimal.mainHeight, 120.3f);
-    ASSERT_EQ(decimal.cells.size(), 2u);
-    EXPECT_EQ(decimal.cells[0].width, "50");
-    EXPECT_EQ(decimal.cells[0].height, "10.2812");
-    EXPECT_EQ(decimal.cells[0].rotation, "Yes");
-    EXPECT_EQ(decimal.cells[1].width, "1.23457e+06");
-    EXPECT_EQ(decimal.cells[1].rotation, "No");
-    const std::vector<lumisect::PartRow> rows =
-        lumisect::ReadPartRows(decimal.cells, DimensionFormat::Decimal);
-    EXPECT_EQ(rows[0].width, 50.f);
-    EXPECT_EQ(rows[1].width, 1234570.f);
+    ASSERT_EQ(decimal.rows.size(), 2u);
+    EXPECT_EQ(decimal.rows[0].width, 50.f);
+    EXPECT_EQ(decimal.rows[0].height, 10.2812f);
+    EXPECT_TRUE(decimal.rows[0].rotationAllowed);
+    EXPECT_EQ(decimal.rows[1].width, 1234570.f);
+    EXPECT_FALSE(decimal.rows[1].rotationAllowed);
 
     // Fractional inches: the fraction fields and cells hold thirty-seconds at the finest.
+    EXPECT_EQ(lumisect::DimensionCellText(50.00001f, DimensionFormat::Fractional), "50\"");
+    EXPECT_EQ(lumisect::DimensionCellText(10.28125f, DimensionFormat::Fractional), "10\" 9/32");
     const lumisect::ShownPartList inches =
         lumisect::ShowPartList(content, DimensionFormat::Fractional);
     EXPECT_EQ(inches.mainWidth, 100.f);
     EXPECT_EQ(inches.mainHeight, 120.28125f);
-    ASSERT_EQ(inches.cells.size(), 2u);
-    EXPECT_EQ(inches.cells[0].width, "50\"");
-    EXPECT_EQ(inches.cells[0].height, "10\" 9/32");
-    EXPECT_EQ(lumisect::ReadPartRows(inches.cells, DimensionFormat::Fractional)[0].height,
-              10.28125f);
+    ASSERT_EQ(inches.rows.size(), 2u);
+    EXPECT_EQ(inches.rows[0].width, 50.f);
+    EXPECT_EQ(inches.rows[0].height, 10.28125f);
 }
 
 TEST(PartListCells, SavedRowsKeepTheirOrderAndYesSetsTheFlag) {

@@ -132,9 +132,7 @@ std::string CalculateAsTheProgram(const std::string& file, float sawWidth) {
     EXPECT_EQ(FillJob(rows, sawWidth, job, state).status, FillStatus::Filled);
     const std::vector<Part> partsInListOrder = state.allParts;
     SolutionList solutions;
-    Optimizer optimizer(job, state, solutions);
-    optimizer.SortPartsByArea();
-    EXPECT_EQ(optimizer.RunOptimizer(), OptimizerOutcome::Completed);
+    EXPECT_EQ(Optimize(job, state, solutions).outcome, OptimizerOutcome::Completed);
     return FormatJson({job, state, solutions, partsInListOrder});
 }
 
@@ -275,12 +273,10 @@ TEST(Cli, ProgressLineNamesTheStageAndTheBestSoFar) {
 // late, and the run ends at the limit.
 TEST(CliDeathTest, SearchEndingAfterTheLimitReportsNoPlan) {
     const auto late = [](const lumisect::CuttingJob& job, lumisect::OptimizerState& state,
-                         lumisect::SolutionList& solutions, const lumisect::SearchControl&) {
-        lumisect::Optimizer optimizer(job, state, solutions);
-        optimizer.SortPartsByArea();
-        const lumisect::OptimizerOutcome outcome = optimizer.RunOptimizer();
+                         lumisect::SolutionList& solutions, const lumisect::OptimizerParameters&) {
+        const lumisect::OptimizerResult result = lumisect::Optimize(job, state, solutions);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return outcome;
+        return result;
     };
     std::string file = Fixture("two-halves.txt");
     std::string arguments[] = {"lumisect-cli", "solve", file, "--json", "--time-limit", "0.05"};

@@ -15,7 +15,7 @@ TEST(FillJob, FillsPartsInListOrderAndResetsTheState) {
     state.bestScrapCount = 1;
     state.solutionCount = 7;
     state.panesUsed = 2;
-    const std::vector<PartRow> rows{{40, 30, "Yes"}, {20, 20, "Yes"}, {10, 5, "yes"}, {8, 4, "No"}};
+    const std::vector<PartRow> rows{{40, 30, true}, {20, 20, true}, {10, 5, false}, {8, 4, false}};
 
     const FillResult result = FillJob(rows, 4, job, state);
 
@@ -27,7 +27,7 @@ TEST(FillJob, FillsPartsInListOrderAndResetsTheState) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(state.allParts[i].order, static_cast<std::int16_t>(i + 1));
     }
-    // Only an exact "Yes" on a part that is not square allows turning.
+    // Only a part that may be turned and is not square is turned.
     EXPECT_EQ(state.allParts[0].rotationAllowed, 1);
     EXPECT_EQ(state.allParts[1].rotationAllowed, 0);
     EXPECT_EQ(state.allParts[2].rotationAllowed, 0);
@@ -45,7 +45,7 @@ TEST(FillJob, FillsPartsInListOrderAndResetsTheState) {
 TEST(FillJob, MainPaneGrowsToTheLargestWidthAndHeightSeparately) {
     CuttingJob job{100, 50, {}, {}};
     OptimizerState state;
-    const std::vector<PartRow> rows{{120, 30, "Yes"}, {20, 70, "No"}, {110, 60, "No"}};
+    const std::vector<PartRow> rows{{120, 30, true}, {20, 70, false}, {110, 60, false}};
     const FillResult result = FillJob(rows, 0, job, state);
     EXPECT_TRUE(result.mainPaneGrew);
     EXPECT_EQ(job.mainWidth, 120);
@@ -56,10 +56,10 @@ TEST(FillJob, MainPaneGrowsToTheLargestWidthAndHeightSeparately) {
 TEST(FillJob, RefusesMoreRowsThanOrderNumbersCanCount) {
     CuttingJob job{100, 50, {1}, {1}};
     OptimizerState state;
-    const std::vector<PartRow> rows(static_cast<std::size_t>(kMaxParts) + 1, PartRow{1, 1, "No"});
+    const std::vector<PartRow> rows(static_cast<std::size_t>(kMaxParts) + 1, PartRow{1, 1, false});
     EXPECT_EQ(FillJob(rows, 0, job, state).status, FillStatus::TooManyParts);
     EXPECT_EQ(job.partWidths.size(), 1u) << "nothing is changed";
-    const std::vector<PartRow> most(static_cast<std::size_t>(kMaxParts), PartRow{1, 1, "No"});
+    const std::vector<PartRow> most(static_cast<std::size_t>(kMaxParts), PartRow{1, 1, false});
     ASSERT_EQ(FillJob(most, 0, job, state).status, FillStatus::Filled);
     EXPECT_EQ(state.allParts.back().order, kMaxParts);
 }

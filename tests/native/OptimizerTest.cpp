@@ -80,7 +80,7 @@ void ExpectSoundPlan(const Calculation& c, const Solution& s) {
 }
 
 TEST(Optimizer, TwoHalvesFillOnePaneWithoutSaw) {
-    const Calculation c = Calculate(100, 50, 0, Rows(2, 50, 50, "No"));
+    const Calculation c = Calculate(100, 50, 0, Rows(2, 50, 50, false));
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed);
     EXPECT_EQ(c.state.bestPaneCount, 1);
     EXPECT_EQ(c.state.bestScrapCount, 0);
@@ -97,7 +97,7 @@ TEST(Optimizer, TwoHalvesFillOnePaneWithoutSaw) {
 }
 
 TEST(Optimizer, SawWidthPushesTheSecondHalfOntoANewPane) {
-    const Calculation c = Calculate(100, 50, 1, Rows(2, 50, 50, "No"));
+    const Calculation c = Calculate(100, 50, 1, Rows(2, 50, 50, false));
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed);
     EXPECT_EQ(c.state.scrapThreshold, 500.0f);
     EXPECT_EQ(c.state.bestPaneCount, 2);
@@ -121,7 +121,7 @@ TEST(Optimizer, SawWidthPushesTheSecondHalfOntoANewPane) {
 
 TEST(Optimizer, PartThatFitsOnlyTurnedTriesOnlyTheTurnedBranches) {
     // The first part leaves a strip of 100 x 40; the second fits it only turned.
-    const Calculation c = Calculate(100, 100, 0, {PartRow{100, 60, "No"}, PartRow{30, 90, "Yes"}});
+    const Calculation c = Calculate(100, 100, 0, {PartRow{100, 60, false}, PartRow{30, 90, true}});
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed);
     ASSERT_FALSE(c.solutions.empty());
     for (const Solution& s : c.solutions) {
@@ -134,7 +134,7 @@ TEST(Optimizer, PartThatFitsOnlyTurnedTriesOnlyTheTurnedBranches) {
 }
 
 TEST(Optimizer, SquarePartMarkedForRotationIsOnlyTriedUpright) {
-    const Calculation c = Calculate(100, 100, 0, {PartRow{60, 60, "Yes"}});
+    const Calculation c = Calculate(100, 100, 0, {PartRow{60, 60, true}});
     EXPECT_EQ(c.state.allParts[0].rotationAllowed, 0);
     EXPECT_EQ(c.statistics.searchCalls, 4u);
     EXPECT_EQ(c.solutions[0].placements[0].asEntered, 1);
@@ -158,7 +158,7 @@ TEST_P(Staging, ClosesAStageOnceItsWeightExceeds22) {
     const StageCase& t = GetParam();
     std::vector<PartRow> rows;
     for (const char kind : t.kinds) {
-        rows.push_back(PartRow{100, 50, kind == 'T' ? "Yes" : "No"});
+        rows.push_back(PartRow{100, 50, kind == 'T'});
     }
     const Calculation c = Calculate(100, 50, 0, rows);
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed);
@@ -183,8 +183,8 @@ TEST(Optimizer, LaterStagePlacesItsPartsIntoTheFrozenPlansScraps) {
     // 16 long parts (turnable, but too long to fit turned) fill an intermediate stage of 16
     // panes; the 7 small ones follow in the final stage and fit into the scraps those panes
     // left, so no pane is added.
-    std::vector<PartRow> rows = Rows(16, 900, 90, "Yes");
-    const std::vector<PartRow> small = Rows(7, 50, 5, "No");
+    std::vector<PartRow> rows = Rows(16, 900, 90, true);
+    const std::vector<PartRow> small = Rows(7, 50, 5, false);
     rows.insert(rows.begin() + 10, small.begin(), small.end());
     const Calculation c = Calculate(1000, 100, 0, rows);
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed);
@@ -201,20 +201,20 @@ TEST(Optimizer, LaterStagePlacesItsPartsIntoTheFrozenPlansScraps) {
 TEST(Optimizer, JobBeyond255PanesIsAnErrorInTheFinalStage) {
     // Every part fills a pane; 15 intermediate stages of 16 take 240 panes, the final 16
     // parts would need pane 256.
-    const Calculation c = Calculate(100, 50, 0, Rows(256, 100, 50, "Yes"));
+    const Calculation c = Calculate(100, 50, 0, Rows(256, 100, 50, true));
     EXPECT_EQ(c.outcome, OptimizerOutcome::TooManyPanes);
     EXPECT_TRUE(c.solutions.empty());
 }
 
 TEST(Optimizer, JobBeyond255PanesIsAnErrorInAnIntermediateStage) {
-    const Calculation c = Calculate(100, 50, 0, Rows(300, 100, 50, "Yes"));
+    const Calculation c = Calculate(100, 50, 0, Rows(300, 100, 50, true));
     EXPECT_EQ(c.outcome, OptimizerOutcome::TooManyPanes);
     EXPECT_TRUE(c.solutions.empty());
     EXPECT_EQ(c.statistics.stageSizes.size(), 16u) << "stopped in the stage that overflows";
 }
 
 TEST(Optimizer, ExactlyTwoHundredFiftyFivePanesStillFit) {
-    const Calculation c = Calculate(100, 50, 0, Rows(255, 100, 50, "Yes"));
+    const Calculation c = Calculate(100, 50, 0, Rows(255, 100, 50, true));
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed);
     EXPECT_EQ(c.state.bestPaneCount, 255);
     ExpectSoundPlan(c, c.solutions.at(0));
@@ -231,8 +231,8 @@ TEST(Optimizer, RandomJobsGiveSoundPlans) {
         std::vector<PartRow> rows;
         const int n = partCount(random);
         for (int i = 0; i < n; ++i) {
-            rows.push_back(PartRow{std::round(size(random)), std::round(size(random)),
-                                   coin(random) ? "Yes" : "No"});
+            rows.push_back(
+                PartRow{std::round(size(random)), std::round(size(random)), coin(random) == 1});
         }
         const float saw = static_cast<float>(round % 4);
         const Calculation c = Calculate(100, 80, saw, rows);
@@ -247,8 +247,8 @@ TEST(Optimizer, RandomJobsGiveSoundPlans) {
 
 // A job that keeps many equally good plans.
 std::vector<PartRow> ManyEqualPlansJob() {
-    return {PartRow{213, 203, "Yes"}, PartRow{253, 250, "Yes"}, PartRow{212, 222, "Yes"},
-            PartRow{256, 259, "Yes"}, PartRow{229, 205, "Yes"}};
+    return {PartRow{213, 203, true}, PartRow{253, 250, true}, PartRow{212, 222, true},
+            PartRow{256, 259, true}, PartRow{229, 205, true}};
 }
 
 TEST(Optimizer, FullListKeepsTheBestRankedPlansAndItsCountStays) {
@@ -274,7 +274,7 @@ TEST(Optimizer, StopRequestUnwindsEveryChange) {
     std::vector<PartRow> rows;
     for (int i = 0; i < 17; ++i) {
         rows.push_back(
-            PartRow{static_cast<float>(200 + 3 * i), static_cast<float>(260 - 2 * i), "Yes"});
+            PartRow{static_cast<float>(200 + 3 * i), static_cast<float>(260 - 2 * i), true});
     }
     for (const int delayMs : {0, 3, 30}) {
         CuttingJob job{3210, 2250, {}, {}};
@@ -282,7 +282,9 @@ TEST(Optimizer, StopRequestUnwindsEveryChange) {
         FillJob(rows, 4, job, state);
         SolutionList solutions;
         std::atomic<bool> stop{false};
-        Optimizer optimizer(job, state, solutions, &stop);
+        OptimizerParameters parameters;
+        parameters.stopRequest = &stop;
+        Optimizer optimizer(job, state, solutions, parameters);
         optimizer.SortPartsByArea();
         const std::vector<Part> sorted = state.allParts;
         std::thread stopper([&] {

@@ -69,12 +69,12 @@ TEST(SearchAllocation, NoNodeAllocates) {
     std::vector<PartRow> mixed;
     for (int i = 0; i < 16; ++i) {
         mixed.push_back(PartRow{static_cast<float>(300 + 37 * i), static_cast<float>(900 - 23 * i),
-                                i % 3 == 0 ? "No" : "Yes"});
+                                i % 3 != 0});
     }
     std::vector<PartRow> twoStages;
     for (int i = 0; i < 26; ++i) {
         twoStages.push_back(PartRow{static_cast<float>(300 + (53 * i) % 700),
-                                    static_cast<float>(250 + (31 * i) % 600), "No"});
+                                    static_cast<float>(250 + (31 * i) % 600), false});
     }
     const std::vector<Job> jobs{
         {"mixed sizes", 3210, 2250, 4, mixed},

@@ -40,15 +40,20 @@ Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrd
     Result r;
     CuttingJob job{g.mainWidth, g.mainHeight, {}, {}};
     FillJob(g.rows, g.saw, job, r.state);
-    Search search(job, r.state, r.solutions);
     if constexpr (std::is_same_v<Search, Optimizer>) {
-        search.SetThreadCount(threads.count);
-        search.SetBufferLimit(threads.bufferLimit);
-        search.SetSequentialSwitch(inOrder);
+        OptimizerParameters parameters;
+        parameters.threads = threads.count;
+        parameters.bufferLimit = threads.bufferLimit;
+        parameters.sequentialSwitch = inOrder;
+        const OptimizerResult result = Optimize(job, r.state, r.solutions, parameters);
+        r.outcome = result.outcome;
+        r.statistics = result.statistics;
+    } else {
+        Search search(job, r.state, r.solutions);
+        search.SortPartsByArea();
+        r.outcome = search.RunOptimizer();
+        r.statistics = search.Statistics();
     }
-    search.SortPartsByArea();
-    r.outcome = search.RunOptimizer();
-    r.statistics = search.Statistics();
     return r;
 }
 
@@ -115,7 +120,7 @@ GeneratedJob SmallJob(std::mt19937& random) {
             w = gridSizes[random() % 8];
             h = gridSizes[random() % 8];
         }
-        g.rows.push_back(PartRow{w, h, random() % 2 ? "Yes" : "No"});
+        g.rows.push_back(PartRow{w, h, random() % 2 != 0});
     }
     return g;
 }
@@ -131,12 +136,11 @@ GeneratedJob StagedJob(std::mt19937& random) {
     const int smallParts = 2 + static_cast<int>(random() % 5);
     for (int i = 0; i < longParts; ++i) {
         g.rows.push_back(PartRow{static_cast<float>(600 + random() % 300),
-                                 static_cast<float>(60 + random() % 35), "Yes"});
+                                 static_cast<float>(60 + random() % 35), true});
     }
     for (int i = 0; i < smallParts; ++i) {
         g.rows.push_back(PartRow{static_cast<float>(20 + random() % 200),
-                                 static_cast<float>(5 + random() % 30),
-                                 random() % 2 ? "Yes" : "No"});
+                                 static_cast<float>(5 + random() % 30), random() % 2 != 0});
     }
     std::shuffle(g.rows.begin(), g.rows.end(), random);
     return g;
@@ -176,8 +180,7 @@ GeneratedJob MediumJob(std::mt19937& random) {
     GeneratedJob g = SmallJob(random);
     while (g.rows.size() < 8 + random() % 3) {
         g.rows.push_back(PartRow{static_cast<float>(10 + random() % 50),
-                                 static_cast<float>(10 + random() % 50),
-                                 random() % 3 == 0 ? "Yes" : "No"});
+                                 static_cast<float>(10 + random() % 50), random() % 3 == 0});
     }
     return g;
 }
@@ -206,8 +209,7 @@ GeneratedJob LargeJob(std::mt19937& random, bool staged, std::size_t rows) {
     GeneratedJob g = staged ? StagedJob(random) : MediumJob(random);
     while (g.rows.size() < rows) {
         g.rows.push_back(PartRow{static_cast<float>(10 + random() % 40),
-                                 static_cast<float>(10 + random() % 40),
-                                 random() % 2 ? "Yes" : "No"});
+                                 static_cast<float>(10 + random() % 40), random() % 2 != 0});
     }
     return g;
 }

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     }
     std::vector<lumisect::PartRow> rows;
     for (const lumisect::PartListEntry& part : read.content.parts) {
-        rows.push_back({part.width, part.height, part.rotationAllowed ? "Yes" : "No"});
+        rows.push_back({part.width, part.height, part.rotationAllowed});
     }
     const lumisect::test::Calculation calculation = lumisect::test::Calculate(
         read.content.mainWidth, read.content.mainHeight, options.saw, rows);

@@ -128,18 +128,18 @@ int CheckDrawing(const CPixels& pixels, const ExpectedDrawing& expected) {
 // 2 main panes of 1000 x 1600, 32 equally good plans; 268 x 430 pixels on screen.
 lumisect::test::Calculation DecimalJob() {
     return lumisect::test::Calculate(1000, 1600, 10,
-                                     {{700, 900, "Yes"},
-                                      {600, 500, "Yes"},
-                                      {300, 400, "Yes"},
-                                      {800, 1000, "No"},
-                                      {250, 250, "No"}});
+                                     {{700, 900, true},
+                                      {600, 500, true},
+                                      {300, 400, true},
+                                      {800, 1000, false},
+                                      {250, 250, false}});
 }
 
 // Inches with fractions, on a 48" x 96" main pane.
 lumisect::test::Calculation FractionalJob() {
     return lumisect::test::Calculate(
         48, 96, 0.125f,
-        {{24.5f, 30.25f, "No"}, {12.75f, 20, "No"}, {20, 40.5f, "No"}, {10, 10, "No"}});
+        {{24.5f, 30.25f, false}, {12.75f, 20, false}, {20, 40.5f, false}, {10, 10, false}});
 }
 
 // ---------------------------------------------------------------------------------------
