@@ -904,7 +904,7 @@ TEST_F(ResultDlgTest, EveryDrawnPieceHasItsTipAndARedrawReplacesThem) {
 // Their tips still answer over a pixel of their own, and only there: the scraps keep their
 // tips, and beside the drawing no tip answers.
 TEST_F(ResultDlgTest, APieceNarrowerThanAPixelTakesOverNoOtherTip) {
-    Load(lumisect::test::Calculate(10000, 10000, 0, {{5, 5, "No"}, {5, 5, "No"}}));
+    Load(lumisect::test::Calculate(10000, 10000, 0, {{5, 5, false}, {5, 5, false}}));
     Open();
     const ExpectedDrawing drawing = ExpectNow({true, false, DimensionFormat::Decimal});
     CRichToolTip& tip = m_pDlg->GetToolTip();
