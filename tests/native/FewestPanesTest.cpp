@@ -68,7 +68,9 @@ void ExpectSound(const Job& job, const Solution& plan, int panes) {
         EXPECT_GE(p.top, 0);
         EXPECT_LE(p.left + dx, job.job.mainWidth);
         EXPECT_LE(p.top + dy, job.job.mainHeight);
-        boxes.push_back(Box{p.top, p.left, p.left + dx, p.top + dy, p.pane});
+        // The saw's cut to the right and below belongs to the part.
+        const double saw = job.state.sawWidth;
+        boxes.push_back(Box{p.top, p.left, p.left + dx + saw, p.top + dy + saw, p.pane});
     }
     EXPECT_EQ(orders.size(), parts);
     for (const Scrap& s : plan.scraps) {
