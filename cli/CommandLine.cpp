@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -35,7 +37,8 @@ constexpr float kDefaultMainHeight = 1000;
 
 constexpr const char* kUsage =
     "Usage: lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json] [--progress]\n"
-    "                          [--time-limit SECONDS]\n"
+    "                          [--time-limit SECONDS] [--mode exact|fewest-panes]\n"
+    "                          [--seed N] [--iterations N]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
@@ -52,7 +55,15 @@ constexpr const char* kUsage =
     "                 and significant scraps so far, the time); on by default when stderr\n"
     "                 is a terminal\n"
     "  --time-limit SECONDS\n"
-    "                 stop the search after that time; no plan is reported then\n"
+    "                 stop the search after that time; no plan is reported then in exact\n"
+    "                 mode, the best plan so far in fewest-panes mode\n"
+    "  --mode MODE    exact (the default): the staged search and every best plan it finds;\n"
+    "                 fewest-panes: the whole list at once, improving one plan until the\n"
+    "                 time limit (10 seconds unless given), the iteration limit, or a plan\n"
+    "                 whose pane count a lower bound proves optimal\n"
+    "  --seed N       the fewest-panes mode's random choices (default 1)\n"
+    "  --iterations N the fewest-panes mode's improvement steps per thread; with a seed the\n"
+    "                 plan is then the same on every run with as many threads\n"
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error, 3 when the time limit stopped the search.\n";
@@ -64,7 +75,19 @@ struct Options {
     bool json = false;
     bool progress = false;
     double timeLimit = 0; // seconds; 0 for none
+    SearchMode mode = SearchMode::Exact;
+    std::uint64_t seed = 1;
+    std::uint64_t iterations = 0; // 0 for no limit
 };
+
+// Without a time limit or an iteration limit the fewest-panes mode stops after this long.
+constexpr double kFewestPanesDefaultLimit = 10;
+
+// Reads a whole decimal number from 0 up; false if the text is something else.
+bool ParseCount(std::string_view text, std::uint64_t& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "lumisect-cli: %s\n", message.c_str());
@@ -94,6 +117,31 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                 return "the time limit must be a number of seconds above 0: " + std::string(text);
             }
             options.timeLimit = seconds;
+        } else if (arg == "--mode") {
+            if (i + 1 >= argc) {
+                return "--mode needs exact or fewest-panes";
+            }
+            const std::string_view text = argv[++i];
+            if (text == "exact") {
+                options.mode = SearchMode::Exact;
+            } else if (text == "fewest-panes") {
+                options.mode = SearchMode::FewestPanes;
+            } else {
+                return "the mode must be exact or fewest-panes: " + std::string(text);
+            }
+        } else if (arg == "--seed" || arg == "--iterations") {
+            if (i + 1 >= argc) {
+                return std::string(arg) + " needs a whole number";
+            }
+            const std::string_view text = argv[++i];
+            std::uint64_t value = 0;
+            if (!ParseCount(text, value) || (arg == "--iterations" && value == 0)) {
+                return std::string(arg == "--seed" ? "the seed must be a whole number of 0 or more: "
+                                                   : "the iteration count must be a whole number "
+                                                     "above 0: ") +
+                       std::string(text);
+            }
+            (arg == "--seed" ? options.seed : options.iterations) = value;
         } else if (arg == "--saw") {
             if (i + 1 >= argc) {
                 return "--saw needs a width";
@@ -132,6 +180,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     if (options.file.empty()) {
         return "no part list file given";
     }
+    if (options.mode == SearchMode::FewestPanes && options.timeLimit == 0 &&
+        options.iterations == 0) {
+        options.timeLimit = kFewestPanesDefaultLimit;
+    }
     return {};
 }
 
@@ -148,8 +200,32 @@ std::string ScrapCount(int scraps) {
     return std::to_string(scraps) + (scraps == 1 ? " significant scrap" : " significant scraps");
 }
 
-void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::duration elapsed) {
+// "best 5 panes (lower bound 4, found at 0.31 s)"
+std::string FewestPanesProgress(const SearchProgress& progress) {
+    std::string line = Grouped(progress.searchCalls.load()) + " steps, best ";
+    const int panes = progress.bestPanes.load();
+    if (panes == 0) {
+        return line + "none yet";
+    }
+    char found[96];
+    std::snprintf(found, sizeof found, "%d %s (lower bound %d, found at %.2f s)", panes,
+                  panes == 1 ? "pane" : "panes", progress.lowerBound.load(),
+                  static_cast<double>(progress.bestFoundMilliseconds.load()) / 1000);
+    return line + found;
+}
+
+void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::duration elapsed,
+                  SearchMode mode = SearchMode::Exact) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    if (mode == SearchMode::FewestPanes) {
+        char clock[32];
+        std::snprintf(clock, sizeof clock, ", %02lld:%02lld",
+                      static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+        const std::string line = "fewest panes, " + FewestPanesProgress(progress) + clock;
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+        std::fflush(stderr);
+        return;
+    }
     std::string line = "stage " + std::to_string(progress.stage.load()) + " of " +
                        std::to_string(progress.stageCount.load()) + ", " +
                        Grouped(progress.searchCalls.load()) + " nodes, best ";
@@ -178,15 +254,23 @@ int ReportStopped(const Options& options) {
 // Runs the search on a thread of its own, so that this one can show its progress and stop it
 // at the time limit. A search that ends after the limit was stopped, whatever it came to: the
 // limit decides, not when this thread happened to look.
-OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options,
-                            const CuttingJob& job, OptimizerState& state, SolutionList& solutions) {
+// The fewest-panes mode keeps its time limit itself and reports its best plan at it.
+OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
+                           const CuttingJob& job, OptimizerState& state, SolutionList& solutions) {
     using Clock = std::chrono::steady_clock;
     const bool showProgress = options.progress || ::isatty(STDERR_FILENO) == 1;
-    const bool limited = options.timeLimit > 0;
+    const bool fewest = options.mode == SearchMode::FewestPanes;
+    const bool limited = options.timeLimit > 0 && !fewest;
     OptimizerParameters parameters;
     parameters.threads = options.threads;
+    parameters.mode = options.mode;
+    if (fewest) {
+        parameters.seed = options.seed;
+        parameters.iterationLimit = options.iterations;
+        parameters.timeLimit = options.timeLimit;
+    }
     if (!showProgress && !limited) {
-        return search(job, state, solutions, parameters).outcome;
+        return search(job, state, solutions, parameters);
     }
     SearchProgress progress;
     parameters.progress = &progress;
@@ -194,18 +278,18 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
     std::condition_variable ended;
     bool done = false;
     Clock::time_point endedAt;
-    OptimizerOutcome outcome = OptimizerOutcome::Stopped;
+    OptimizerResult outcome{OptimizerOutcome::Stopped, {}};
 
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline =
         start + std::chrono::ceil<Clock::duration>(
                     std::chrono::duration<double>(std::min(options.timeLimit, kLongestLimit)));
     std::thread worker([&] {
-        const OptimizerOutcome result = search(job, state, solutions, parameters).outcome;
+        OptimizerResult result = search(job, state, solutions, parameters);
         const Clock::time_point now = Clock::now();
         {
             const std::lock_guard lock(mutex);
-            outcome = result;
+            outcome = std::move(result);
             endedAt = now;
             done = true;
         }
@@ -234,7 +318,7 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
             }
             if (showProgress && now >= nextShow) {
                 lock.unlock();
-                ShowProgress(progress, now - start);
+                ShowProgress(progress, now - start, options.mode);
                 lock.lock();
                 nextShow = now + kShowEvery;
             }
@@ -244,10 +328,13 @@ OptimizerOutcome RunWatched(const SearchFunction& search, const Options& options
     if (showProgress) {
         // The line as the search left it, so that a log of a short run has it too; a
         // terminal then clears it.
-        ShowProgress(progress, endedAt - start);
+        ShowProgress(progress, endedAt - start, options.mode);
         std::fputs("\r\x1b[K", stderr);
     }
-    return limited && endedAt > deadline ? OptimizerOutcome::Stopped : outcome;
+    if (limited && endedAt > deadline) {
+        outcome.outcome = OptimizerOutcome::Stopped;
+    }
+    return outcome;
 }
 
 int Solve(const SearchFunction& search, const Options& options) {
@@ -275,7 +362,8 @@ int Solve(const SearchFunction& search, const Options& options) {
     const std::vector<Part> partsInListOrder = state.allParts;
 
     SolutionList solutions;
-    const OptimizerOutcome outcome = RunWatched(search, options, job, state, solutions);
+    const OptimizerResult result = RunWatched(search, options, job, state, solutions);
+    const OptimizerOutcome outcome = result.outcome;
     if (outcome == OptimizerOutcome::Stopped) {
         return ReportStopped(options);
     }
@@ -284,7 +372,13 @@ int Solve(const SearchFunction& search, const Options& options) {
     }
 
     const CalculationReport report{job, state, solutions, partsInListOrder};
-    const std::string text = options.json ? FormatJson(report) : FormatSummary(report);
+    std::string text = options.json ? FormatJson(report) : FormatSummary(report);
+    if (!options.json && options.mode == SearchMode::FewestPanes) {
+        text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
+                (result.provenOptimal ? " panes, proven optimal (lower bound "
+                                      : " panes, not proven optimal (lower bound ") +
+                std::to_string(result.lowerBound) + ")\n";
+    }
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail(kExitJobFailed, "cannot write the output");
 }

@@ -1,5 +1,7 @@
 #include "optimizer/Optimizer.h"
 
+#include "optimizer/FewestPanes.h"
+
 #include <algorithm>
 #include <limits>
 #include <thread>
@@ -27,6 +29,9 @@ double PartArea(const Part& part) {
 
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters) {
+    if (parameters.mode == SearchMode::FewestPanes) {
+        return OptimizeFewestPanes(job, state, solutions, parameters);
+    }
     Optimizer optimizer(job, state, solutions, parameters);
     optimizer.SortPartsByArea();
     const OptimizerOutcome outcome = optimizer.RunOptimizer();

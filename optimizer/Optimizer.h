@@ -49,6 +49,9 @@ struct SearchProgress {
     std::atomic<int> stageCount{0};
     std::atomic<int> bestPanes{0};  // of the best plan of the stage so far; 0 before the first
     std::atomic<int> bestScraps{0}; // its significant scraps
+    // The fewest-panes search only: its lower bound and when its best plan was found.
+    std::atomic<int> lowerBound{0};
+    std::atomic<std::int64_t> bestFoundMilliseconds{0};
 };
 
 // When a stage searched on several threads goes on one task at a time in depth-first order:
@@ -61,6 +64,12 @@ struct SequentialSwitch {
 
 // Text of the failure when a job does not fit into 255 main panes.
 inline constexpr const char* kTooManyPanesText = "The parts do not fit into 255 main panes";
+
+// Which search a calculation runs.
+enum class SearchMode {
+    Exact,       // the staged depth-first search: every best plan of its branching rule
+    FewestPanes, // the whole list at once, anytime: the best plan found within the limits
+};
 
 // How a calculation runs. The defaults are a run on the calling thread alone that keeps every
 // plan, cannot be stopped and shows no progress; Calculate and the command line name the
@@ -81,12 +90,29 @@ struct OptimizerParameters {
     const std::atomic<bool>* stopRequest = nullptr;
     // Where the run publishes its live figures, for a display on another thread.
     SearchProgress* progress = nullptr;
+
+    // The search to run; the members below apply to the fewest-panes search only.
+    SearchMode mode = SearchMode::Exact;
+    // Seeds the random choices; with the same seed and an iteration limit the plan is the same
+    // on every run with as many threads.
+    std::uint64_t seed = 1;
+    // Improvement steps per thread; 0 for no limit.
+    std::uint64_t iterationLimit = 0;
+    // Seconds from the start after which the best plan so far is the result; 0 for none. A
+    // run with neither limit ends at a plan the lower bound proves best, or at a stop.
+    double timeLimit = 0;
 };
 
 // How a calculation ended, with its counters.
 struct OptimizerResult {
     OptimizerOutcome outcome = OptimizerOutcome::Completed;
     SearchStatistics statistics;
+    // The fewest-panes search only: the proven lower bound on the panes, whether the plan
+    // meets it, when the plan was found, and the improvement steps of all threads.
+    int lowerBound = 0;
+    bool provenOptimal = false;
+    double secondsToBest = 0;
+    std::uint64_t iterations = 0;
 };
 
 // A whole calculation on a job and state that FillJob filled: sorts the parts by descending

@@ -1,0 +1,574 @@
+#include "optimizer/FewestPanes.h"
+
+#include "optimizer/LowerBounds.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace lumisect {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// As the exact search computes it: the float nearest to 0.2 times the smallest part's area.
+constexpr float kThresholdFactor = 0.2f;
+// Progress counters are published every so many steps.
+constexpr std::uint64_t kPublishEvery = 64;
+constexpr std::uint64_t kNoStep = std::numeric_limits<std::uint64_t>::max();
+
+// A small, fast generator with a fixed sequence for a seed on every platform.
+class CRandom {
+public:
+    explicit CRandom(std::uint64_t seed) : m_nState(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (m_nState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 <= result < bound
+    std::size_t Below(std::size_t bound) { return static_cast<std::size_t>(Next() % bound); }
+    // 0 <= result < 1
+    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+
+private:
+    std::uint64_t m_nState;
+};
+
+struct Item {
+    std::int16_t order = 0;
+    float width = 0;
+    float height = 0;
+    bool turnable = false;
+    double area = 0;
+};
+
+struct Rect {
+    float top = 0;
+    float left = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
+struct Pane {
+    std::vector<Rect> free;
+    std::vector<Placement> placed; // pane numbers are given when the plan is written out
+    double used = 0;
+};
+
+struct Layout {
+    std::vector<Pane> panes;
+    double Concentration() const {
+        double sum = 0;
+        for (const Pane& pane : panes) {
+            sum += pane.used * pane.used;
+        }
+        return sum;
+    }
+};
+
+// How a packing chooses where a part goes and how the rest of its rectangle is split.
+struct PackRule {
+    int fit = 0;   // 0: the shorter leftover side smallest; 1: the leftover area smallest
+    int split = 0; // 0: the larger piece as large as possible; 1: cut the shorter leftover
+};
+
+class CPacker {
+public:
+    CPacker(const CuttingJob& job, float saw) : m_job(job), m_fSaw(saw) {}
+
+    // Puts the item where the rule fits it best among the panes' free rectangles, or on a new
+    // pane when it fits none.
+    void Insert(Layout& layout, const Item& item, PackRule rule) const {
+        int bestPane = -1;
+        std::size_t bestRect = 0;
+        bool bestAsEntered = true;
+        double bestScore = std::numeric_limits<double>::max();
+        double bestTie = std::numeric_limits<double>::max();
+        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
+            const std::vector<Rect>& rects = layout.panes[p].free;
+            for (std::size_t r = 0; r < rects.size(); ++r) {
+                const float fw = Extent(rects[r].left, rects[r].right);
+                const float fh = Extent(rects[r].top, rects[r].bottom);
+                for (int turn = 0; turn < (item.turnable ? 2 : 1); ++turn) {
+                    const float dx = turn == 0 ? item.width : item.height;
+                    const float dy = turn == 0 ? item.height : item.width;
+                    if (dx > fw || dy > fh) {
+                        continue;
+                    }
+                    const double lw = static_cast<double>(fw) - dx;
+                    const double lh = static_cast<double>(fh) - dy;
+                    const double score = rule.fit == 0 ? std::min(lw, lh)
+                                                       : static_cast<double>(fw) * fh - item.area;
+                    const double tie = rule.fit == 0 ? std::max(lw, lh) : std::min(lw, lh);
+                    if (score < bestScore || (score == bestScore && tie < bestTie)) {
+                        bestScore = score;
+                        bestTie = tie;
+                        bestPane = static_cast<int>(p);
+                        bestRect = r;
+                        bestAsEntered = turn == 0;
+                    }
+                }
+            }
+        }
+        if (bestPane < 0) {
+            Pane pane;
+            pane.free.push_back(Rect{0, 0, m_job.mainWidth, m_job.mainHeight});
+            layout.panes.push_back(std::move(pane));
+            bestPane = static_cast<int>(layout.panes.size() - 1);
+            bestRect = 0;
+            const bool fitsUpright =
+                item.width <= m_job.mainWidth && item.height <= m_job.mainHeight;
+            bestAsEntered = fitsUpright || !item.turnable;
+        }
+        Place(layout.panes[static_cast<std::size_t>(bestPane)], bestRect, item, bestAsEntered,
+              rule);
+    }
+
+private:
+    static float Extent(float from, float to) {
+        return static_cast<float>(static_cast<double>(to) - static_cast<double>(from));
+    }
+
+    void Place(Pane& pane, std::size_t rectIndex, const Item& item, bool asEntered,
+               PackRule rule) const {
+        const Rect r = pane.free[rectIndex];
+        const float dx = asEntered ? item.width : item.height;
+        const float dy = asEntered ? item.height : item.width;
+        const double saw = m_fSaw;
+        const double fw = Extent(r.left, r.right);
+        const double fh = Extent(r.top, r.bottom);
+        const double restWidth = fw - dx - saw;
+        const double restHeight = fh - dy - saw;
+        bool verticalFirst = false;
+        if (rule.split == 0) {
+            // Right piece full height, or lower piece full width: the larger piece larger.
+            const double vertical = std::max(restWidth * fh, dx * restHeight);
+            const double horizontal = std::max(restWidth * dy, fw * restHeight);
+            verticalFirst = vertical > horizontal;
+        } else {
+            verticalFirst = restWidth >= restHeight;
+        }
+        const Rect right{r.top, static_cast<float>((r.left + saw) + dx), r.right,
+                         verticalFirst ? r.bottom : static_cast<float>(r.top + dy)};
+        const Rect lower{static_cast<float>((r.top + saw) + dy), r.left,
+                         verticalFirst ? static_cast<float>(r.left + dx) : r.right, r.bottom};
+        pane.placed.push_back(Placement{r.top, r.left, item.order, 0,
+                                        static_cast<std::uint8_t>(asEntered ? 1 : 0)});
+        pane.used += item.area;
+        pane.free.erase(pane.free.begin() + static_cast<std::ptrdiff_t>(rectIndex));
+        for (const Rect& piece : {right, lower}) {
+            if (RectangleArea(piece.top, piece.left, piece.right, piece.bottom) > 0) {
+                pane.free.push_back(piece);
+            }
+        }
+    }
+
+    const CuttingJob& m_job;
+    float m_fSaw;
+};
+
+// The orders a packing takes the parts in, each largest first by its own measure.
+enum class OrderKey { Area, LongerSide, Height, Width, Perimeter, Count };
+
+double Key(const Item& item, OrderKey key) {
+    switch (key) {
+    case OrderKey::Area:
+        return item.area;
+    case OrderKey::LongerSide:
+        return std::max(item.width, item.height) + 1e-6 * std::min(item.width, item.height);
+    case OrderKey::Height:
+        return item.height + 1e-6 * item.width;
+    case OrderKey::Width:
+        return item.width + 1e-6 * item.height;
+    default:
+        return static_cast<double>(item.width) + item.height;
+    }
+}
+
+// Sorts the items by the key, largest first, each key scaled by a random factor within
+// 1 +- noise (none for 0); equal keys keep their order.
+void SortItems(std::vector<Item>& items, OrderKey key, double noise, CRandom* random) {
+    std::vector<std::pair<double, std::size_t>> keyed(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        double k = Key(items[i], key);
+        if (random != nullptr && noise > 0) {
+            k *= 1 + noise * (2 * random->Unit() - 1);
+        }
+        keyed[i] = {k, i};
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
+    for (const auto& entry : keyed) {
+        sorted.push_back(items[entry.second]);
+    }
+    items = std::move(sorted);
+}
+
+// The plan in the program's model: panes numbered in their order, scraps by ascending area.
+Solution ToSolution(const Layout& layout) {
+    Solution solution;
+    for (std::size_t p = 0; p < layout.panes.size(); ++p) {
+        const auto number = static_cast<std::uint8_t>(p + 1);
+        for (Placement placement : layout.panes[p].placed) {
+            placement.pane = number;
+            solution.placements.push_back(placement);
+        }
+        for (const Rect& r : layout.panes[p].free) {
+            solution.scraps.push_back(Scrap{r.top, r.left, r.right, r.bottom,
+                                            RectangleArea(r.top, r.left, r.right, r.bottom),
+                                            number});
+        }
+    }
+    std::stable_sort(solution.scraps.begin(), solution.scraps.end(),
+                     [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
+    return solution;
+}
+
+int PaneCount(const Solution& solution) {
+    int panes = 0;
+    for (const Placement& placement : solution.placements) {
+        panes = std::max<int>(panes, placement.pane);
+    }
+    return panes;
+}
+
+int SignificantScraps(const Solution& solution, float threshold) {
+    return static_cast<int>(
+        std::count_if(solution.scraps.begin(), solution.scraps.end(),
+                      [&](const Scrap& s) { return s.area > static_cast<double>(threshold); }));
+}
+
+// One thread's improvements: the plan after each step that made it better.
+struct Improvement {
+    std::uint64_t step = 0;
+    double seconds = 0;
+    Solution solution;
+};
+
+struct SharedRun {
+    Clock::time_point start;
+    Clock::time_point deadline;
+    bool limited = false;
+    std::uint64_t iterationLimit = 0;
+    int lowerBound = 0;
+    const std::atomic<bool>* stopRequest = nullptr;
+    SearchProgress* progress = nullptr;
+    // The earliest step at which some thread reached the lower bound: no thread goes past it,
+    // so that the threads' plans at that step decide, whichever thread got there first.
+    std::atomic<std::uint64_t> boundStep{kNoStep};
+    std::atomic<bool> timeUp{false};
+    std::atomic<std::uint64_t> steps{0};
+    std::atomic<int> bestPanes{kMaxPanes + 1};
+    std::mutex publishMutex;
+};
+
+class CFewestPanesSearch {
+public:
+    CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state,
+                       std::vector<Item> items)
+        : m_job(job), m_packer(job, state.sawWidth), m_items(std::move(items)),
+          m_fThreshold(state.scrapThreshold) {
+        for (const Item& item : m_items) {
+            m_byOrder.resize(std::max<std::size_t>(m_byOrder.size(),
+                                                   static_cast<std::size_t>(item.order)));
+            m_byOrder[static_cast<std::size_t>(item.order - 1)] = item;
+        }
+    }
+
+    // The best of the greedy packings in every order and rule.
+    Layout Construct() const {
+        Layout best;
+        bool any = false;
+        Solution bestSolution;
+        for (int key = 0; key < static_cast<int>(OrderKey::Count); ++key) {
+            std::vector<Item> items = m_items;
+            SortItems(items, static_cast<OrderKey>(key), 0, nullptr);
+            for (int fit = 0; fit < 2; ++fit) {
+                for (int split = 0; split < 2; ++split) {
+                    Layout layout;
+                    for (const Item& item : items) {
+                        m_packer.Insert(layout, item, PackRule{fit, split});
+                    }
+                    Solution solution = ToSolution(layout);
+                    if (!any || Better(solution, bestSolution)) {
+                        any = true;
+                        best = std::move(layout);
+                        bestSolution = std::move(solution);
+                    }
+                }
+            }
+        }
+        return best;
+    }
+
+    bool Better(const Solution& a, const Solution& b) const {
+        return RanksBefore(a, b, m_fThreshold);
+    }
+
+    // One thread's ruin and recreate from the first plan.
+    std::vector<Improvement> Improve(const Layout& first, std::uint64_t seed,
+                                     SharedRun& run) const {
+        CRandom random(seed);
+        std::vector<Improvement> improvements;
+        Layout current = first;
+        double currentConcentration = current.Concentration();
+        Solution best = ToSolution(first);
+        std::uint64_t unpublished = 0;
+        for (std::uint64_t step = 1;; ++step) {
+            if ((run.iterationLimit != 0 && step > run.iterationLimit) ||
+                step > run.boundStep.load(std::memory_order_relaxed) || Ended(run)) {
+                break;
+            }
+            if (++unpublished == kPublishEvery) {
+                run.steps.fetch_add(unpublished, std::memory_order_relaxed);
+                if (run.progress != nullptr) {
+                    run.progress->searchCalls.store(run.steps.load(std::memory_order_relaxed),
+                                                    std::memory_order_relaxed);
+                }
+                unpublished = 0;
+            }
+            Layout candidate = Recreate(current, random);
+            if (candidate.panes.size() > kMaxPanes) {
+                continue;
+            }
+            const double concentration = candidate.Concentration();
+            const bool fewer = candidate.panes.size() < current.panes.size();
+            if (!fewer && (candidate.panes.size() > current.panes.size() ||
+                           concentration < currentConcentration)) {
+                continue;
+            }
+            current = std::move(candidate);
+            currentConcentration = concentration;
+            if (current.panes.size() > static_cast<std::size_t>(PaneCount(best))) {
+                continue;
+            }
+            Solution solution = ToSolution(current);
+            if (!Better(solution, best)) {
+                continue;
+            }
+            best = solution;
+            const double seconds = std::chrono::duration<double>(Clock::now() - run.start).count();
+            const int panes = PaneCount(best);
+            Publish(run, panes, SignificantScraps(best, m_fThreshold), seconds);
+            improvements.push_back(Improvement{step, seconds, std::move(solution)});
+            if (panes <= run.lowerBound) {
+                std::uint64_t earliest = run.boundStep.load();
+                while (step < earliest && !run.boundStep.compare_exchange_weak(earliest, step)) {
+                }
+                break;
+            }
+        }
+        run.steps.fetch_add(unpublished, std::memory_order_relaxed);
+        return improvements;
+    }
+
+    static bool Ended(SharedRun& run) {
+        if (run.timeUp.load(std::memory_order_relaxed)) {
+            return true;
+        }
+        if ((run.stopRequest != nullptr && run.stopRequest->load(std::memory_order_relaxed)) ||
+            (run.limited && Clock::now() >= run.deadline)) {
+            run.timeUp = true;
+            return true;
+        }
+        return false;
+    }
+
+    static void Publish(SharedRun& run, int panes, int scraps, double seconds) {
+        if (run.progress == nullptr) {
+            return;
+        }
+        const std::lock_guard lock(run.publishMutex);
+        const int shown = run.progress->bestPanes.load();
+        if (shown == 0 || panes < shown ||
+            (panes == shown && scraps < run.progress->bestScraps.load())) {
+            run.progress->bestPanes = panes;
+            run.progress->bestScraps = scraps;
+            run.progress->bestFoundMilliseconds = static_cast<std::int64_t>(seconds * 1000);
+        }
+    }
+
+    int Significant(const Solution& solution) const {
+        return SignificantScraps(solution, m_fThreshold);
+    }
+
+private:
+    // Takes the parts off the emptiest pane (most often) or a random one and a few more, and
+    // packs them again, in a randomised order, into what is left and new panes.
+    Layout Recreate(const Layout& current, CRandom& random) const {
+        Layout layout = current;
+        const std::size_t paneCount = layout.panes.size();
+        std::vector<std::size_t> chosen;
+        if (random.Unit() < 0.5) {
+            std::size_t emptiest = 0;
+            for (std::size_t p = 1; p < paneCount; ++p) {
+                if (layout.panes[p].used < layout.panes[emptiest].used) {
+                    emptiest = p;
+                }
+            }
+            chosen.push_back(emptiest);
+        } else {
+            chosen.push_back(random.Below(paneCount));
+        }
+        const std::size_t more = std::min<std::size_t>(paneCount - 1, 1 + random.Below(3));
+        while (chosen.size() < more + 1) {
+            const std::size_t p = random.Below(paneCount);
+            if (std::find(chosen.begin(), chosen.end(), p) == chosen.end()) {
+                chosen.push_back(p);
+            }
+        }
+        std::vector<Item> items;
+        for (const std::size_t p : chosen) {
+            for (const Placement& placement : layout.panes[p].placed) {
+                items.push_back(m_byOrder[static_cast<std::size_t>(placement.order - 1)]);
+            }
+        }
+        std::sort(chosen.begin(), chosen.end());
+        for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+            layout.panes.erase(layout.panes.begin() + static_cast<std::ptrdiff_t>(*it));
+        }
+        const auto key = static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count)));
+        SortItems(items, key, 0.3 * random.Unit(), &random);
+        const PackRule rule{static_cast<int>(random.Below(2)), static_cast<int>(random.Below(2))};
+        for (const Item& item : items) {
+            m_packer.Insert(layout, item, rule);
+        }
+        return layout;
+    }
+
+    const CuttingJob& m_job;
+    CPacker m_packer;
+    std::vector<Item> m_items;
+    std::vector<Item> m_byOrder;
+    float m_fThreshold;
+};
+
+} // namespace
+
+bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold) {
+    const int panesA = PaneCount(a);
+    const int panesB = PaneCount(b);
+    if (panesA != panesB) {
+        return panesA < panesB;
+    }
+    const int significantA = SignificantScraps(a, scrapThreshold);
+    const int significantB = SignificantScraps(b, scrapThreshold);
+    if (significantA != significantB) {
+        return significantA < significantB;
+    }
+    // As a new plan is ranked among the kept ones: index by index from the last of b's scraps.
+    if (b.scraps.empty()) {
+        return false;
+    }
+    for (std::size_t j = b.scraps.size(); j-- > 0;) {
+        if (j >= a.scraps.size()) {
+            return true;
+        }
+        if (a.scraps[j].area != b.scraps[j].area) {
+            return a.scraps[j].area > b.scraps[j].area;
+        }
+    }
+    return false;
+}
+
+OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state,
+                                    SolutionList& solutions,
+                                    const OptimizerParameters& parameters) {
+    OptimizerResult result;
+    SharedRun run;
+    run.start = Clock::now();
+    run.limited = parameters.timeLimit > 0;
+    if (run.limited) {
+        run.deadline = run.start + std::chrono::ceil<Clock::duration>(
+                                       std::chrono::duration<double>(parameters.timeLimit));
+    }
+    run.iterationLimit = parameters.iterationLimit;
+    run.stopRequest = parameters.stopRequest;
+    run.progress = parameters.progress;
+
+    // The parts by descending area and the scrap threshold, as for the exact search.
+    Optimizer(job, state, solutions, parameters).SortPartsByArea();
+    std::vector<Item> items;
+    items.reserve(state.allParts.size());
+    for (const Part& part : state.allParts) {
+        items.push_back(Item{part.order, part.width, part.height, part.rotationAllowed != 0,
+                             static_cast<double>(part.width) * part.height});
+    }
+    const PaneLowerBounds bounds =
+        ComputeLowerBounds(state.allParts, job.mainWidth, job.mainHeight, state.sawWidth);
+    run.lowerBound = bounds.best;
+    result.lowerBound = bounds.best;
+    if (run.progress != nullptr) {
+        run.progress->stage = 1;
+        run.progress->stageCount = 1;
+        run.progress->bestPanes = 0;
+        run.progress->lowerBound = bounds.best;
+    }
+
+    const CFewestPanesSearch search(job, state, std::move(items));
+    const Layout first = search.Construct();
+    if (first.panes.size() > kMaxPanes) {
+        // Even the improvements start from a plan that cannot be numbered.
+        ClearSolutions(solutions);
+        state.solutionCount = 0;
+        result.outcome = OptimizerOutcome::TooManyPanes;
+        return result;
+    }
+    Solution best = ToSolution(first);
+    double bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
+    CFewestPanesSearch::Publish(run, PaneCount(best), search.Significant(best), bestSeconds);
+
+    if (PaneCount(best) > bounds.best) {
+        const unsigned threads = std::max(1u, parameters.threads);
+        std::vector<std::vector<Improvement>> found(threads);
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                found[t] = search.Improve(first, parameters.seed * 1000003u + t, run);
+            });
+        }
+        found[0] = search.Improve(first, parameters.seed * 1000003u, run);
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        // Each thread's best up to the step at which the first reached the bound; the best of
+        // them, the lowest thread first among equals.
+        const std::uint64_t lastStep = run.boundStep.load();
+        for (const std::vector<Improvement>& list : found) {
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                if (it->step <= lastStep) {
+                    if (search.Better(it->solution, best)) {
+                        best = it->solution;
+                        bestSeconds = it->seconds;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    result.iterations = run.steps.load();
+    result.secondsToBest = bestSeconds;
+    result.provenOptimal = PaneCount(best) <= bounds.best;
+
+    state.bestPaneCount = static_cast<std::uint8_t>(PaneCount(best));
+    state.bestScrapCount = static_cast<std::int16_t>(search.Significant(best));
+    state.solutionCount = 1;
+    ClearSolutions(solutions);
+    solutions.push_back(std::move(best));
+    result.outcome = OptimizerOutcome::Completed;
+    return result;
+}
+
+} // namespace lumisect

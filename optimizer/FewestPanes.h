@@ -1,0 +1,28 @@
+// The fewest-panes search: the whole part list at once, anytime.
+//
+// A first plan comes from greedy guillotine packings in several part orders; then every thread
+// improves its own copy by ruin and recreate: it takes the parts off a few panes, the emptiest
+// most often, and packs them again into the free rectangles left and into new panes, keeping
+// the change when the plan gets no worse. The plans are the program's own: every part at the
+// top-left corner of a free rectangle, the rest split into a right and a lower piece with the
+// saw width lost at each cut.
+#pragma once
+
+#include "optimizer/CuttingJob.h"
+#include "optimizer/Optimizer.h"
+
+namespace lumisect {
+
+// Like Optimize on a job and state that FillJob filled: leaves one plan in the list (none when
+// the job needs more than 255 panes), its panes in bestPaneCount, its significant scraps in
+// bestScrapCount. A stop or the time limit ends the run with the best plan so far; the result
+// says whether the lower bound proves it has the fewest panes possible.
+OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state,
+                                    SolutionList& solutions,
+                                    const OptimizerParameters& parameters);
+
+// Whether plan a ranks before plan b as the exact search ranks plans: fewer panes, then fewer
+// significant scraps, then the larger scraps from the largest down.
+bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold);
+
+} // namespace lumisect

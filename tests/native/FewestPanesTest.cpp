@@ -1,0 +1,199 @@
+#include "optimizer/FewestPanes.h"
+#include "optimizer/JobFill.h"
+#include "optimizer/LowerBounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace lumisect {
+namespace {
+
+struct Job {
+    CuttingJob job;
+    OptimizerState state;
+};
+
+Job MakeJob(float width, float height, float saw, const std::vector<PartRow>& rows) {
+    Job made;
+    made.job.mainWidth = width;
+    made.job.mainHeight = height;
+    FillJob(rows, saw, made.job, made.state);
+    return made;
+}
+
+// A job of mixed parts, all turnable, that needs several panes.
+Job MixedJob(float saw) {
+    std::vector<PartRow> rows;
+    const float sizes[][2] = {{60, 40}, {35, 70}, {50, 50}, {20, 90}, {45, 30}, {25, 25},
+                              {70, 15}, {30, 55}, {40, 40}, {10, 80}, {65, 35}, {15, 15}};
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const auto& size : sizes) {
+            rows.push_back(PartRow{size[0], size[1], true});
+        }
+    }
+    return MakeJob(100, 100, saw, rows);
+}
+
+// Every part once, inside its pane, no two parts and no part and scrap overlapping, with the
+// saw width between a part and the pieces to its right and below it.
+void ExpectSound(const Job& job, const Solution& plan, int panes) {
+    const std::size_t parts = job.job.partWidths.size();
+    ASSERT_EQ(plan.placements.size(), parts);
+    std::set<int> orders;
+    struct Box {
+        double top, left, right, bottom;
+        int pane;
+    };
+    std::vector<Box> boxes;
+    for (const Placement& p : plan.placements) {
+        orders.insert(p.order);
+        const auto k = static_cast<std::size_t>(p.order - 1);
+        const double dx = p.asEntered ? job.job.partWidths[k] : job.job.partHeights[k];
+        const double dy = p.asEntered ? job.job.partHeights[k] : job.job.partWidths[k];
+        if (!p.asEntered) {
+            EXPECT_NE(job.state.allParts.end(),
+                      std::find_if(job.state.allParts.begin(), job.state.allParts.end(),
+                                   [&](const Part& part) {
+                                       return part.order == p.order && part.rotationAllowed;
+                                   }))
+                << "part " << p.order << " turned though it may not be";
+        }
+        EXPECT_GE(p.pane, 1);
+        EXPECT_LE(p.pane, panes);
+        EXPECT_GE(p.left, 0);
+        EXPECT_GE(p.top, 0);
+        EXPECT_LE(p.left + dx, job.job.mainWidth);
+        EXPECT_LE(p.top + dy, job.job.mainHeight);
+        // The saw's cut to the right and below belongs to the part.
+        const double saw = job.state.sawWidth;
+        boxes.push_back(Box{p.top, p.left, p.left + dx + saw, p.top + dy + saw, p.pane});
+    }
+    EXPECT_EQ(orders.size(), parts);
+    for (const Scrap& s : plan.scraps) {
+        EXPECT_GT(s.area, 0);
+        boxes.push_back(Box{s.top, s.left, s.right, s.bottom, s.pane});
+    }
+    EXPECT_TRUE(std::is_sorted(plan.scraps.begin(), plan.scraps.end(),
+                               [](const Scrap& a, const Scrap& b) { return a.area < b.area; }));
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            const bool apart = a.pane != b.pane || a.right <= b.left || b.right <= a.left ||
+                               a.bottom <= b.top || b.bottom <= a.top;
+            EXPECT_TRUE(apart) << "boxes " << i << " and " << j << " overlap on pane " << a.pane;
+        }
+    }
+}
+
+OptimizerParameters Budget(unsigned threads, std::uint64_t steps, std::uint64_t seed = 7) {
+    OptimizerParameters parameters;
+    parameters.mode = SearchMode::FewestPanes;
+    parameters.threads = threads;
+    parameters.iterationLimit = steps;
+    parameters.seed = seed;
+    return parameters;
+}
+
+TEST(LowerBoundsTest, CountsAreaWithKerfAndPartsThatExcludeEachOther) {
+    struct Case {
+        float width, height, saw;
+        std::vector<Part> parts;
+        int continuous, incompatible;
+    };
+    const std::vector<Case> cases = {
+        // Two halves fill one pane; with a saw cut between them they do not.
+        {100, 50, 0, {{1, 50, 50, 0}, {2, 50, 50, 0}}, 1, 1},
+        {100, 50, 1, {{1, 50, 50, 0}, {2, 50, 50, 0}}, 2, 2},
+        // Three parts above half the pane each way: area says 2, no two share a pane.
+        {100, 100, 0, {{1, 60, 60, 0}, {2, 60, 60, 0}, {3, 60, 60, 0}}, 2, 3},
+        // Two 60 x 40 on 100 x 60 fit side by side only when one of them turns.
+        {100, 60, 0, {{1, 60, 40, 0}, {2, 60, 40, 0}}, 1, 2},
+        {100, 60, 0, {{1, 60, 40, 1}, {2, 60, 40, 0}}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const PaneLowerBounds bounds = ComputeLowerBounds(c.parts, c.width, c.height, c.saw);
+        EXPECT_EQ(bounds.continuous, c.continuous) << c.width << " x " << c.height;
+        EXPECT_EQ(bounds.incompatible, c.incompatible) << c.width << " x " << c.height;
+        EXPECT_EQ(bounds.best, std::max(c.continuous, c.incompatible));
+    }
+}
+
+TEST(FewestPanesTest, PlansAreSoundAndNeverBelowTheBound) {
+    for (const float saw : {0.0f, 1.0f, 3.5f}) {
+        Job job = MixedJob(saw);
+        SolutionList solutions;
+        const OptimizerResult result =
+            Optimize(job.job, job.state, solutions, Budget(2, 300));
+        ASSERT_EQ(result.outcome, OptimizerOutcome::Completed);
+        ASSERT_EQ(solutions.size(), 1u);
+        EXPECT_EQ(job.state.solutionCount, 1);
+        const int panes = job.state.bestPaneCount;
+        EXPECT_GE(panes, result.lowerBound);
+        EXPECT_EQ(result.provenOptimal, panes == result.lowerBound);
+        ExpectSound(job, solutions[0], panes);
+        std::set<int> used;
+        for (const Placement& p : solutions[0].placements) {
+            used.insert(p.pane);
+        }
+        EXPECT_EQ(static_cast<int>(used.size()), panes) << "panes numbered 1 to the count";
+    }
+}
+
+TEST(FewestPanesTest, SameSeedAndBudgetGiveTheSamePlan) {
+    auto run = [](unsigned threads, std::uint64_t seed) {
+        Job job = MixedJob(1);
+        SolutionList solutions;
+        Optimize(job.job, job.state, solutions, Budget(threads, 400, seed));
+        std::vector<std::uint64_t> trace;
+        for (const Placement& p : solutions.at(0).placements) {
+            trace.insert(trace.end(), {static_cast<std::uint64_t>(p.order), p.pane, p.asEntered,
+                                       static_cast<std::uint64_t>(p.left * 4),
+                                       static_cast<std::uint64_t>(p.top * 4)});
+        }
+        return trace;
+    };
+    EXPECT_EQ(run(1, 3), run(1, 3));
+    EXPECT_EQ(run(3, 3), run(3, 3));
+}
+
+TEST(FewestPanesTest, EndsAtOnceAtTheLowerBound) {
+    // Four quarters: the first packing already meets the area bound, no step is taken.
+    Job job = MakeJob(100, 100, 0,
+                      {{50, 50, false}, {50, 50, false}, {50, 50, false}, {50, 50, false},
+                       {100, 100, false}});
+    SolutionList solutions;
+    const OptimizerResult result =
+        Optimize(job.job, job.state, solutions, Budget(2, 1000000));
+    EXPECT_EQ(result.lowerBound, 2);
+    EXPECT_EQ(job.state.bestPaneCount, 2);
+    EXPECT_TRUE(result.provenOptimal);
+    EXPECT_EQ(result.iterations, 0u);
+    ExpectSound(job, solutions.at(0), 2);
+}
+
+TEST(FewestPanesTest, RanksAsTheExactSearchDoes) {
+    auto plan = [](int panes, std::vector<double> areas) {
+        Solution s;
+        s.placements.push_back(Placement{0, 0, 1, static_cast<std::uint8_t>(panes), 1});
+        for (const double a : areas) {
+            s.scraps.push_back(Scrap{0, 0, 1, 1, a, 1});
+        }
+        return s;
+    };
+    const float threshold = 10;
+    EXPECT_TRUE(RanksBefore(plan(2, {50, 50}), plan(3, {}), threshold));
+    // Fewer significant scraps first, scraps at or below the threshold not counting.
+    EXPECT_TRUE(RanksBefore(plan(2, {5, 5, 50}), plan(2, {20, 50}), threshold));
+    // As many: the larger scraps from the largest down.
+    EXPECT_TRUE(RanksBefore(plan(2, {20, 60}), plan(2, {30, 50}), threshold));
+    EXPECT_FALSE(RanksBefore(plan(2, {30, 50}), plan(2, {20, 60}), threshold));
+    EXPECT_FALSE(RanksBefore(plan(2, {30, 50}), plan(2, {30, 50}), threshold));
+}
+
+} // namespace
+} // namespace lumisect
