@@ -78,7 +78,7 @@ private:
 
     // Every position where a saw strip of direction d fits through the piece between its
     // items, ascending, no two strips overlapping. A cut goes right after an item's far edge;
-    // where something lies before an item that belongs to no item, also right before it.
+    // where a leftover that is no part or scrap lies before an item, also right before it.
     std::vector<double> StageCuts(const CutRect& piece, const std::vector<std::size_t>& inside,
                                   CutDirection d) const {
         const double low = Near(piece, d);
@@ -86,12 +86,20 @@ private:
         std::vector<double> candidates;
         for (std::size_t i : inside) {
             const double farEdge = Far(m_items[i].rect, d);
-            const double nearEdge = Near(m_items[i].rect, d);
             if (farEdge < high - m_dTolerance) {
                 candidates.push_back(farEdge);
             }
-            if (nearEdge - m_dSaw > low + m_dTolerance) {
-                candidates.push_back(nearEdge - m_dSaw);
+        }
+        // Before an item that follows another one a saw width on, the cut after the other is
+        // the same cut; its far edge gives the position, not a difference of rounded edges.
+        const std::size_t farEdges = candidates.size();
+        for (std::size_t i : inside) {
+            const double before = Near(m_items[i].rect, d) - m_dSaw;
+            const bool known =
+                std::any_of(candidates.begin(), candidates.begin() + static_cast<long>(farEdges),
+                            [&](double p) { return std::abs(p - before) <= m_dTolerance; });
+            if (before > low + m_dTolerance && !known) {
+                candidates.push_back(before);
             }
         }
         std::sort(candidates.begin(), candidates.end());

@@ -4,7 +4,9 @@
 // width and the pane size), never from how the plan was found, so it serves the plans of every
 // search. Every cut runs straight through the piece it cuts (a through cut) and takes the saw
 // width: the strip [position, position + saw) is lost, cut short where the piece ends, so that
-// a cut next to a piece's edge takes only what is left there.
+// a cut next to a piece's edge takes only what is left there. A strip that holds nothing and is
+// no wider than the saw is lost too (the plan counted it as the saw cut of a longer line), so
+// it is no piece; a wider one that is none of the plan's scraps is a piece of waste.
 //
 // Levels: level 1 are the cuts through the whole pane, level 2 the cuts through one piece that
 // level 1 freed, and so on. All the cuts one piece can take in one direction are made together

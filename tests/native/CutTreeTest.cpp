@@ -322,6 +322,21 @@ TEST(CutTree, CutsFreeTheirPieces) {
     EXPECT_EQ(tree.pieces[tree.cuts[1].freed[1]].freedByCut, 2);
 }
 
+// A plan from elsewhere may leave a leftover that is none of its scraps, also before a part:
+// it is cut off right before the part and freed as waste.
+TEST(CutTree, LeftoversThatAreNoScrapsAreWaste) {
+    const HandPlan h = MakePlan(100, 50, {{50, 50, false, 10, 0}}, {{61, 0, 100, 50}});
+    const PaneCutTree tree = CutTreeOfPane(h.job, 1, h.plan, 1);
+    ASSERT_TRUE(tree.cuttable) << tree.fault;
+    EXPECT_EQ(DescribeCuts(tree), "1 V x=9 0-50; 1 V x=60 0-50");
+    ASSERT_EQ(tree.cuts[0].freed.size(), 1u);
+    EXPECT_EQ(tree.pieces[tree.cuts[0].freed[0]].kind, CutPieceKind::Waste);
+    EXPECT_DOUBLE_EQ(tree.pieces[tree.cuts[0].freed[0]].rect.Width(), 9);
+    ASSERT_EQ(tree.cuts[1].freed.size(), 2u);
+    EXPECT_EQ(tree.pieces[tree.cuts[1].freed[0]].kind, CutPieceKind::Part);
+    EXPECT_EQ(tree.pieces[tree.cuts[1].freed[1]].kind, CutPieceKind::Scrap);
+}
+
 TEST(CutTree, PlansThatThroughCutsCannotFreeAreFaults) {
     struct FaultCase {
         const char* name;
