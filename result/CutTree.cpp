@@ -1,0 +1,297 @@
+#include "result/CutTree.h"
+
+#include "result/PaneLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace lumisect {
+
+namespace {
+
+// A part or a scrap of the pane, the pieces the cuts must free exactly.
+struct Item {
+    CutRect rect;
+    CutPieceKind kind = CutPieceKind::Part;
+    std::size_t index = 0;
+};
+
+// The near and far edges of a rectangle along the axis a cut of this direction divides.
+double Near(const CutRect& r, CutDirection d) {
+    return d == CutDirection::Vertical ? r.left : r.top;
+}
+double Far(const CutRect& r, CutDirection d) {
+    return d == CutDirection::Vertical ? r.right : r.bottom;
+}
+
+CutDirection Across(CutDirection d) {
+    return d == CutDirection::Vertical ? CutDirection::Horizontal : CutDirection::Vertical;
+}
+
+std::string FaultText(const char* what, const CutRect& r) {
+    char text[200];
+    std::snprintf(text, sizeof text, "%s x from %g to %g, y from %g to %g", what, r.left,
+                  r.right, r.top, r.bottom);
+    return text;
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder(const std::vector<Item>& items, double saw, double tolerance, int pane)
+        : m_items(items), m_dSaw(saw), m_dTolerance(tolerance) {
+        m_tree.pane = pane;
+    }
+
+    PaneCutTree Build(const CutRect& paneRect, CutDirection first) {
+        m_tree.pieces.push_back(CutPiece{paneRect, CutPieceKind::Piece, 0, 0, 0, {}});
+        std::vector<std::size_t> inside;
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            const CutRect& r = m_items[i].rect;
+            if (r.left < paneRect.left - m_dTolerance || r.top < paneRect.top - m_dTolerance ||
+                r.right > paneRect.right + m_dTolerance ||
+                r.bottom > paneRect.bottom + m_dTolerance) {
+                Fail(FaultText("A piece lies outside the pane:", r));
+                return std::move(m_tree);
+            }
+            inside.push_back(i);
+        }
+        CutThrough(0, inside, 1, first);
+        return std::move(m_tree);
+    }
+
+private:
+    void Fail(std::string text) {
+        if (m_tree.cuttable) {
+            m_tree.cuttable = false;
+            m_tree.fault = std::move(text);
+        }
+    }
+
+    bool Same(const CutRect& a, const CutRect& b) const {
+        return std::abs(a.left - b.left) <= m_dTolerance &&
+               std::abs(a.top - b.top) <= m_dTolerance &&
+               std::abs(a.right - b.right) <= m_dTolerance &&
+               std::abs(a.bottom - b.bottom) <= m_dTolerance;
+    }
+
+    // Every position where a saw strip of direction d fits through the piece between its
+    // items, ascending, no two strips overlapping. A cut goes right after an item's far edge;
+    // where a leftover that is no part or scrap lies before an item, also right before it.
+    std::vector<double> StageCuts(const CutRect& piece, const std::vector<std::size_t>& inside,
+                                  CutDirection d) const {
+        const double low = Near(piece, d);
+        const double high = Far(piece, d);
+        std::vector<double> candidates;
+        for (std::size_t i : inside) {
+            const double farEdge = Far(m_items[i].rect, d);
+            if (farEdge < high - m_dTolerance) {
+                candidates.push_back(farEdge);
+            }
+        }
+        // Before an item that follows another one a saw width on, the cut after the other is
+        // the same cut; its far edge gives the position, not a difference of rounded edges.
+        const std::size_t farEdges = candidates.size();
+        for (std::size_t i : inside) {
+            const double before = Near(m_items[i].rect, d) - m_dSaw;
+            const bool known =
+                std::any_of(candidates.begin(), candidates.begin() + static_cast<long>(farEdges),
+                            [&](double p) { return std::abs(p - before) <= m_dTolerance; });
+            if (before > low + m_dTolerance && !known) {
+                candidates.push_back(before);
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        std::vector<double> cuts;
+        for (double p : candidates) {
+            // The next strip may touch the last one but not overlap it.
+            if (!cuts.empty() && (p <= cuts.back() + m_dTolerance ||
+                                  p < cuts.back() + m_dSaw - m_dTolerance)) {
+                continue;
+            }
+            const bool clear = std::all_of(inside.begin(), inside.end(), [&](std::size_t i) {
+                const CutRect& r = m_items[i].rect;
+                return Far(r, d) <= p + m_dTolerance || Near(r, d) >= p + m_dSaw - m_dTolerance;
+            });
+            if (clear) {
+                cuts.push_back(p);
+            }
+        }
+        return cuts;
+    }
+
+    // Makes the cuts of one piece as one level, then cuts the pieces they free, each in turn.
+    void CutThrough(std::size_t pieceIndex, const std::vector<std::size_t>& inside, int level,
+                  CutDirection d) {
+        if (!m_tree.cuttable) {
+            return;
+        }
+        const CutRect piece = m_tree.pieces[pieceIndex].rect;
+        if (inside.empty()) {
+            m_tree.pieces[pieceIndex].kind = CutPieceKind::Waste;
+            return;
+        }
+        if (inside.size() == 1 && Same(m_items[inside[0]].rect, piece)) {
+            m_tree.pieces[pieceIndex].kind = m_items[inside[0]].kind;
+            m_tree.pieces[pieceIndex].index = m_items[inside[0]].index;
+            return;
+        }
+        std::vector<double> positions = StageCuts(piece, inside, d);
+        if (positions.empty()) {
+            // Below level 1 the pieces of a level are always cut the other way: a cut the
+            // same way through a piece would have gone through the piece it came from. Plans
+            // with leftovers narrower than a saw cut in odd places are the exception.
+            d = Across(d);
+            positions = StageCuts(piece, inside, d);
+        }
+        if (positions.empty()) {
+            Fail(FaultText("No through cut separates the pieces inside", piece));
+            return;
+        }
+
+        // The strips between the cuts; a strip the saw takes up entirely frees nothing.
+        const double high = Far(piece, d);
+        struct Strip {
+            double from = 0;
+            double to = 0;
+            int freedBy = 0;
+        };
+        std::vector<Strip> strips;
+        const int firstNumber = static_cast<int>(m_tree.cuts.size()) + 1;
+        double from = Near(piece, d);
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            strips.push_back({from, positions[k], firstNumber + static_cast<int>(k)});
+            from = std::min(positions[k] + m_dSaw, high);
+        }
+        strips.push_back({from, high, firstNumber + static_cast<int>(positions.size()) - 1});
+
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            Cut cut;
+            cut.number = firstNumber + static_cast<int>(k);
+            cut.level = level;
+            cut.direction = d;
+            cut.position = positions[k];
+            cut.start = d == CutDirection::Vertical ? piece.top : piece.left;
+            cut.end = d == CutDirection::Vertical ? piece.bottom : piece.right;
+            cut.length = cut.end - cut.start;
+            cut.piece = pieceIndex;
+            m_tree.pieces[pieceIndex].cuts.push_back(cut.number);
+            m_tree.cuts.push_back(std::move(cut));
+        }
+        m_tree.levels = std::max(m_tree.levels, level);
+
+        std::vector<std::pair<std::size_t, std::vector<std::size_t>>> children;
+        std::size_t assigned = 0;
+        for (const Strip& s : strips) {
+            std::vector<std::size_t> within;
+            for (std::size_t i : inside) {
+                const CutRect& r = m_items[i].rect;
+                if (Near(r, d) >= s.from - m_dTolerance && Far(r, d) <= s.to + m_dTolerance) {
+                    within.push_back(i);
+                }
+            }
+            assigned += within.size();
+            if (s.to - s.from <= m_dTolerance && !within.empty()) {
+                Fail(FaultText("A saw cut runs through a piece inside", piece));
+                return;
+            }
+            // What holds nothing and is no wider than the saw is lost to it: a plan leaves
+            // such a strip beside a part whose neighbour was cut off along a longer line.
+            if (within.empty() && s.to - s.from <= m_dSaw + m_dTolerance) {
+                continue;
+            }
+            CutRect rect = piece;
+            if (d == CutDirection::Vertical) {
+                rect.left = s.from;
+                rect.right = s.to;
+            } else {
+                rect.top = s.from;
+                rect.bottom = s.to;
+            }
+            const std::size_t childIndex = m_tree.pieces.size();
+            m_tree.pieces.push_back(CutPiece{rect, CutPieceKind::Piece, 0, level, s.freedBy, {}});
+            m_tree.cuts[static_cast<std::size_t>(s.freedBy - 1)].freed.push_back(childIndex);
+            children.emplace_back(childIndex, std::move(within));
+        }
+        if (assigned != inside.size()) {
+            Fail(FaultText("Pieces overlap a saw cut inside", piece));
+            return;
+        }
+        for (auto& [childIndex, within] : children) {
+            CutThrough(childIndex, within, level + 1, Across(d));
+        }
+    }
+
+    const std::vector<Item>& m_items;
+    double m_dSaw;
+    double m_dTolerance;
+    PaneCutTree m_tree;
+};
+
+} // namespace
+
+PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution& plan, int pane) {
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < plan.placements.size(); ++i) {
+        const Placement& p = plan.placements[i];
+        if (p.pane != pane) {
+            continue;
+        }
+        const PieceExtents extents = PlacementExtents(job, p);
+        const CutRect rect{p.left, p.top, static_cast<double>(p.left) + extents.horizontal,
+                           static_cast<double>(p.top) + extents.vertical};
+        items.push_back({rect, CutPieceKind::Part, i});
+    }
+    for (std::size_t i = 0; i < plan.scraps.size(); ++i) {
+        const Scrap& s = plan.scraps[i];
+        if (s.pane == pane) {
+            items.push_back({{s.left, s.top, s.right, s.bottom}, CutPieceKind::Scrap, i});
+        }
+    }
+    // The edges of the records are 32-bit floats, each the nearest to a sum of sizes and saw
+    // widths: edges meant to meet may miss each other by a few units in the last place.
+    const double size = std::max({1.0, static_cast<double>(job.mainWidth),
+                                  static_cast<double>(job.mainHeight)});
+    const double tolerance = size * 4e-6;
+    const double saw = std::max(0.0, static_cast<double>(sawWidth));
+    const CutRect paneRect{0, 0, job.mainWidth, job.mainHeight};
+
+    PaneCutTree best;
+    bool haveBest = false;
+    for (CutDirection first : {CutDirection::Vertical, CutDirection::Horizontal}) {
+        PaneCutTree tree = TreeBuilder(items, saw, tolerance, pane).Build(paneRect, first);
+        const bool better =
+            !haveBest || (tree.cuttable && !best.cuttable) ||
+            (tree.cuttable == best.cuttable &&
+             (tree.levels < best.levels ||
+              (tree.levels == best.levels && tree.cuts.size() < best.cuts.size())));
+        if (better) {
+            best = std::move(tree);
+            haveBest = true;
+        }
+    }
+    return best;
+}
+
+std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, float sawWidth,
+                                        const Solution& plan, int paneCount) {
+    std::vector<PaneCutTree> trees;
+    for (int pane = 1; pane <= paneCount; ++pane) {
+        trees.push_back(CutTreeOfPane(job, sawWidth, plan, pane));
+    }
+    return trees;
+}
+
+int PanesOfPlan(const Solution& plan) {
+    int panes = 0;
+    for (const Placement& p : plan.placements) {
+        panes = std::max(panes, static_cast<int>(p.pane));
+    }
+    for (const Scrap& s : plan.scraps) {
+        panes = std::max(panes, static_cast<int>(s.pane));
+    }
+    return panes;
+}
+
+} // namespace lumisect

@@ -1,0 +1,81 @@
+#include "result/PlanFigures.h"
+
+#include "result/PaneLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace lumisect {
+
+namespace {
+
+double RoundedPercent(double part, double whole) {
+    if (whole <= 0) {
+        return 0;
+    }
+    return std::round(part / whole * 1000.0) / 10.0;
+}
+
+} // namespace
+
+PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
+                          const std::vector<PaneCutTree>& trees, float scrapThreshold) {
+    PlanFigures figures;
+    const double paneArea =
+        static_cast<double>(job.mainWidth) * static_cast<double>(job.mainHeight);
+    figures.panes.resize(trees.size());
+    for (YieldFigures& pane : figures.panes) {
+        pane.paneArea = paneArea;
+    }
+    for (const Placement& p : plan.placements) {
+        if (p.pane < 1 || p.pane > figures.panes.size()) {
+            continue;
+        }
+        const PieceExtents extents = PlacementExtents(job, p);
+        figures.panes[p.pane - 1u].partsArea +=
+            static_cast<double>(extents.horizontal) * static_cast<double>(extents.vertical);
+    }
+    for (const Scrap& s : plan.scraps) {
+        if (s.pane < 1 || s.pane > figures.panes.size()) {
+            continue;
+        }
+        YieldFigures& pane = figures.panes[s.pane - 1u];
+        pane.largestScrap = std::max(pane.largestScrap, s.area);
+        if (s.area > static_cast<double>(scrapThreshold)) {
+            ++pane.significantScraps;
+        }
+    }
+    YieldFigures& total = figures.plan;
+    for (std::size_t k = 0; k < trees.size(); ++k) {
+        YieldFigures& pane = figures.panes[k];
+        pane.cuttable = trees[k].cuttable;
+        if (pane.cuttable) {
+            pane.cutCount = trees[k].cuts.size();
+            for (const Cut& cut : trees[k].cuts) {
+                pane.cutLength += cut.length;
+            }
+        }
+        pane.wasteArea = pane.paneArea - pane.partsArea;
+        pane.yieldPercent = RoundedPercent(pane.partsArea, pane.paneArea);
+
+        total.paneArea += pane.paneArea;
+        total.partsArea += pane.partsArea;
+        total.cuttable = total.cuttable && pane.cuttable;
+        total.cutCount += pane.cutCount;
+        total.cutLength += pane.cutLength;
+        total.largestScrap = std::max(total.largestScrap, pane.largestScrap);
+        total.significantScraps += pane.significantScraps;
+    }
+    total.wasteArea = total.paneArea - total.partsArea;
+    total.yieldPercent = RoundedPercent(total.partsArea, total.paneArea);
+    return figures;
+}
+
+std::string YieldText(double percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", percent);
+    return text;
+}
+
+} // namespace lumisect

@@ -1,0 +1,41 @@
+// The yield figures of a plan and of each of its main panes, from the plan and its cut trees.
+#pragma once
+
+#include "optimizer/CuttingJob.h"
+#include "result/CutTree.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace lumisect {
+
+// Areas are in the user's unit squared; lengths in the user's unit.
+struct YieldFigures {
+    double paneArea = 0;     // of all panes counted
+    double partsArea = 0;    // of the parts placed on them
+    double yieldPercent = 0; // parts area in per cent of the pane area, to one decimal
+    double wasteArea = 0;    // pane area less parts area: the scraps and the saw cuts
+    // False when a pane cannot be cut by through cuts: then the two cut figures below count
+    // only the panes that can.
+    bool cuttable = true;
+    std::size_t cutCount = 0;
+    double cutLength = 0;         // the cuts' lengths added up
+    double largestScrap = 0;      // area of the largest scrap; 0 when there is none
+    std::size_t significantScraps = 0; // scraps whose area is greater than the threshold
+};
+
+struct PlanFigures {
+    std::vector<YieldFigures> panes; // panes[k] is main pane k + 1
+    YieldFigures plan;               // all panes together
+};
+
+// scrapThreshold is the optimizer's (OptimizerState::scrapThreshold): a scrap counts as
+// significant when its area is greater. trees[k] is the cut tree of main pane k + 1.
+PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
+                          const std::vector<PaneCutTree>& trees, float scrapThreshold);
+
+// A per cent figure as it is shown: one decimal ("87.5").
+std::string YieldText(double percent);
+
+} // namespace lumisect
