@@ -8,7 +8,8 @@
 ; Unattended: "setup.exe /S [/D=C:\Folder]" installs, "Uninstall.exe /S [/RemoveSettings]"
 ; removes, keeping the program's settings unless /RemoveSettings is given.
 
-Unicode true
+; A 64-bit installer for the 64-bit program (Windows on x64, or wine64 without 32-bit wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
