@@ -1,0 +1,134 @@
+; The Lumisect installer: a per-machine install into the program files folder, with a Start
+; menu shortcut, an entry in the list of installed programs and an uninstaller. tools/package
+; builds it from a release build; everything it ships comes in as a define:
+;
+;   makensis -DVERSION=1.5 -DPROGRAM=Lumisect.exe -DCLI=lumisect-cli.exe -DEXAMPLE=example.txt
+;            -DGUIDE=UserGuide.html -DICON=Lumisect.ico -DOUTFILE=setup.exe Lumisect.nsi
+;
+; Unattended: "setup.exe /S [/D=C:\Folder]" installs, "Uninstall.exe /S [/RemoveSettings]"
+; removes, keeping the program's settings unless /RemoveSettings is given.
+
+; A 64-bit installer for the 64-bit program (Windows on x64, or wine64 without 32-bit wine).
+Target amd64-unicode
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+
+!include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include Sections.nsh
+
+!define PRODUCT "Lumisect"
+!define PUBLISHER "Lumisect"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumisect"
+; Where the program keeps its settings (app/Settings.h).
+!define SETTINGS_KEY "Software\Quillmere\Lumisect"
+!define SETTINGS_PARENT_KEY "Software\Quillmere"
+
+Name "${PRODUCT} ${VERSION}"
+OutFile "${OUTFILE}"
+; The program is a 64-bit one: its folder and its registry view are the 64-bit ones.
+InstallDir "$PROGRAMFILES64\${PRODUCT}"
+RequestExecutionLevel admin
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}.0.0"
+VIFileVersion "${VERSION}.0.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}.0.0"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\Lumisect.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Lumisect will be removed from your computer. Its settings are kept for a later install unless you tick the box."
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+; Refuses to go on without administrator rights, which writing the program files folder and
+; the machine's list of installed programs needs.
+!macro RequireAdmin
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 != "admin"
+        MessageBox MB_ICONSTOP|MB_OK "Administrator rights are needed to install or remove ${PRODUCT}." /SD IDOK
+        SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
+        Quit
+    ${EndIf}
+!macroend
+
+Function .onInit
+    !insertmacro RequireAdmin
+    SetShellVarContext all
+    SetRegView 64
+FunctionEnd
+
+Section "${PRODUCT}" SecProgram
+    SectionIn RO
+    SetOutPath "$INSTDIR"
+    File "/oname=Lumisect.exe" "${PROGRAM}"
+    File "/oname=lumisect-cli.exe" "${CLI}"
+    File "/oname=Example.txt" "${EXAMPLE}"
+    File "/oname=User Guide.html" "${GUIDE}"
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Lumisect.exe" "" \
+        "$INSTDIR\Lumisect.exe" 0 SW_SHOWNORMAL "" "Plan how glass parts are cut from panes"
+
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Lumisect.exe,0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0 ; in KB
+SectionEnd
+
+Section "-un.${PRODUCT}"
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$INSTDIR\Lumisect.exe"
+    Delete "$INSTDIR\lumisect-cli.exe"
+    Delete "$INSTDIR\Example.txt"
+    Delete "$INSTDIR\User Guide.html"
+    Delete "$INSTDIR\Uninstall.exe"
+    ; Only if empty: whatever the user put there stays.
+    RMDir "$INSTDIR"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd
+
+Section /o "un.Remove Lumisect's settings" SecRemoveSettings
+    ; The program falls back to the current user's key where it cannot write the machine's.
+    DeleteRegKey HKLM "${SETTINGS_KEY}"
+    DeleteRegKey /ifempty HKLM "${SETTINGS_PARENT_KEY}"
+    DeleteRegKey HKCU "${SETTINGS_KEY}"
+    DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT_KEY}"
+SectionEnd
+
+; After the sections: it selects one by its index.
+Function un.onInit
+    !insertmacro RequireAdmin
+    SetShellVarContext all
+    SetRegView 64
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/RemoveSettings" $1
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${SecRemoveSettings}
+    ${EndIf}
+FunctionEnd
