@@ -4,6 +4,7 @@
 #include "cli/CliReport.h"
 #include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
+#include "optimizer/PlanCheck.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,6 +28,7 @@ namespace {
 constexpr int kExitJobFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 3;
+constexpr int kExitUnsound = 4;
 
 // Beyond any run, and short enough for the clock to count to.
 constexpr double kLongestLimit = 1e9;
@@ -38,7 +40,7 @@ constexpr float kDefaultMainHeight = 1000;
 constexpr const char* kUsage =
     "Usage: lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json] [--progress]\n"
     "                          [--time-limit SECONDS] [--mode exact|fewest-panes]\n"
-    "                          [--seed N] [--iterations N]\n"
+    "                          [--seed N] [--iterations N] [--check]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
@@ -64,9 +66,12 @@ constexpr const char* kUsage =
     "  --seed N       the fewest-panes mode's random choices (default 1)\n"
     "  --iterations N the fewest-panes mode's improvement steps per thread; with a seed the\n"
     "                 plan is then the same on every run with as many threads\n"
+    "  --check        check every plan printed (all with --json, else the best) with the\n"
+    "                 plan checker; an unsound plan is named on stderr and nothing printed\n"
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
-    "2 on a usage error, 3 when the time limit stopped the search.\n";
+    "2 on a usage error, 3 when the time limit stopped the search, 4 when --check finds a plan\n"
+    "unsound.\n";
 
 struct Options {
     std::string file;
@@ -78,6 +83,7 @@ struct Options {
     SearchMode mode = SearchMode::Exact;
     std::uint64_t seed = 1;
     std::uint64_t iterations = 0; // 0 for no limit
+    bool check = false;           // run the plan checker on every plan printed
 };
 
 // Without a time limit or an iteration limit the fewest-panes mode stops after this long.
@@ -105,6 +111,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             options.json = true;
         } else if (arg == "--progress") {
             options.progress = true;
+        } else if (arg == "--check") {
+            options.check = true;
         } else if (arg == "--time-limit") {
             if (i + 1 >= argc) {
                 return "--time-limit needs a number of seconds";
@@ -371,6 +379,19 @@ int Solve(const SearchFunction& search, const Options& options) {
         return Fail(kExitJobFailed, options.file + ": " + kTooManyPanesText);
     }
 
+    if (options.check) {
+        // The summary prints the best plan only, JSON every plan.
+        const std::size_t printed =
+            options.json ? solutions.size() : std::min<std::size_t>(1, solutions.size());
+        const CheckedJob checked{job, partsInListOrder, state.sawWidth};
+        for (std::size_t i = 0; i < printed; ++i) {
+            const PlanCheck verdict = CheckPlan(checked, solutions[i]);
+            if (!verdict.Sound()) {
+                return Fail(kExitUnsound, options.file + ": plan " + std::to_string(i + 1) +
+                                              " is unsound: " + verdict.reason);
+            }
+        }
+    }
     const CalculationReport report{job, state, solutions, partsInListOrder};
     std::string text = options.json ? FormatJson(report) : FormatSummary(report);
     if (!options.json && options.mode == SearchMode::FewestPanes) {

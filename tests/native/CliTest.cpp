@@ -291,6 +291,47 @@ TEST(CliDeathTest, SearchEndingAfterTheLimitReportsNoPlan) {
                 testing::ExitedWithCode(10), "");
 }
 
+// --check leaves the output as it is when every plan printed is sound: all with --json, the
+// best one in the summary.
+TEST(Cli, CheckKeepsTheOutputOfSoundPlans) {
+    for (const std::string& arguments :
+         {"solve " + Fixture("road-job.txt") + " --saw 4 --json",
+          "solve " + std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt --saw 4 --json",
+          "solve " + Fixture("frozen-stage.txt")}) {
+        const CliRun plain = RunCli(arguments);
+        const CliRun checked = RunCli(arguments + " --check");
+        ASSERT_EQ(plain.exitCode, 0) << arguments << ": " << plain.err;
+        EXPECT_EQ(checked.exitCode, 0) << arguments << ": " << checked.err;
+        EXPECT_EQ(checked.err, "") << arguments;
+        EXPECT_TRUE(checked.out == plain.out) << arguments << ": the output differs with --check";
+    }
+}
+
+// A search whose second plan places its first part twice: --check names that plan and its
+// fault, and without --json (only the best plan printed) the plan is not looked at.
+TEST(CliDeathTest, CheckNamesTheUnsoundPlan) {
+    const auto faulty = [](const lumisect::CuttingJob& job, lumisect::OptimizerState& state,
+                           lumisect::SolutionList& solutions,
+                           const lumisect::OptimizerParameters& parameters) {
+        const lumisect::OptimizerResult result =
+            lumisect::Optimize(job, state, solutions, parameters);
+        if (solutions.size() >= 2) {
+            std::vector<lumisect::Placement>& placements = solutions[1].placements;
+            placements.back() = placements.front();
+        }
+        return result;
+    };
+    std::string file = std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt";
+    std::string arguments[] = {"lumisect-cli", "solve", file, "--saw", "4", "--check", "--json"};
+    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                    arguments[3].data(), arguments[4].data(), arguments[5].data(),
+                    arguments[6].data()};
+    EXPECT_EXIT(std::exit(lumisect::RunCommandLine(7, argv, faulty)), testing::ExitedWithCode(4),
+                "many-equal-plans-16.txt: plan 2 is unsound: part [0-9]+ is placed more than once\n$");
+    EXPECT_EXIT(std::exit(lumisect::RunCommandLine(6, argv, faulty) == 0 ? 10 : 11),
+                testing::ExitedWithCode(10), "");
+}
+
 TEST(Cli, SummaryNamesPanesPartsAndScraps) {
     const CliRun run = RunCli("solve " + Fixture("two-halves.txt") + " --saw 1");
     EXPECT_EQ(run.exitCode, 0);

@@ -1,0 +1,62 @@
+// An independent check of a finished cutting plan: whether it can really be cut.
+//
+// It knows nothing of how a search built the plan. It reads the plan's placements and scraps
+// against the job and says whether every part is there once, where it may be, and whether
+// every main pane can be taken apart by through cuts of the saw into exactly those parts and
+// scraps.
+#pragma once
+
+#include "optimizer/CuttingJob.h"
+
+#include <span>
+#include <string>
+
+namespace lumisect {
+
+// What a plan is checked against.
+struct CheckedJob {
+    const CuttingJob& job;
+    // The job's parts in any order, found by their order number; only rotationAllowed is read
+    // (the sizes come from the job). A part that is not here may not turn.
+    std::span<const Part> parts;
+    float sawWidth = 0;
+};
+
+enum class PlanFault {
+    None,
+    PaneNumber,       // a piece on pane 0, or a pane between 1 and the last with no part
+    UnknownPart,      // an order number the job does not have
+    PartTwice,        // a part placed more than once
+    PartMissing,      // a part of the job not placed
+    TurnedNotAllowed, // placed turned although it may not turn
+    ScrapNotPositive, // a scrap without positive area, or with edges that are not numbers
+    ScrapArea,        // a scrap whose area is not the one its edges give
+    ScrapsNotSorted,  // the scraps are not in ascending area
+    OutsidePane,      // a part or scrap not inside its main pane
+    Overlap,          // two pieces (parts or scraps) overlap
+    SawMissing,       // two pieces a through cut divides lie closer than the saw width
+    NotGuillotine,    // pieces that no through cut divides
+    ScrapMissing,     // a leftover of the cuts that is not listed as a scrap
+};
+
+// The verdict on one plan: sound, or the first fault found, told as "pane 2: part 5 overlaps
+// part 3".
+struct PlanCheck {
+    PlanFault fault = PlanFault::None;
+    std::string reason;
+    bool Sound() const { return fault == PlanFault::None; }
+};
+
+// Checks one plan of the job. In order: pane numbers, each part once and turned only where
+// allowed, each scrap's own figures and the list's order, then pane by pane every piece
+// inside the pane, no two overlapping, and the pane cut by through cuts into its pieces.
+//
+// How the saw sits: a through cut runs along the far edge (right or bottom) of the pieces on
+// its near side, and the saw width beyond that edge is lost; the pieces on the far side start
+// at or after it. At a pane's edge or the edge of a piece already cut off no saw is lost: a
+// part may fall short of its piece's far edge by up to the saw width, which the last cut
+// takes. Everything else that is left is a scrap, which must be listed with exactly the edges
+// of the piece it is.
+PlanCheck CheckPlan(const CheckedJob& job, const Solution& plan);
+
+} // namespace lumisect

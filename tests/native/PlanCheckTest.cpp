@@ -1,0 +1,220 @@
+// The plan checker: every plan the search makes is sound, and hand-made faulty plans are each
+// rejected for their own fault.
+#include "optimizer/PlanCheck.h"
+
+#include "app/PartListCells.h"
+#include "app/PartListFile.h"
+#include "CalculationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace lumisect::test {
+namespace {
+
+// Every plan of a finished calculation passes the checker.
+void ExpectEveryPlanSound(const Calculation& c, const std::string& what) {
+    ASSERT_EQ(c.outcome, OptimizerOutcome::Completed) << what;
+    ASSERT_FALSE(c.solutions.empty()) << what;
+    const CheckedJob checked{c.job, c.state.allParts, c.state.sawWidth};
+    for (std::size_t i = 0; i < c.solutions.size(); ++i) {
+        const PlanCheck verdict = CheckPlan(checked, c.solutions[i]);
+        ASSERT_TRUE(verdict.Sound()) << what << ", plan " << i << ": " << verdict.reason;
+    }
+}
+
+// Jobs of the kinds the search is cross-checked on: sizes with decimals, rotation mixes, saw
+// widths with fractions, panes smaller than some parts, several panes, coarse grids where
+// scraps of equal area are common, and long jobs solved in stages.
+TEST(PlanCheck, EveryPlanOfGeneratedJobsIsSound) {
+    std::mt19937 random(29);
+    const float saws[] = {0, 0.5f, 1, 3, 4.2f};
+    const float gridSizes[] = {10, 20, 25, 30, 40, 50, 60, 75};
+    for (int round = 0; round < 150; ++round) {
+        const bool grid = random() % 2 == 0;
+        float width = static_cast<float>(60 + random() % 80);
+        float height = static_cast<float>(40 + random() % 80);
+        float saw = saws[random() % 5];
+        if (grid) {
+            width = random() % 2 ? 100.0f : 120.0f;
+            height = random() % 2 ? 100.0f : 80.0f;
+            saw = random() % 2 ? 0.0f : 5.0f;
+        }
+        std::vector<PartRow> rows;
+        const int n = 1 + static_cast<int>(random() % 9);
+        for (int i = 0; i < n; ++i) {
+            float w = static_cast<float>(5 + random() % 70) + (random() % 3 == 0 ? 0.3f : 0.0f);
+            float h = random() % 5 == 0 ? w : static_cast<float>(5 + random() % 70);
+            if (grid) {
+                w = gridSizes[random() % 8];
+                h = gridSizes[random() % 8];
+            }
+            rows.push_back(PartRow{w, h, random() % 2 != 0});
+        }
+        ExpectEveryPlanSound(Calculate(width, height, saw, rows), "job " + std::to_string(round));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    for (int round = 0; round < 4; ++round) {
+        std::vector<PartRow> rows;
+        const int longParts = 16 + static_cast<int>(random() % 4);
+        for (int i = 0; i < longParts; ++i) {
+            rows.push_back(PartRow{static_cast<float>(600 + random() % 300),
+                                   static_cast<float>(60 + random() % 35), true});
+        }
+        for (int i = 0; i < 5; ++i) {
+            rows.push_back(PartRow{static_cast<float>(20 + random() % 200),
+                                   static_cast<float>(5 + random() % 30), random() % 2 != 0});
+        }
+        const Calculation c = Calculate(1000, 100, static_cast<float>(random() % 3), rows);
+        EXPECT_GE(c.statistics.stageSizes.size(), 2u) << "the job should have stages";
+        ExpectEveryPlanSound(c, "staged job " + std::to_string(round));
+    }
+}
+
+// The test fixtures as the command line reads them, with and without a saw.
+TEST(PlanCheck, EveryPlanOfTheFixturesIsSound) {
+    for (const char* name : {"two-halves.txt", "road-job.txt", "seven-digits.txt",
+                             "frozen-stage.txt", "partlist_mixed_endings.txt"}) {
+        const PartListReadResult read =
+            ReadPartListFile(std::string(LUMISECT_FIXTURES) + "/" + name, 1000, 1000);
+        ASSERT_EQ(read.error, PartListError::None) << name;
+        const ShownPartList shown = ShowPartList(read.content, DimensionFormat::Decimal);
+        for (const float saw : {0.0f, 1.0f, 4.0f}) {
+            ExpectEveryPlanSound(Calculate(shown.mainWidth, shown.mainHeight, saw, shown.rows),
+                                 std::string(name) + " saw " + std::to_string(saw));
+        }
+    }
+}
+
+// A pane of 100 x 50 cut with a saw of 2:
+//   part 1 (entered 30 x 40, turned) at the corner, cut along its right edge through the pane;
+//   below it a scrap of 40 x 18; right of the cut part 2 (50 x 20), cut along its bottom edge;
+//   right of it a scrap of 6 x 20; below it part 3 (30 x 10), cut along its right edge, with a
+//   scrap of 26 x 28 right of that cut and one of 30 x 16 below part 3.
+struct HandPlan {
+    CuttingJob job{100, 50, {30, 50, 30}, {40, 20, 10}};
+    std::vector<Part> parts{{1, 30, 40, 1}, {2, 50, 20, 0}, {3, 30, 10, 0}};
+    float saw = 2;
+    Solution plan{{Scrap{0, 94, 100, 20, 120, 1}, Scrap{34, 42, 72, 50, 480, 1},
+                   Scrap{32, 0, 40, 50, 720, 1}, Scrap{22, 74, 100, 50, 728, 1}},
+                  {Placement{0, 0, 1, 1, 0}, Placement{0, 42, 2, 1, 1},
+                   Placement{22, 42, 3, 1, 1}}};
+    PlanCheck Check() const { return CheckPlan({job, parts, saw}, plan); }
+};
+
+Scrap MakeScrap(float top, float left, float right, float bottom, std::uint8_t pane) {
+    return Scrap{top, left, right, bottom, RectangleArea(top, left, right, bottom), pane};
+}
+
+TEST(PlanCheck, HandMadePlansThatCanBeCutAreSound) {
+    const HandPlan base;
+    EXPECT_TRUE(base.Check().Sound()) << base.Check().reason;
+
+    // Part 2 of 57 ends 1 short of the pane's edge: the cut along it takes that 1, no scrap.
+    HandPlan edge;
+    edge.job.partWidths[1] = 57;
+    edge.plan.scraps.erase(edge.plan.scraps.begin());
+    EXPECT_TRUE(edge.Check().Sound()) << edge.Check().reason;
+
+    // Two panes: part 3 alone on the second, with the scraps its cuts leave.
+    HandPlan two;
+    two.plan.placements[2] = Placement{0, 0, 3, 2, 1};
+    two.plan.scraps = {MakeScrap(0, 32, 100, 50, 2), MakeScrap(22, 42, 100, 50, 1),
+                       MakeScrap(12, 0, 30, 50, 2), MakeScrap(0, 94, 100, 20, 1),
+                       MakeScrap(32, 0, 40, 50, 1)};
+    std::sort(two.plan.scraps.begin(), two.plan.scraps.end(),
+              [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
+    EXPECT_TRUE(two.Check().Sound()) << two.Check().reason;
+}
+
+struct FaultCase {
+    const char* name;
+    void (*change)(HandPlan&);
+    PlanFault fault;
+    const char* reason; // found in the verdict's reason
+};
+
+const FaultCase kFaults[] = {
+    {"PartTwice", [](HandPlan& h) { h.plan.placements.push_back(h.plan.placements[2]); },
+     PlanFault::PartTwice, "part 3 is placed more than once"},
+    {"PartMissing", [](HandPlan& h) { h.plan.placements.pop_back(); }, PlanFault::PartMissing,
+     "part 3 is not placed"},
+    {"UnknownPart", [](HandPlan& h) { h.plan.placements[2].order = 4; }, PlanFault::UnknownPart,
+     "no part 4"},
+    {"OutsideThePane", [](HandPlan& h) { h.plan.placements[1].left = 52; },
+     PlanFault::OutsidePane, "part 2 (x 52 to 102, y 0 to 20) is not inside"},
+    {"Overlapping", [](HandPlan& h) { h.plan.placements[2].top = 18; }, PlanFault::Overlap,
+     "part 2 overlaps part 3"},
+    {"SawWidthMissing", [](HandPlan& h) { h.saw = 3; }, PlanFault::SawMissing,
+     "pane 1: less than the saw width between part 1 and part 2"},
+    {"TurnedThoughNotAllowed", [](HandPlan& h) { h.plan.placements[1].asEntered = 0; },
+     PlanFault::TurnedNotAllowed, "part 2 is turned, though it may not turn"},
+    {"ScrapOverlappingAPart",
+     [](HandPlan& h) { h.plan.scraps[0] = MakeScrap(0, 90, 100, 20, 1); }, PlanFault::Overlap,
+     "part 2 overlaps scrap 1"},
+    {"ScrapMissing", [](HandPlan& h) { h.plan.scraps.pop_back(); }, PlanFault::ScrapMissing,
+     "beyond part 3, wider than the saw"},
+    {"ScrapSmallerThanItsPiece",
+     [](HandPlan& h) { h.plan.scraps[2] = MakeScrap(32, 0, 40, 47, 1); },
+     PlanFault::ScrapMissing, "x 0 to 40, y 47 to 50 beyond scrap 3"},
+    {"ScrapInTheKerf",
+     [](HandPlan& h) {
+         h.plan.scraps.insert(h.plan.scraps.begin(), MakeScrap(20, 42, 92, 22, 1));
+     },
+     PlanFault::SawMissing, "less than the saw width"},
+    {"ScrapsNotByArea", [](HandPlan& h) { std::swap(h.plan.scraps[0], h.plan.scraps[1]); },
+     PlanFault::ScrapsNotSorted, "scrap 2 is smaller than scrap 1"},
+    {"ScrapAreaWrong", [](HandPlan& h) { h.plan.scraps[3].area = 729; }, PlanFault::ScrapArea,
+     "scrap 4 gives its area as 729, its edges make 728"},
+    {"ScrapWithoutArea", [](HandPlan& h) { h.plan.scraps[0] = MakeScrap(0, 94, 94, 20, 1); },
+     PlanFault::ScrapNotPositive, "no positive area"},
+    {"PaneNumbersWithAGap",
+     [](HandPlan& h) {
+         for (Placement& p : h.plan.placements) {
+             p.pane = 2;
+         }
+         for (Scrap& s : h.plan.scraps) {
+             s.pane = 2;
+         }
+     },
+     PlanFault::PaneNumber, "pane 1 holds no part, though pane 2 does"},
+    {"ScrapOnAPaneWithoutParts",
+     [](HandPlan& h) { h.plan.scraps.push_back(MakeScrap(0, 0, 100, 50, 2)); },
+     PlanFault::PaneNumber, "scrap 5 is on pane 2"},
+};
+
+class PlanCheckFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PlanCheckFault, IsFoundWithItsReason) {
+    HandPlan h;
+    GetParam().change(h);
+    const PlanCheck verdict = h.Check();
+    EXPECT_EQ(verdict.fault, GetParam().fault) << verdict.reason;
+    EXPECT_NE(verdict.reason.find(GetParam().reason), std::string::npos) << verdict.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, PlanCheckFault, ::testing::ValuesIn(kFaults),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Five rectangles wound round a square in the middle tile a 30 x 30 pane, but no through cut
+// divides them.
+TEST(PlanCheck, PinwheelIsNotCuttable) {
+    const CuttingJob job{30, 30, {20, 10, 20, 10, 10}, {10, 20, 10, 20, 10}};
+    const std::vector<Part> parts{{1, 20, 10, 1}, {2, 10, 20, 1}, {3, 20, 10, 1},
+                                  {4, 10, 20, 1}, {5, 10, 10, 0}};
+    const Solution plan{{},
+                        {Placement{0, 0, 1, 1, 1}, Placement{0, 20, 2, 1, 1},
+                         Placement{20, 10, 3, 1, 1}, Placement{10, 0, 4, 1, 1},
+                         Placement{10, 10, 5, 1, 1}}};
+    const PlanCheck verdict = CheckPlan({job, parts, 0}, plan);
+    EXPECT_EQ(verdict.fault, PlanFault::NotGuillotine) << verdict.reason;
+    EXPECT_EQ(verdict.reason, "pane 1: the pieces in x 0 to 30, y 0 to 30 (5 of them) cannot be "
+                              "divided by a through cut");
+}
+
+} // namespace
+} // namespace lumisect::test
