@@ -1,6 +1,7 @@
 #include "optimizer/FewestPanes.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/LowerBounds.h"
+#include "optimizer/PlanCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -38,56 +39,16 @@ Job MixedJob(float saw) {
     return MakeJob(100, 100, saw, rows);
 }
 
-// Every part once, inside its pane, no two parts and no part and scrap overlapping, with the
-// saw width between a part and the pieces to its right and below it.
+// The independent plan checker takes the plan apart by through cuts of the saw; the pane
+// count is the one the state reports.
 void ExpectSound(const Job& job, const Solution& plan, int panes) {
-    const std::size_t parts = job.job.partWidths.size();
-    ASSERT_EQ(plan.placements.size(), parts);
-    std::set<int> orders;
-    struct Box {
-        double top, left, right, bottom;
-        int pane;
-    };
-    std::vector<Box> boxes;
+    const PlanCheck check = CheckPlan({job.job, job.state.allParts, job.state.sawWidth}, plan);
+    EXPECT_TRUE(check.Sound()) << check.reason;
+    int last = 0;
     for (const Placement& p : plan.placements) {
-        orders.insert(p.order);
-        const auto k = static_cast<std::size_t>(p.order - 1);
-        const double dx = p.asEntered ? job.job.partWidths[k] : job.job.partHeights[k];
-        const double dy = p.asEntered ? job.job.partHeights[k] : job.job.partWidths[k];
-        if (!p.asEntered) {
-            EXPECT_NE(job.state.allParts.end(),
-                      std::find_if(job.state.allParts.begin(), job.state.allParts.end(),
-                                   [&](const Part& part) {
-                                       return part.order == p.order && part.rotationAllowed;
-                                   }))
-                << "part " << p.order << " turned though it may not be";
-        }
-        EXPECT_GE(p.pane, 1);
-        EXPECT_LE(p.pane, panes);
-        EXPECT_GE(p.left, 0);
-        EXPECT_GE(p.top, 0);
-        EXPECT_LE(p.left + dx, job.job.mainWidth);
-        EXPECT_LE(p.top + dy, job.job.mainHeight);
-        // The saw's cut to the right and below belongs to the part.
-        const double saw = job.state.sawWidth;
-        boxes.push_back(Box{p.top, p.left, p.left + dx + saw, p.top + dy + saw, p.pane});
+        last = std::max(last, static_cast<int>(p.pane));
     }
-    EXPECT_EQ(orders.size(), parts);
-    for (const Scrap& s : plan.scraps) {
-        EXPECT_GT(s.area, 0);
-        boxes.push_back(Box{s.top, s.left, s.right, s.bottom, s.pane});
-    }
-    EXPECT_TRUE(std::is_sorted(plan.scraps.begin(), plan.scraps.end(),
-                               [](const Scrap& a, const Scrap& b) { return a.area < b.area; }));
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
-            const Box& a = boxes[i];
-            const Box& b = boxes[j];
-            const bool apart = a.pane != b.pane || a.right <= b.left || b.right <= a.left ||
-                               a.bottom <= b.top || b.bottom <= a.top;
-            EXPECT_TRUE(apart) << "boxes " << i << " and " << j << " overlap on pane " << a.pane;
-        }
-    }
+    EXPECT_EQ(last, panes);
 }
 
 OptimizerParameters Budget(unsigned threads, std::uint64_t steps, std::uint64_t seed = 7) {
