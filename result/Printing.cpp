@@ -275,7 +275,8 @@ bool CPrintJob::PrintPartList() {
         const lumisect::YieldFigures& plan = m_figures.plan;
         lumisect::AddPlanTotals(
             pages,
-            {"The plan, " + std::to_string(m_figures.panes.size()) + " panes: " +
+            {"The plan, " + std::to_string(m_figures.panes.size()) +
+                 (m_figures.panes.size() == 1 ? " pane: " : " panes: ") +
                  lumisect::YieldLine(plan) + ", " + lumisect::CutsLine(plan, m_content.labels.format),
              lumisect::WasteLine(plan)},
             font, m_fPageHeight);
