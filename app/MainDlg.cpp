@@ -152,6 +152,7 @@ void CMainDlg::LoadSettingsIntoFields() {
     g_process.job.mainWidth = settings.mainWidth;
     g_process.job.mainHeight = settings.mainHeight;
     g_process.dimensionFormat = settings.format;
+    g_process.showCuts = settings.showCuts;
     m_fields.WriteDecimal(Dimension::SawWidth, static_cast<double>(settings.sawWidth));
     m_fields.WriteDecimal(Dimension::MainWidth, static_cast<double>(settings.mainWidth));
     m_fields.WriteDecimal(Dimension::MainHeight, static_cast<double>(settings.mainHeight));
@@ -277,6 +278,7 @@ void CMainDlg::OnExit() {
     settings.mainWidth = g_process.job.mainWidth;
     settings.mainHeight = g_process.job.mainHeight;
     settings.format = g_process.dimensionFormat;
+    settings.showCuts = g_process.showCuts;
     SaveSettings(settings);
     EndDialog(IDCANCEL);
 }

@@ -17,6 +17,8 @@ struct ProcessData {
     lumisect::DimensionFormat dimensionFormat = lumisect::DimensionFormat::Decimal;
     // The plan and the main pane the result dialog shows, kept between its openings.
     ResultSelection resultSelection;
+    // The result dialog's "Show cuts" box, kept in the settings.
+    bool showCuts = false;
     // The one main dialog, from its initialisation until it is destroyed. Nothing of the
     // program reaches it through here; the tests check that it is the only one.
     CMainDlg* pMainDlg = nullptr;

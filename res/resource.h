@@ -47,6 +47,8 @@
 #define IDC_PANE                        1014
 #define IDC_PRINT_PART_LIST             1027
 #define IDC_PRINT_EACH_PANE             1028
+#define IDC_SHOW_CUTS                   1060
+#define IDC_FIGURES                     1061
 
 // Controls of the main dialog; IDC_PART_WIDTH is also the count field of IDD_PART_COUNT
 #define IDC_LIST_PARTS                  1016

@@ -88,3 +88,21 @@ std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
     }
     return pieces;
 }
+
+void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines) {
+    const CPen thick(PS_SOLID, lumisect::kLevelOneCutPenWidth, ToColorRef(lumisect::kCutLineColour));
+    const CPen thin(PS_SOLID, lumisect::kCutPenWidth, ToColorRef(lumisect::kCutLineColour));
+    const CSaveDC saved(hDC);
+    SetBkMode(hDC, TRANSPARENT);
+    SetTextColor(hDC, ToColorRef(lumisect::kCutLineColour));
+    for (const lumisect::CutLine& line : lines) {
+        const CSelectObject selectedPen(
+            hDC, line.penWidth == lumisect::kLevelOneCutPenWidth ? thick.Get() : thin.Get());
+        MoveToEx(hDC, line.from.x, line.from.y, nullptr);
+        LineTo(hDC, line.to.x, line.to.y);
+    }
+    for (const lumisect::CutLine& line : lines) {
+        const std::wstring text = Widen(line.label);
+        TextOutW(hDC, line.labelAt.x, line.labelAt.y, text.c_str(), static_cast<int>(text.size()));
+    }
+}

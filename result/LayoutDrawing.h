@@ -29,3 +29,8 @@ std::vector<lumisect::LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing)
 // placed in the piece's rectangle as its LabelPlace says and clipped to it. The text colour
 // stays the label's.
 void DrawPieceLabel(HDC hDC, const RECT& piece, const lumisect::PieceLabel& label);
+
+// Draws the cut lines over the pane drawn: each line in the cut colour, as wide as its
+// level asks, and its number beside its start in the device context's own font. Selections,
+// background mode and text colour are as before when it returns.
+void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines);

@@ -139,4 +139,37 @@ LabelBox PlaceLabel(const RectEdges& piece, LabelPlace place, int textWidth, int
     return box;
 }
 
+std::vector<CutLine> LayOutCutLines(const PaneCutTree& tree, float sawWidth, double scale,
+                                    double offset) {
+    std::vector<CutLine> lines;
+    if (!tree.cuttable) {
+        return lines;
+    }
+    const double halfSaw = static_cast<double>(sawWidth) / 2;
+    for (std::size_t k = 0; k < tree.cuts.size(); ++k) {
+        const Cut& cut = tree.cuts[k];
+        CutLine line;
+        line.cut = k;
+        line.number = cut.number;
+        line.level = cut.level;
+        line.direction = cut.direction;
+        line.penWidth = cut.level == 1 ? kLevelOneCutPenWidth : kCutPenWidth;
+        line.label = std::to_string(cut.number);
+        const int across = ToPixel(cut.position + halfSaw, scale, offset);
+        const int start = ToPixel(cut.start, scale, offset);
+        const int end = ToPixel(cut.end, scale, offset);
+        if (cut.direction == CutDirection::Vertical) {
+            line.from = {across, start};
+            line.to = {across, end};
+            line.labelAt = {across + 3, start + 1};
+        } else {
+            line.from = {start, across};
+            line.to = {end, across};
+            line.labelAt = {start + 1, across + 2};
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 } // namespace lumisect

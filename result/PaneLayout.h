@@ -7,6 +7,7 @@
 #include "measure/DimensionText.h"
 #include "measure/RectEdges.h"
 #include "optimizer/CuttingJob.h"
+#include "result/CutTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -123,5 +124,34 @@ struct LabelBox {
     RectEdges visible;
 };
 LabelBox PlaceLabel(const RectEdges& piece, LabelPlace place, int textWidth, int textHeight);
+
+// The cut lines drawn over a pane when the cuts are shown: blue, three pixels wide for the
+// cuts through the whole pane (level 1), one pixel for the rest, each with its number at
+// its start.
+inline constexpr std::uint32_t kCutLineColour = LayoutRgb(0, 0, 255);
+inline constexpr int kLevelOneCutPenWidth = 3;
+inline constexpr int kCutPenWidth = 1;
+
+// One cut as drawn: a vertical line from (from.x, from.y) down to (to.x, to.y) or a
+// horizontal one from left to right, along the middle of the saw's strip.
+struct CutLinePoint {
+    int x = 0;
+    int y = 0;
+};
+struct CutLine {
+    std::size_t cut = 0; // its index in the tree's cuts
+    int number = 0;
+    int level = 1;
+    CutDirection direction = CutDirection::Vertical;
+    CutLinePoint from;
+    CutLinePoint to;
+    int penWidth = kCutPenWidth;
+    std::string label; // its number, "%d"
+    CutLinePoint labelAt; // the top-left corner of the number: beside the line's start
+};
+
+// The tree's cuts as lines, in cut order. A tree that is not cuttable has no lines.
+std::vector<CutLine> LayOutCutLines(const PaneCutTree& tree, float sawWidth, double scale,
+                                    double offset = 0);
 
 } // namespace lumisect

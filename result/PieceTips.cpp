@@ -34,6 +34,10 @@ template <class... Args> std::string Format(const char* pszFormat, Args... args)
     return text;
 }
 
+constexpr const char* kCut =
+    "<b><ct=0x0000FF><al_c>Cut %d</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Level=%d<br>Length=%s";
+
 } // namespace
 
 std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format) {
@@ -56,6 +60,19 @@ RectEdges PieceToolRect(const LayoutPiece& piece) {
     rect.right = std::max(rect.right, rect.left + 1);
     rect.bottom = std::max(rect.bottom, rect.top + 1);
     return rect;
+}
+
+std::string CutTipText(const Cut& cut, DimensionFormat format) {
+    const std::string length = DimensionLabel(cut.length, format);
+    return Format(kCut, cut.number, cut.level, length.c_str());
+}
+
+RectEdges CutToolRect(const CutLine& line) {
+    constexpr int kReach = 2;
+    return RectEdges{std::min(line.from.x, line.to.x) - kReach + kLayoutLeft,
+                     std::min(line.from.y, line.to.y) - kReach + kLayoutTop,
+                     std::max(line.from.x, line.to.x) + kReach + 1 + kLayoutLeft,
+                     std::max(line.from.y, line.to.y) + kReach + 1 + kLayoutTop};
 }
 
 } // namespace lumisect

@@ -20,4 +20,12 @@ std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format);
 // answer over the whole dialog; it keeps the pixel its near edge falls in instead.
 RectEdges PieceToolRect(const LayoutPiece& piece);
 
+// A cut line's tip: "Cut" and its number under the same title and rule, then its level
+// and its length in the display format.
+std::string CutTipText(const Cut& cut, DimensionFormat format);
+
+// Where a cut line's tip answers: a band five pixels wide along the line (two pixels on
+// either side of it), moved to where the bitmap is shown.
+RectEdges CutToolRect(const CutLine& line);
+
 } // namespace lumisect

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace lumisect {
@@ -110,6 +111,133 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
         bottom += th;
     }
     return pages;
+}
+
+namespace {
+
+std::string Printed(const char* pszFormat, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), pszFormat, value);
+    return buffer;
+}
+
+std::string CountOf(std::size_t count, const char* pszOne, const char* pszMany) {
+    return std::to_string(count) + " " + (count == 1 ? pszOne : pszMany);
+}
+
+} // namespace
+
+std::string YieldLine(const YieldFigures& figures) {
+    return "Yield " + YieldText(figures.yieldPercent) + "%";
+}
+
+std::string CutsLine(const YieldFigures& figures, DimensionFormat format) {
+    std::string line = CountOf(figures.cutCount, "cut", "cuts") + ", cut length " +
+                       DimensionLabel(figures.cutLength, format);
+    if (!figures.cuttable) {
+        line += " (without the panes that through cuts cannot free)";
+    }
+    return line;
+}
+
+std::string WasteLine(const YieldFigures& figures) {
+    std::string line = Printed("Waste %g", figures.wasteArea);
+    if (figures.largestScrap > 0) {
+        line += Printed(", largest scrap %g", figures.largestScrap);
+    }
+    return line + ", " +
+           CountOf(figures.significantScraps, "significant scrap", "significant scraps");
+}
+
+std::vector<CutListPage> LayOutCutList(const std::vector<std::string>& figures,
+                                       const PaneCutTree& tree, DimensionFormat format,
+                                       const PartTableFont& font, const RectEdges& drawing,
+                                       float pageWidth, float pageHeight) {
+    const int th = std::max(font.textHeight, 1);
+    const int wh = font.columnUnit;
+    const int bottomLimit = static_cast<int>(pageHeight) - th;
+    const std::size_t rows = tree.cuttable ? tree.cuts.size() : 0;
+    const int tableLines = rows > 0 ? 2 : 0; // the header and at least one row
+
+    std::vector<CutListPage> pages(1);
+    // The first page's area: below the drawing, right of it, or none.
+    int left = wh;
+    int top = drawing.bottom + th;
+    const int wanted = static_cast<int>(figures.size()) + tableLines;
+    if (top + wanted * th > bottomLimit) {
+        left = drawing.right + wh;
+        top = 2 * th;
+        if (left + 11 * wh > static_cast<int>(pageWidth) || top + wanted * th > bottomLimit) {
+            pages.emplace_back();
+        }
+    }
+    int y = top;
+    const auto newPage = [&]() {
+        pages.emplace_back();
+        left = wh;
+        y = 2 * th;
+    };
+    for (const std::string& line : figures) {
+        pages.back().cells.push_back(
+            TableCell{{left, y, static_cast<int>(pageWidth), y + th}, line, true});
+        y += th;
+    }
+    if (rows == 0) {
+        return pages;
+    }
+    const auto column = [&](int nColumn, int cellTop, int cellBottom) {
+        return RectEdges{left + wh * 2 * nColumn, cellTop, left + wh * (2 + 2 * nColumn),
+                         cellBottom};
+    };
+    const auto header = [&]() {
+        static constexpr const char* kHeader[] = {"Cut", "Level", "Direction", "Position",
+                                                  "Length"};
+        for (int n = 0; n < 5; ++n) {
+            pages.back().cells.push_back(TableCell{column(n, y, y + th), kHeader[n]});
+        }
+        pages.back().rules.push_back(RectEdges{left, y + th, left + 10 * wh, y + th});
+        y += th;
+    };
+    if (y + 2 * th > bottomLimit) {
+        newPage();
+    }
+    header();
+    for (std::size_t k = 0; k < rows; ++k) {
+        if (y + th > bottomLimit) {
+            newPage();
+            header();
+        }
+        const Cut& cut = tree.cuts[k];
+        const std::string texts[] = {
+            std::to_string(cut.number), std::to_string(cut.level),
+            cut.direction == CutDirection::Vertical ? "Vertical" : "Horizontal",
+            DimensionLabel(cut.position, format), DimensionLabel(cut.length, format)};
+        for (int n = 0; n < 5; ++n) {
+            pages.back().cells.push_back(TableCell{column(n, y + 5, y + th), texts[n]});
+        }
+        y += th;
+    }
+    return pages;
+}
+
+void AddPlanTotals(std::vector<PartTablePage>& pages, const std::vector<std::string>& lines,
+                   const PartTableFont& font, float pageHeight) {
+    if (pages.empty() || lines.empty()) {
+        return;
+    }
+    const int th = font.textHeight;
+    const int wh = font.columnUnit;
+    const PartTablePage& last = pages.back();
+    int y = (last.rows.empty() ? last.rule.top : last.rows.back()[0].rect.bottom) + th;
+    if (y + static_cast<int>(lines.size()) * th > static_cast<int>(pageHeight)) {
+        pages.emplace_back();
+        y = 2 * th;
+    }
+    const int right = 30 * wh; // a line is clipped to its cell: room for the longest
+    for (const std::string& line : lines) {
+        pages.back().notes.push_back(TableCell{{wh, y, right, y + th}, line, true});
+        y += th;
+    }
 }
 
 } // namespace lumisect

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "result/PaneLayout.h"
+#include "result/PlanFigures.h"
 
 #include <array>
 #include <cstddef>
@@ -81,12 +82,15 @@ struct PartTableFont {
 struct TableCell {
     RectEdges rect;
     std::string text;
+    bool alignLeft = false; // a line of figures: left-aligned instead of centred
 };
 
 struct PartTablePage {
     std::array<TableCell, 3> header; // "Order", "Width", "Height"
     RectEdges rule;                  // the line under the header, from (left, top) to (right, top)
     std::vector<std::array<TableCell, 3>> rows;
+    // Lines of figures under the rows: the plan's totals on the table's last page.
+    std::vector<TableCell> notes;
 };
 
 // With Th the text height and Wh the column unit: the header band runs from y0 = 2 Th to
@@ -94,5 +98,33 @@ struct PartTablePage {
 // page spans from y0 + Th + k Th + 5 to y0 + Th + (k + 1) Th. No part: no page.
 std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionFormat format,
                                            const PartTableFont& font);
+
+// The figures of a pane or a plan as lines of text, lengths in the display format: the
+// yield, then the cuts and their length, then the waste and the scraps (areas as "%g").
+// A figure that leaves panes out (one cannot be cut by through cuts) says so.
+std::string YieldLine(const YieldFigures& figures);
+std::string CutsLine(const YieldFigures& figures, DimensionFormat format);
+std::string WasteLine(const YieldFigures& figures);
+
+// The cut list of a printed pane: the pane's figures, then a table of its cuts in cut order
+// ("Cut", "Level", "Direction", "Position", "Length"), with Th and Wh as for the part table:
+// lines Th apart, five columns 2 Wh wide from x = Wh. It goes below the drawing when at least
+// the figures, the header and one row fit there, else right of it when 11 Wh fit across,
+// else wholly on pages of its own; what does not fit goes on pages of its own, from
+// y = 2 Th, under a repeated header. pages[0] is what goes on the pane's own page (maybe
+// nothing); each further one is a page of its own.
+struct CutListPage {
+    std::vector<TableCell> cells;
+    std::vector<RectEdges> rules; // lines from (left, top) to (right, top)
+};
+std::vector<CutListPage> LayOutCutList(const std::vector<std::string>& figures,
+                                       const PaneCutTree& tree, DimensionFormat format,
+                                       const PartTableFont& font, const RectEdges& drawing,
+                                       float pageWidth, float pageHeight);
+
+// The plan's totals under the part table's last row, a blank line between, or on a page of
+// their own when they do not fit above the page's bottom.
+void AddPlanTotals(std::vector<PartTablePage>& pages, const std::vector<std::string>& lines,
+                   const PartTableFont& font, float pageHeight);
 
 } // namespace lumisect

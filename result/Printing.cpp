@@ -51,7 +51,7 @@ void DrawCell(HDC hDC, const lumisect::TableCell& cell) {
     const std::wstring text = Widen(cell.text);
     RECT rect = ToRect(cell.rect);
     DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rect,
-              DT_SINGLELINE | DT_CENTER | DT_TOP);
+              UINT{DT_SINGLELINE | DT_TOP} | (cell.alignLeft ? UINT{DT_LEFT} : UINT{DT_CENTER}));
 }
 
 SIZE TextExtent(HDC hDC, const wchar_t* pszText) {
@@ -146,6 +146,12 @@ bool CPrintJob::Start() {
     m_selectedPen.emplace(hDC, m_pen.Get());
     m_selectedBrush.emplace(hDC, m_brush.Get());
     SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
+    if (m_content.showCuts && m_content.pSolution != nullptr) {
+        const lumisect::Solution& plan = *m_content.pSolution;
+        m_trees = lumisect::CutTreesOfPlan(job, m_content.sawWidth, plan,
+                                           lumisect::PanesOfPlan(plan));
+        m_figures = lumisect::FiguresOfPlan(job, plan, m_trees, m_content.scrapThreshold);
+    }
     return true;
 }
 
@@ -174,7 +180,58 @@ bool CPrintJob::PrintPanePage(int nPane) {
         SetTextColor(m_device.GetDC(), ToColorRef(lumisect::kPrintTextColour));
     }
     DrawPanePage(nPane);
+    if (m_content.showCuts && m_content.pSolution != nullptr) {
+        return PrintCutList(nPane);
+    }
     return ClosePage();
+}
+
+bool CPrintJob::PrintCutList(int nPane) {
+    const HDC hDC = m_device.GetDC();
+    SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
+    const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
+    const std::size_t index = static_cast<std::size_t>(nPane - 1);
+    lumisect::PaneCutTree tree;
+    std::vector<std::string> figures;
+    if (nPane >= 1 && index < m_trees.size()) {
+        tree = m_trees[index];
+        const lumisect::YieldFigures& pane = m_figures.panes[index];
+        figures = {"Pane " + std::to_string(nPane) + ": " + lumisect::YieldLine(pane) + ", " +
+                       lumisect::CutsLine(pane, m_content.labels.format),
+                   lumisect::WasteLine(pane)};
+        if (!tree.cuttable) {
+            figures.push_back("Through cuts cannot free the parts of this pane.");
+        }
+    }
+    const lumisect::CuttingJob& job = *m_content.pJob;
+    const lumisect::RectEdges drawing{
+        lumisect::kPrintMargin, lumisect::kPrintMargin,
+        lumisect::ToPixel(static_cast<double>(job.mainWidth), m_dScale, lumisect::kPrintMargin),
+        lumisect::ToPixel(static_cast<double>(job.mainHeight), m_dScale, lumisect::kPrintMargin)};
+    const std::vector<lumisect::CutListPage> pages =
+        lumisect::LayOutCutList(figures, tree, m_content.labels.format, font, drawing,
+                                m_fPageWidth, m_fPageHeight);
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        if (n > 0 && !OpenPage()) {
+            return false;
+        }
+        DrawCutListPage(pages[n]);
+        if (!ClosePage()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CPrintJob::DrawCutListPage(const lumisect::CutListPage& page) {
+    const HDC hDC = m_device.GetDC();
+    for (const lumisect::TableCell& cell : page.cells) {
+        DrawCell(hDC, cell);
+    }
+    for (const lumisect::RectEdges& rule : page.rules) {
+        MoveToEx(hDC, rule.left, rule.top, nullptr);
+        LineTo(hDC, rule.right, rule.top);
+    }
 }
 
 void CPrintJob::DrawPanePage(int nPane) {
@@ -212,8 +269,18 @@ bool CPrintJob::PrintPartList() {
     const HDC hDC = m_device.GetDC();
     // Measured in the font the last pane page left selected, the part labels' one.
     const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
-    const std::vector<PartTablePage> pages =
+    std::vector<PartTablePage> pages =
         lumisect::LayOutPartTable(job, m_content.labels.format, font);
+    if (m_content.showCuts && m_content.pSolution != nullptr) {
+        const lumisect::YieldFigures& plan = m_figures.plan;
+        lumisect::AddPlanTotals(
+            pages,
+            {"The plan, " + std::to_string(m_figures.panes.size()) +
+                 (m_figures.panes.size() == 1 ? " pane: " : " panes: ") +
+                 lumisect::YieldLine(plan) + ", " + lumisect::CutsLine(plan, m_content.labels.format),
+             lumisect::WasteLine(plan)},
+            font, m_fPageHeight);
+    }
     for (const PartTablePage& page : pages) {
         if (!OpenPage()) {
             return false;
@@ -228,15 +295,21 @@ bool CPrintJob::PrintPartList() {
 
 void CPrintJob::DrawTablePage(const PartTablePage& page) {
     const HDC hDC = m_device.GetDC();
-    for (const lumisect::TableCell& cell : page.header) {
-        DrawCell(hDC, cell);
+    // A page of the plan's totals alone has no header.
+    if (!page.rows.empty()) {
+        for (const lumisect::TableCell& cell : page.header) {
+            DrawCell(hDC, cell);
+        }
+        MoveToEx(hDC, page.rule.left, page.rule.top, nullptr);
+        LineTo(hDC, page.rule.right, page.rule.top);
     }
-    MoveToEx(hDC, page.rule.left, page.rule.top, nullptr);
-    LineTo(hDC, page.rule.right, page.rule.top);
     for (const auto& row : page.rows) {
         for (const lumisect::TableCell& cell : row) {
             DrawCell(hDC, cell);
         }
+    }
+    for (const lumisect::TableCell& cell : page.notes) {
+        DrawCell(hDC, cell);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The device a printout goes to: its device context, the page's extents and the calls that
 // open and close documents and pages, each returning what the Win32 call of that name does
@@ -44,6 +45,12 @@ struct PrintContent {
     // The plan printed; none prints empty panes.
     const lumisect::Solution* pSolution = nullptr;
     lumisect::LabelOptions labels;
+    // With showCuts every pane page gains the pane's figures and its cut list, on pages of
+    // its own where it does not fit, and the part table the plan's totals. The cuts are
+    // worked out with the saw width, the significant scraps counted with the threshold.
+    bool showCuts = false;
+    float sawWidth = 0;
+    float scrapThreshold = 0;
 };
 
 // One printout, from the start of its document to its end. Start opens the document and
@@ -84,6 +91,10 @@ private:
     void SelectLabelFont(int nWeight);
     void DrawPanePage(int nPane);
     void DrawTablePage(const lumisect::PartTablePage& page);
+    // The pane's figures and cut list: the first part on the open page, which it ends; the
+    // rest on pages of their own. false: a page call failed, and the document is aborted.
+    bool PrintCutList(int nPane);
+    void DrawCutListPage(const lumisect::CutListPage& page);
     // StartPage and EndPage; false when the call failed, and the document is aborted then.
     bool OpenPage();
     bool ClosePage();
@@ -98,6 +109,9 @@ private:
     float m_fPageWidth = 1;
     float m_fPageHeight = 1;
     double m_dScale = 1;
+    // With showCuts: the plan's cut trees and figures, worked out at the start.
+    std::vector<lumisect::PaneCutTree> m_trees;
+    lumisect::PlanFigures m_figures;
     int m_nFontHeight = 0;
     // The tools, then their selections: the selections go first, putting back what the
     // device context held, and only then the tools are deleted.

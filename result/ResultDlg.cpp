@@ -6,6 +6,8 @@
 #include "result/LayoutDrawing.h"
 #include "result/PaneLayout.h"
 #include "result/PieceTips.h"
+#include "result/PlanFigures.h"
+#include "result/PrintLayout.h"
 
 #include <string>
 
@@ -14,6 +16,12 @@ CResultDlg::CResultDlg(const lumisect::CuttingJob& job, const lumisect::Solution
                        ResultSelection& selection) noexcept
     : CDialog(IDD_RESULT), m_job(job), m_solutions(solutions), m_format(format), m_nPanes(nPanes),
       m_selection(selection) {}
+
+void CResultDlg::SetCutOptions(float sawWidth, float scrapThreshold, bool bShowCuts) noexcept {
+    m_fSawWidth = sawWidth;
+    m_fScrapThreshold = scrapThreshold;
+    m_bShowCuts = bShowCuts;
+}
 
 CResultDlg::~CResultDlg() {
     // The drawing bitmap leaves the memory DC before it is deleted, then the DC goes.
@@ -31,6 +39,7 @@ bool CResultDlg::OnInitDialog() {
     m_comboSolution.SelectString(-1, std::to_wstring(m_selection.currentSolution + 1));
     m_comboPane.SelectString(-1, std::to_wstring(m_selection.currentPane));
     m_checkShowOrder.SetCheck(true);
+    m_checkShowCuts.SetCheck(m_bShowCuts);
     CreateDrawingBitmap();
     if (!m_toolTip.Create(this, true)) {
         // Without the tip window the pieces would have no tips: the dialog says so and
@@ -51,6 +60,7 @@ void CResultDlg::AttachControls() {
     m_checkShowOrder.Attach(hDlg, IDC_SHOW_ORDER);
     m_checkShowDimension.Attach(hDlg, IDC_SHOW_DIMENSION);
     m_checkPrintPartList.Attach(hDlg, IDC_PRINT_PART_LIST);
+    m_checkShowCuts.Attach(hDlg, IDC_SHOW_CUTS);
 }
 
 // The combos do not sort, so item i shows i + 1: the selected index is the plan's index and
@@ -93,10 +103,27 @@ void CResultDlg::DrawPane() {
     drawing.labels.showOrder = m_checkShowOrder.IsChecked();
     drawing.labels.showDimension = m_checkShowDimension.IsChecked();
     drawing.labels.format = m_format;
+    const std::vector<lumisect::LayoutPiece> pieces = ::DrawPane(m_memDC->Get(), drawing);
+    ShowFigures(drawing.pSolution);
+    // The cut lines over the pieces. Their tips come first, so that over a line its tip
+    // answers rather than that of a piece beside it.
+    if (m_bShowCuts && drawing.pSolution != nullptr) {
+        const lumisect::PaneCutTree tree =
+            lumisect::CutTreeOfPane(m_job, m_fSawWidth, *drawing.pSolution, drawing.nPane);
+        const std::vector<lumisect::CutLine> lines =
+            lumisect::LayOutCutLines(tree, m_fSawWidth, m_dScale);
+        DrawCutLines(m_memDC->Get(), lines);
+        for (const lumisect::CutLine& line : lines) {
+            const lumisect::RectEdges area = lumisect::CutToolRect(line);
+            const RECT rect{area.left, area.top, area.right, area.bottom};
+            m_toolTip.AddTool(this, Widen(lumisect::CutTipText(tree.cuts[line.cut], m_format)),
+                              nullptr, &rect, 0);
+        }
+    }
     // Each piece gets its tip over its rectangle on the screen, in drawing order, so that
     // where two pieces share an edge pixel the tip of the first answers. The rectangle is
     // never empty: an empty one would be a tool for the whole dialog.
-    for (const lumisect::LayoutPiece& piece : ::DrawPane(m_memDC->Get(), drawing)) {
+    for (const lumisect::LayoutPiece& piece : pieces) {
         const lumisect::RectEdges area = lumisect::PieceToolRect(piece);
         const RECT rect{area.left, area.top, area.right, area.bottom};
         const UINT nIcon =
@@ -104,6 +131,26 @@ void CResultDlg::DrawPane() {
         m_toolTip.AddTool(this, Widen(lumisect::PieceTipText(piece, drawing.labels.format)), nIcon,
                           0, 0, &rect, 0);
     }
+}
+
+void CResultDlg::ShowFigures(const lumisect::Solution* pSolution) {
+    std::string text;
+    if (pSolution != nullptr) {
+        const int nPanes = lumisect::PanesOfPlan(*pSolution);
+        const std::vector<lumisect::PaneCutTree> trees =
+            lumisect::CutTreesOfPlan(m_job, m_fSawWidth, *pSolution, nPanes);
+        const lumisect::PlanFigures figures =
+            lumisect::FiguresOfPlan(m_job, *pSolution, trees, m_fScrapThreshold);
+        const int nPane = m_selection.currentPane;
+        if (nPane >= 1 && static_cast<std::size_t>(nPane) <= figures.panes.size()) {
+            const lumisect::YieldFigures& pane = figures.panes[static_cast<std::size_t>(nPane - 1)];
+            text += "Pane " + std::to_string(nPane) + ": " + lumisect::YieldLine(pane) + "\r\n" +
+                    lumisect::CutsLine(pane, m_format) + "\r\n\r\n";
+        }
+        text += "Plan: " + lumisect::YieldLine(figures.plan) + "\r\n" +
+                lumisect::CutsLine(figures.plan, m_format);
+    }
+    SetDlgItemTextW(GetHwnd(), IDC_FIGURES, Widen(text).c_str());
 }
 
 bool CResultDlg::PreTranslateMessage(MSG& msg) {
@@ -138,6 +185,7 @@ bool CResultDlg::OnCommand(int nId, int nCode, HWND hCtl) {
         {IDC_PANE, CBN_SELCHANGE, &CResultDlg::OnSelchangePane},
         {IDC_SHOW_ORDER, BN_CLICKED, &CResultDlg::OnShowOption},
         {IDC_SHOW_DIMENSION, BN_CLICKED, &CResultDlg::OnShowOption},
+        {IDC_SHOW_CUTS, BN_CLICKED, &CResultDlg::OnShowOption},
         {IDC_PRINT_THIS_PANE, BN_CLICKED, &CResultDlg::OnPrintThisPane},
         {IDC_PRINT_EACH_PANE, BN_CLICKED, &CResultDlg::OnPrintEachPane},
     };
@@ -173,6 +221,7 @@ void CResultDlg::OnSelchangePane() {
 
 // The check boxes keep their own state; DrawPane reads it.
 void CResultDlg::OnShowOption() {
+    m_bShowCuts = m_checkShowCuts.IsChecked();
     Redraw();
 }
 
@@ -210,6 +259,9 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
     content.labels.showOrder = m_checkShowOrder.IsChecked();
     content.labels.showDimension = m_checkShowDimension.IsChecked();
     content.labels.format = m_format;
+    content.showCuts = m_checkShowCuts.IsChecked();
+    content.sawWidth = m_fSawWidth;
+    content.scrapThreshold = m_fScrapThreshold;
 
     const std::unique_ptr<CPrintDevice> pPrinter = OpenPrinter();
     if (!pPrinter) {

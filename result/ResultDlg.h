@@ -28,6 +28,12 @@ public:
                ResultSelection& selection) noexcept;
     ~CResultDlg() override;
 
+    // What the cuts are worked out from, and whether "Show cuts" starts checked; before the
+    // dialog opens. The box starts unchecked without this call.
+    void SetCutOptions(float sawWidth, float scrapThreshold, bool bShowCuts) noexcept;
+    // "Show cuts" as the user left it, for the settings.
+    bool GetShowCuts() const noexcept { return m_bShowCuts; }
+
     // Draws the selected pane of the selected plan into the bitmap with the labels the
     // check boxes ask for. It does not repaint: the caller invalidates.
     void DrawPane();
@@ -67,6 +73,8 @@ private:
     void CreateDrawingBitmap();
     // DrawPane, then the whole client area invalidated without erasing, so nothing flickers.
     void Redraw();
+    // The line of figures of the shown pane and plan.
+    void ShowFigures(const lumisect::Solution* pSolution);
 
     const lumisect::CuttingJob& m_job;
     const lumisect::SolutionList& m_solutions;
@@ -84,6 +92,10 @@ private:
     CCheckBox m_checkShowOrder;
     CCheckBox m_checkShowDimension;
     CCheckBox m_checkPrintPartList;
+    CCheckBox m_checkShowCuts;
+    float m_fSawWidth = 0;
+    float m_fScrapThreshold = 0;
+    bool m_bShowCuts = false;
     // One tip per drawn piece, registered by DrawPane.
     CRichToolTip m_toolTip;
 };

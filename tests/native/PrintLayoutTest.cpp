@@ -210,4 +210,49 @@ TEST(PartTable, EnteredSizesNotTurnedOnesAndNoPageWithoutParts) {
 }
 
 } // namespace
+
+// A long cut list: what does not fit below the drawing goes on pages of their own under a
+// repeated header, every row once and in order, no cell below the page's last line.
+TEST(CutList, BreaksOntoPagesOfItsOwnUnderARepeatedHeader) {
+    PaneCutTree tree;
+    for (int n = 1; n <= 120; ++n) {
+        Cut cut;
+        cut.number = n;
+        cut.level = n == 1 ? 1 : 2;
+        cut.direction = n % 2 == 0 ? CutDirection::Horizontal : CutDirection::Vertical;
+        cut.position = n;
+        cut.length = 10;
+        tree.cuts.push_back(cut);
+    }
+    const PartTableFont font{59, 120};
+    const RectEdges drawing{20, 20, 2380, 2380};
+    const std::vector<CutListPage> pages = LayOutCutList(
+        {"Pane 1: figures", "Waste"}, tree, DimensionFormat::Decimal, font, drawing, 2400, 3300);
+    ASSERT_GE(pages.size(), 3u);
+    EXPECT_EQ(pages[0].cells[0].text, "Pane 1: figures");
+    EXPECT_GT(pages[0].cells[0].rect.top, drawing.bottom);
+    int nextNumber = 1;
+    for (const CutListPage& page : pages) {
+        ASSERT_EQ(page.rules.size(), 1u); // one header a page
+        int numberLeft = -1;
+        for (std::size_t c = 0; c < page.cells.size(); ++c) {
+            const TableCell& cell = page.cells[c];
+            EXPECT_LE(cell.rect.bottom, 3300 - 59);
+            if (cell.text == "Cut") {
+                ASSERT_LT(c + 4, page.cells.size());
+                EXPECT_EQ(page.cells[c + 4].text, "Length");
+                numberLeft = cell.rect.left;
+            } else if (!cell.alignLeft && cell.rect.left == numberLeft) {
+                EXPECT_EQ(cell.text, std::to_string(nextNumber)) << c;
+                ++nextNumber;
+            }
+        }
+    }
+    EXPECT_EQ(nextNumber, 121);
+    // A pane with no room around it leaves its own page empty.
+    const std::vector<CutListPage> none = LayOutCutList(
+        {"Pane 1"}, tree, DimensionFormat::Decimal, font, {20, 20, 2380, 3280}, 2400, 3300);
+    EXPECT_TRUE(none[0].cells.empty());
+}
+
 } // namespace lumisect

@@ -14,6 +14,7 @@
 #include "result/Printing.h"
 #include "result/ResultDlg.h"
 
+#include <algorithm>
 #include <cderr.h>
 
 #include <cstdlib>
@@ -768,3 +769,97 @@ TEST_F(ResultDlgPrintTest, WithoutADefaultPrinterTheStartFailureIsShown) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// The cut list: a pane of 1000 x 500 cut once down at 400 (level 1) and once across the
+// right strip at 300 (level 2).
+
+PrintFixture TwoCuts() {
+    PrintFixture f;
+    f.job.mainWidth = 1000;
+    f.job.mainHeight = 500;
+    f.job.partWidths = {400, 600, 600};
+    f.job.partHeights = {500, 300, 200};
+    f.solution.placements = {{0, 0, 1, 1, 1}, {0, 400, 2, 1, 1}, {300, 400, 3, 1, 1}};
+    return f;
+}
+
+std::vector<std::wstring> TextsOf(const PageRecords& page) {
+    std::vector<std::wstring> texts;
+    for (const auto& text : page.texts) {
+        texts.push_back(text.text);
+    }
+    return texts;
+}
+
+bool Holds(const std::vector<std::wstring>& texts, const std::wstring& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+TEST(PrintJob, ShowingCutsAPanePageGainsItsFiguresAndCutTableAndTheTableThePlansTotals) {
+    const PrintFixture f = TwoCuts();
+    auto pLog = std::make_shared<DeviceLog>();
+    CMetafilePrinter printer(SIZE{2400, 3300}, pLog);
+    {
+        PrintContent content = Content(f, {true, false, lumisect::DimensionFormat::Decimal});
+        content.showCuts = true;
+        CPrintJob job(printer, content);
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(job.PrintPanePage(1));
+        ASSERT_TRUE(job.PrintPartList());
+        job.End();
+    }
+    const Recording recording = Read(printer);
+    // Room below the wide pane: the list shares its page, and the table follows.
+    ASSERT_EQ(recording.pages.size(), 2u);
+    const std::vector<std::wstring> pane = TextsOf(recording.pages[0]);
+    EXPECT_TRUE(Holds(pane, L"Pane 1: Yield 100.0%, 2 cuts, cut length 1100"));
+    for (const wchar_t* pszText : {L"Cut", L"Level", L"Direction", L"Position", L"Length",
+                                   L"Vertical", L"Horizontal", L"400", L"300", L"600"}) {
+        EXPECT_TRUE(Holds(pane, pszText)) << Narrow(pszText);
+    }
+    // Three order numbers, two figure lines, five headings and two rows of five.
+    EXPECT_EQ(pane.size(), 3u + 2 + 5 + 10);
+    const std::vector<std::wstring> table = TextsOf(recording.pages[1]);
+    EXPECT_TRUE(Holds(table, L"The plan, 1 pane: Yield 100.0%, 2 cuts, cut length 1100"));
+
+    // Without the box nothing of it is printed.
+    auto pPlainLog = std::make_shared<DeviceLog>();
+    CMetafilePrinter plain(SIZE{2400, 3300}, pPlainLog);
+    {
+        CPrintJob job(plain, Content(f, {true, false, lumisect::DimensionFormat::Decimal}));
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(job.PrintPanePage(1));
+        ASSERT_TRUE(job.PrintPartList());
+        job.End();
+    }
+    const Recording plainRecording = Read(plain);
+    ASSERT_EQ(plainRecording.pages.size(), 2u);
+    EXPECT_EQ(plainRecording.pages[0].texts.size(), 3u);
+    EXPECT_EQ(plainRecording.pages[1].texts.size(), 3u + 3 * 3);
+}
+
+// A pane that fills a square page leaves no room: the list goes on a page of its own.
+TEST(PrintJob, ACutListWithoutRoomGoesOnAPageOfItsOwn) {
+    PrintFixture f = TwoCuts();
+    f.job.mainHeight = 1000;
+    f.job.partHeights = {1000, 300, 700};
+    auto pLog = std::make_shared<DeviceLog>();
+    CMetafilePrinter printer(kSquarePage, pLog);
+    {
+        PrintContent content = Content(f, {false, false, lumisect::DimensionFormat::Fractional});
+        content.showCuts = true;
+        CPrintJob job(printer, content);
+        ASSERT_TRUE(job.Start());
+        ASSERT_TRUE(job.PrintPanePage(1));
+        job.End();
+    }
+    const Recording recording = Read(printer);
+    ASSERT_EQ(recording.pages.size(), 2u);
+    EXPECT_TRUE(recording.pages[0].texts.empty());
+    const std::vector<std::wstring> list = TextsOf(recording.pages[1]);
+    EXPECT_TRUE(Holds(list, L"Horizontal"));
+    EXPECT_TRUE(Holds(list, L"400\""));
+    EXPECT_EQ(pLog->calls, (std::vector<std::string>{"StartDoc", "StartPage", "EndPage",
+                                                     "StartPage", "EndPage", "EndDoc"}));
+}

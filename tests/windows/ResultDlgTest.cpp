@@ -16,6 +16,8 @@
 #include "result/LayoutDrawing.h"
 #include "result/PaneLayout.h"
 #include "result/PieceTips.h"
+#include "result/PlanFigures.h"
+#include "result/PrintLayout.h"
 #include "result/ResultDlg.h"
 
 #include <cstdint>
@@ -162,6 +164,7 @@ protected:
     void Open() {
         m_pDlg = std::make_unique<CResultDlg>(m_data.job, m_data.solutions, m_data.dimensionFormat,
                                               m_state.bestPaneCount, m_data.resultSelection);
+        m_pDlg->SetCutOptions(m_state.sawWidth, m_state.scrapThreshold, m_bShowCuts);
         ASSERT_TRUE(m_pDlg->Create(nullptr));
         m_hDlg = m_pDlg->GetHwnd();
         m_pDlg->Show(SW_SHOWNOACTIVATE);
@@ -220,6 +223,7 @@ protected:
     lumisect::OptimizerState m_state;
     std::unique_ptr<CResultDlg> m_pDlg;
     HWND m_hDlg = nullptr;
+    bool m_bShowCuts = false; // "Show cuts" as the settings hand it to the dialog
 };
 
 // ---------------------------------------------------------------------------------------
@@ -385,6 +389,9 @@ TEST(ResultTemplate, IsTheViewResultDialogOfTheSpecification) {
          11},
         {IDC_SHOW_DIMENSION, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &dimension", 273,
          68, 66, 12},
+        {IDC_SHOW_CUTS, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &cuts", 273, 83, 60,
+         11},
+        {IDC_FIGURES, L"Static", SS_LEFT, SS_TYPEMASK, 0, L"", 273, 100, 80, 120},
         {IDC_PRINT_PART_LIST, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Print partlist too",
          277, 230, 64, 10},
         {IDC_PRINT_THIS_PANE, L"Button", BS_PUSHBUTTON, BS_TYPEMASK, 0, L"&Print this pane", 277,
@@ -1187,3 +1194,117 @@ TEST_F(ShowCommandTest, TheShowButtonDoesNothingWithoutAResult) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Cuts
+
+namespace {
+
+std::wstring ItemText(HWND hDlg, int nId) {
+    wchar_t buffer[512] = {};
+    GetDlgItemTextW(hDlg, nId, buffer, static_cast<int>(std::size(buffer)));
+    return buffer;
+}
+
+std::size_t CountColour(const CPixels& pixels, const RectEdges& area, std::uint32_t colour) {
+    std::size_t nCount = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            nCount += pixels.At(x, y) == colour ? 1u : 0u;
+        }
+    }
+    return nCount;
+}
+
+} // namespace
+
+// The box starts as the settings say and off by default; the figures line gives the shown
+// pane's and the plan's yield and cuts as the plan's figures have them, in the display format.
+TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
+    Load(DecimalJob());
+    Open();
+    EXPECT_FALSE(IsChecked(IDC_SHOW_CUTS));
+    EXPECT_FALSE(m_pDlg->GetShowCuts());
+    const lumisect::Solution& plan = m_data.solutions[0];
+    const std::vector<lumisect::PaneCutTree> trees = lumisect::CutTreesOfPlan(
+        m_data.job, m_state.sawWidth, plan, lumisect::PanesOfPlan(plan));
+    const lumisect::PlanFigures figures =
+        lumisect::FiguresOfPlan(m_data.job, plan, trees, m_state.scrapThreshold);
+    const std::wstring text = ItemText(m_hDlg, IDC_FIGURES);
+    EXPECT_EQ(Narrow(text),
+              "Pane 1: " + lumisect::YieldLine(figures.panes[0]) + "\r\n" +
+                  lumisect::CutsLine(figures.panes[0], DimensionFormat::Decimal) + "\r\n\r\n" +
+                  "Plan: " + lumisect::YieldLine(figures.plan) + "\r\n" +
+                  lumisect::CutsLine(figures.plan, DimensionFormat::Decimal));
+    EXPECT_NE(text.find(L"Yield " + Widen(lumisect::YieldText(figures.panes[0].yieldPercent))),
+              std::wstring::npos);
+
+    const std::uint32_t blue = DibColour(ToColorRef(lumisect::kCutLineColour));
+    const RectEdges area = lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight,
+                                              m_pDlg->GetScale());
+    // Off: not a pixel of the cut colour, and only the pieces have tips.
+    const ExpectedDrawing plain = ExpectNow({true, false, DimensionFormat::Decimal});
+    EXPECT_EQ(CountColour(Bitmap(), area, blue), 0u);
+    EXPECT_EQ(m_pDlg->GetToolTip().GetToolCount(), static_cast<int>(plain.pieces.size()));
+
+    ClickCheckBox(IDC_SHOW_CUTS);
+    EXPECT_TRUE(m_pDlg->GetShowCuts());
+    const lumisect::PaneCutTree& tree = trees[0];
+    ASSERT_TRUE(tree.cuttable);
+    ASSERT_GE(tree.cuts.size(), 2u);
+    const std::vector<lumisect::CutLine> lines =
+        lumisect::LayOutCutLines(tree, m_state.sawWidth, m_pDlg->GetScale());
+    ASSERT_EQ(lines.size(), tree.cuts.size());
+    const CPixels pixels = Bitmap();
+    CRichToolTip& tip = m_pDlg->GetToolTip();
+    ASSERT_EQ(tip.GetToolCount(), static_cast<int>(lines.size() + plain.pieces.size()));
+    for (const lumisect::CutLine& line : lines) {
+        SCOPED_TRACE("cut " + std::to_string(line.number));
+        const int x = (line.from.x + line.to.x) / 2;
+        const int y = (line.from.y + line.to.y) / 2;
+        EXPECT_EQ(pixels.At(x, y), blue) << x << "," << y;
+        // Level 1 lines are three pixels wide, the others one.
+        const bool bVertical = line.direction == lumisect::CutDirection::Vertical;
+        const int nWide = (bVertical ? pixels.At(x - 1, y) : pixels.At(x, y - 1)) == blue ? 1 : 0;
+        EXPECT_EQ(nWide == 1, line.level == 1);
+        // Its tip answers over it.
+        const int nTool = tip.FindToolAtPoint({x + 20, y + 20});
+        TipTool tool;
+        ASSERT_TRUE(tip.GetToolRecord(nTool, tool));
+        EXPECT_EQ(tool.text,
+                  Widen(lumisect::CutTipText(tree.cuts[line.cut], DimensionFormat::Decimal)));
+    }
+    EXPECT_NE(lumisect::CutTipText(tree.cuts[0], DimensionFormat::Decimal).find("Cut 1<"),
+              std::string::npos);
+    // The pieces keep their tips, after the cut lines'.
+    for (std::size_t n = 0; n < plain.pieces.size(); ++n) {
+        TipTool tool;
+        ASSERT_TRUE(tip.GetToolRecord(static_cast<int>(lines.size() + n), tool));
+        EXPECT_EQ(tool.text, Widen(lumisect::PieceTipText(plain.pieces[n], DimensionFormat::Decimal)));
+    }
+
+    // Off again: the drawing is the plain one, pixel for pixel.
+    ClickCheckBox(IDC_SHOW_CUTS);
+    EXPECT_FALSE(m_pDlg->GetShowCuts());
+    CheckDrawing(Bitmap(), plain);
+    EXPECT_EQ(CountColour(Bitmap(), area, blue), 0u);
+}
+
+TEST_F(ResultDlgTest, ShowCutsStartsAsTheSettingsSayInFractionalInches) {
+    m_data.dimensionFormat = DimensionFormat::Fractional;
+    Load(FractionalJob());
+    m_bShowCuts = true;
+    Open();
+    EXPECT_TRUE(IsChecked(IDC_SHOW_CUTS));
+    const std::uint32_t blue = DibColour(ToColorRef(lumisect::kCutLineColour));
+    const RectEdges area = lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight,
+                                              m_pDlg->GetScale());
+    EXPECT_GT(CountColour(Bitmap(), area, blue), 0u);
+    const lumisect::PaneCutTree tree =
+        lumisect::CutTreeOfPane(m_data.job, m_state.sawWidth, m_data.solutions[0], 1);
+    ASSERT_FALSE(tree.cuts.empty());
+    const std::string tipText = lumisect::CutTipText(tree.cuts[0], DimensionFormat::Fractional);
+    EXPECT_NE(tipText.find("Length=" + lumisect::FormatFraction(tree.cuts[0].length)),
+              std::string::npos);
+    EXPECT_NE(Narrow(ItemText(m_hDlg, IDC_FIGURES)).find("cut length "), std::string::npos);
+}
