@@ -101,6 +101,9 @@ void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines) {
         MoveToEx(hDC, line.from.x, line.from.y, nullptr);
         LineTo(hDC, line.to.x, line.to.y);
     }
+    // The numbers stand on white, so that they read on black scraps as well as on parts.
+    SetBkMode(hDC, OPAQUE);
+    SetBkColor(hDC, RGB(255, 255, 255));
     for (const lumisect::CutLine& line : lines) {
         const std::wstring text = Widen(line.label);
         TextOutW(hDC, line.labelAt.x, line.labelAt.y, text.c_str(), static_cast<int>(text.size()));
