@@ -24,6 +24,12 @@ constexpr float kThresholdFactor = 0.2f;
 // Progress counters are published every so many steps.
 constexpr std::uint64_t kPublishEvery = 64;
 constexpr std::uint64_t kNoStep = std::numeric_limits<std::uint64_t>::max();
+// Filling panes one at a time: the tries per pane for the first plan and in a recreate, the
+// share of recreates that fill new panes so, and the first plan's fixed seed.
+constexpr int kConstructTries = 64;
+constexpr int kRecreateTries = 8;
+constexpr double kPaneFillShare = 0.5;
+constexpr std::uint64_t kConstructSeed = 0x5EED;
 
 // A small, fast generator with a fixed sequence for a seed on every platform.
 class CRandom {
@@ -89,52 +95,85 @@ public:
     // Puts the item where the rule fits it best among the panes' free rectangles, or on a new
     // pane when it fits none.
     void Insert(Layout& layout, const Item& item, PackRule rule) const {
+        InsertSomewhere(layout, item, rule, true);
+    }
+
+    // Like Insert, but false instead of a new pane when the item fits on none; unless newPane.
+    bool InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane) const {
+        Fit best;
         int bestPane = -1;
-        std::size_t bestRect = 0;
-        bool bestAsEntered = true;
-        double bestScore = std::numeric_limits<double>::max();
-        double bestTie = std::numeric_limits<double>::max();
         for (std::size_t p = 0; p < layout.panes.size(); ++p) {
-            const std::vector<Rect>& rects = layout.panes[p].free;
-            for (std::size_t r = 0; r < rects.size(); ++r) {
-                const float fw = Extent(rects[r].left, rects[r].right);
-                const float fh = Extent(rects[r].top, rects[r].bottom);
-                for (int turn = 0; turn < (item.turnable ? 2 : 1); ++turn) {
-                    const float dx = turn == 0 ? item.width : item.height;
-                    const float dy = turn == 0 ? item.height : item.width;
-                    if (dx > fw || dy > fh) {
-                        continue;
-                    }
-                    const double lw = static_cast<double>(fw) - dx;
-                    const double lh = static_cast<double>(fh) - dy;
-                    const double score = rule.fit == 0 ? std::min(lw, lh)
-                                                       : static_cast<double>(fw) * fh - item.area;
-                    const double tie = rule.fit == 0 ? std::max(lw, lh) : std::min(lw, lh);
-                    if (score < bestScore || (score == bestScore && tie < bestTie)) {
-                        bestScore = score;
-                        bestTie = tie;
-                        bestPane = static_cast<int>(p);
-                        bestRect = r;
-                        bestAsEntered = turn == 0;
-                    }
-                }
+            if (FindFit(layout.panes[p], item, rule, best)) {
+                bestPane = static_cast<int>(p);
             }
         }
         if (bestPane < 0) {
-            Pane pane;
-            pane.free.push_back(Rect{0, 0, m_job.mainWidth, m_job.mainHeight});
-            layout.panes.push_back(std::move(pane));
+            if (!newPane) {
+                return false;
+            }
+            layout.panes.push_back(NewPane());
             bestPane = static_cast<int>(layout.panes.size() - 1);
-            bestRect = 0;
+            best.rect = 0;
             const bool fitsUpright =
                 item.width <= m_job.mainWidth && item.height <= m_job.mainHeight;
-            bestAsEntered = fitsUpright || !item.turnable;
+            best.asEntered = fitsUpright || !item.turnable;
         }
-        Place(layout.panes[static_cast<std::size_t>(bestPane)], bestRect, item, bestAsEntered,
+        Place(layout.panes[static_cast<std::size_t>(bestPane)], best.rect, item, best.asEntered,
               rule);
+        return true;
+    }
+
+    // Puts the item on the pane where the rule fits it best; false when it fits nowhere there.
+    bool InsertInto(Pane& pane, const Item& item, PackRule rule) const {
+        Fit fit;
+        if (!FindFit(pane, item, rule, fit)) {
+            return false;
+        }
+        Place(pane, fit.rect, item, fit.asEntered, rule);
+        return true;
+    }
+
+    Pane NewPane() const {
+        Pane pane;
+        pane.free.push_back(Rect{0, 0, m_job.mainWidth, m_job.mainHeight});
+        return pane;
     }
 
 private:
+    struct Fit {
+        std::size_t rect = 0;
+        bool asEntered = true;
+        double score = std::numeric_limits<double>::max();
+        double tie = std::numeric_limits<double>::max();
+    };
+
+    // Whether the pane has a free rectangle that the rule rates above fit; if so, fit is it.
+    static bool FindFit(const Pane& pane, const Item& item, PackRule rule, Fit& fit) {
+        bool found = false;
+        const std::vector<Rect>& rects = pane.free;
+        for (std::size_t r = 0; r < rects.size(); ++r) {
+            const float fw = Extent(rects[r].left, rects[r].right);
+            const float fh = Extent(rects[r].top, rects[r].bottom);
+            for (int turn = 0; turn < (item.turnable ? 2 : 1); ++turn) {
+                const float dx = turn == 0 ? item.width : item.height;
+                const float dy = turn == 0 ? item.height : item.width;
+                if (dx > fw || dy > fh) {
+                    continue;
+                }
+                const double lw = static_cast<double>(fw) - dx;
+                const double lh = static_cast<double>(fh) - dy;
+                const double score = rule.fit == 0 ? std::min(lw, lh)
+                                                   : static_cast<double>(fw) * fh - item.area;
+                const double tie = rule.fit == 0 ? std::max(lw, lh) : std::min(lw, lh);
+                if (score < fit.score || (score == fit.score && tie < fit.tie)) {
+                    fit = Fit{r, turn == 0, score, tie};
+                    found = true;
+                }
+            }
+        }
+        return found;
+    }
+
     static float Extent(float from, float to) {
         return static_cast<float>(static_cast<double>(to) - static_cast<double>(from));
     }
@@ -158,6 +197,17 @@ private:
         } else {
             verticalFirst = restWidth >= restHeight;
         }
+        PlaceSplit(pane, rectIndex, item, asEntered, verticalFirst);
+    }
+
+    // Puts the item at the top left of the pane's free rectangle, the rest cut first along the
+    // item's right edge (verticalFirst) or its lower edge.
+    void PlaceSplit(Pane& pane, std::size_t rectIndex, const Item& item, bool asEntered,
+                    bool verticalFirst) const {
+        const Rect r = pane.free[rectIndex];
+        const float dx = asEntered ? item.width : item.height;
+        const float dy = asEntered ? item.height : item.width;
+        const double saw = m_fSaw;
         const Rect right{r.top, static_cast<float>((r.left + saw) + dx), r.right,
                          verticalFirst ? r.bottom : static_cast<float>(r.top + dy)};
         const Rect lower{static_cast<float>((r.top + saw) + dy), r.left,
@@ -310,7 +360,52 @@ public:
                 }
             }
         }
+        CRandom random(kConstructSeed);
+        Layout layout;
+        FillPanes(layout, m_items, kConstructTries, random);
+        if (layout.panes.size() <= kMaxPanes) {
+            Solution solution = ToSolution(layout);
+            if (Better(solution, bestSolution)) {
+                best = std::move(layout);
+                bestSolution = std::move(solution);
+            }
+        }
         return best;
+    }
+
+    // Adds new panes one at a time until every item is on one: each the fullest of a few
+    // greedy fillings of an empty pane, the items in a randomised order and rule (the first
+    // try by descending area), the items that do not fit left for the next pane.
+    void FillPanes(Layout& layout, std::vector<Item> items, int tries, CRandom& random) const {
+        while (!items.empty()) {
+            Pane best;
+            for (int t = 0; t < tries; ++t) {
+                std::vector<Item> order = items;
+                const auto key =
+                    static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count)));
+                SortItems(order, t == 0 ? OrderKey::Area : key, t == 0 ? 0 : 0.3 * random.Unit(),
+                          &random);
+                const PackRule rule{static_cast<int>(random.Below(2)),
+                                    static_cast<int>(random.Below(2))};
+                Pane pane = m_packer.NewPane();
+                for (const Item& item : order) {
+                    m_packer.InsertInto(pane, item, rule);
+                }
+                if (pane.used > best.used) {
+                    best = std::move(pane);
+                }
+            }
+            std::vector<bool> taken(m_byOrder.size() + 1, false);
+            for (const Placement& placement : best.placed) {
+                taken[static_cast<std::size_t>(placement.order)] = true;
+            }
+            std::erase_if(items,
+                          [&](const Item& item) { return taken[static_cast<std::size_t>(item.order)]; });
+            layout.panes.push_back(std::move(best));
+            if (layout.panes.size() > kMaxPanes) {
+                return;
+            }
+        }
     }
 
     bool Better(const Solution& a, const Solution& b) const {
@@ -442,6 +537,17 @@ private:
         const auto key = static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count)));
         SortItems(items, key, 0.3 * random.Unit(), &random);
         const PackRule rule{static_cast<int>(random.Below(2)), static_cast<int>(random.Below(2))};
+        if (random.Unit() < kPaneFillShare) {
+            // What fits goes into the panes left, the rest fills new panes one at a time.
+            std::vector<Item> rest;
+            for (const Item& item : items) {
+                if (!m_packer.InsertSomewhere(layout, item, rule, false)) {
+                    rest.push_back(item);
+                }
+            }
+            FillPanes(layout, std::move(rest), kRecreateTries, random);
+            return layout;
+        }
         for (const Item& item : items) {
             m_packer.Insert(layout, item, rule);
         }
