@@ -19,8 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// As the exact search computes it: the float nearest to 0.2 times the smallest part's area.
-constexpr float kThresholdFactor = 0.2f;
 // Progress counters are published every so many steps.
 constexpr std::uint64_t kPublishEvery = 64;
 constexpr std::uint64_t kNoStep = std::numeric_limits<std::uint64_t>::max();
@@ -328,7 +326,7 @@ class CFewestPanesSearch {
 public:
     CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state,
                        std::vector<Item> items)
-        : m_job(job), m_packer(job, state.sawWidth), m_items(std::move(items)),
+        : m_packer(job, state.sawWidth), m_items(std::move(items)),
           m_fThreshold(state.scrapThreshold) {
         for (const Item& item : m_items) {
             m_byOrder.resize(std::max<std::size_t>(m_byOrder.size(),
@@ -554,7 +552,6 @@ private:
         return layout;
     }
 
-    const CuttingJob& m_job;
     CPacker m_packer;
     std::vector<Item> m_items;
     std::vector<Item> m_byOrder;
