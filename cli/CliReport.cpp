@@ -300,7 +300,7 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
            std::to_string(state.bestScrapCount) +
            (state.bestScrapCount == 1 ? " significant scrap (area above "
                                       : " significant scraps (area above ") +
-           Dim(state.scrapThreshold) + ")\n";
+           FormatDecimal(state.scrapThreshold) + ")\n";
     if (report.solutions.empty()) {
         return out;
     }
