@@ -1,9 +1,12 @@
 #include "cli/CliReport.h"
 
 #include "measure/DimensionText.h"
+#include "result/CutTree.h"
+#include "result/PlanFigures.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 namespace lumisect {
 namespace {
@@ -90,13 +93,159 @@ void AppendPlacement(std::string& out, const Placement& placement) {
     out += "}";
 }
 
-std::string Dim(float value) {
-    return FormatDecimal(value);
+// A JSON string: quotes, backslashes and control characters escaped.
+void AppendString(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendIndex(std::string& out, std::size_t value) {
+    out += std::to_string(value);
+}
+
+void AppendFigures(std::string& out, const YieldFigures& figures) {
+    out += "{\"paneArea\": ";
+    AppendDouble(out, figures.paneArea);
+    out += ", \"partsArea\": ";
+    AppendDouble(out, figures.partsArea);
+    out += ", \"yieldPercent\": ";
+    AppendDouble(out, figures.yieldPercent);
+    out += ", \"wasteArea\": ";
+    AppendDouble(out, figures.wasteArea);
+    out += ", \"cuttable\": ";
+    out += Bool(figures.cuttable);
+    out += ", \"cutCount\": ";
+    AppendIndex(out, figures.cutCount);
+    out += ", \"cutLength\": ";
+    AppendDouble(out, figures.cutLength);
+    out += ", \"largestScrap\": ";
+    AppendDouble(out, figures.largestScrap);
+    out += ", \"significantScraps\": ";
+    AppendIndex(out, figures.significantScraps);
+    out += "}";
+}
+
+const char* DirectionName(CutDirection direction) {
+    return direction == CutDirection::Vertical ? "vertical" : "horizontal";
+}
+
+const char* KindName(CutPieceKind kind) {
+    switch (kind) {
+    case CutPieceKind::Part:
+        return "part";
+    case CutPieceKind::Scrap:
+        return "scrap";
+    case CutPieceKind::Waste:
+        return "waste";
+    case CutPieceKind::Piece:
+        break;
+    }
+    return "piece";
+}
+
+void AppendCut(std::string& out, const Cut& cut) {
+    out += "{\"number\": ";
+    AppendInteger(out, cut.number);
+    out += ", \"level\": ";
+    AppendInteger(out, cut.level);
+    out += ", \"direction\": \"";
+    out += DirectionName(cut.direction);
+    out += "\", \"position\": ";
+    AppendDouble(out, cut.position);
+    out += ", \"start\": ";
+    AppendDouble(out, cut.start);
+    out += ", \"end\": ";
+    AppendDouble(out, cut.end);
+    out += ", \"length\": ";
+    AppendDouble(out, cut.length);
+    out += ", \"piece\": ";
+    AppendIndex(out, cut.piece);
+    out += ", \"freed\": ";
+    AppendArray(out, cut.freed, AppendIndex);
+    out += "}";
+}
+
+void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) {
+    out += "{\"kind\": \"";
+    out += piece.level == 0 ? "pane" : KindName(piece.kind);
+    out += "\", \"left\": ";
+    AppendDouble(out, piece.rect.left);
+    out += ", \"top\": ";
+    AppendDouble(out, piece.rect.top);
+    out += ", \"right\": ";
+    AppendDouble(out, piece.rect.right);
+    out += ", \"bottom\": ";
+    AppendDouble(out, piece.rect.bottom);
+    out += ", \"index\": ";
+    AppendIndex(out, piece.index);
+    out += ", \"order\": ";
+    AppendInteger(out, piece.kind == CutPieceKind::Part && piece.index < plan.placements.size()
+                           ? plan.placements[piece.index].order
+                           : 0);
+    out += ", \"level\": ";
+    AppendInteger(out, piece.level);
+    out += ", \"freedByCut\": ";
+    AppendInteger(out, piece.freedByCut);
+    out += ", \"cuts\": ";
+    AppendArray(out, piece.cuts, AppendInteger);
+    out += "}";
+}
+
+// The cut trees and figures of every plan, one entry a plan in the order of "solutions".
+void AppendDetails(std::string& out, const CalculationReport& report) {
+    out += "  , \"details\": [";
+    for (std::size_t i = 0; i < report.solutions.size(); ++i) {
+        const Solution& plan = report.solutions[i];
+        const std::vector<PaneCutTree> trees =
+            CutTreesOfPlan(report.job, report.state.sawWidth, plan, PanesOfPlan(plan));
+        const PlanFigures figures =
+            FiguresOfPlan(report.job, plan, trees, report.state.scrapThreshold);
+        out += i == 0 ? "\n" : ",\n";
+        out += "    { \"figures\": ";
+        AppendFigures(out, figures.plan);
+        out += ",\n      \"panes\": [";
+        for (std::size_t k = 0; k < trees.size(); ++k) {
+            const PaneCutTree& tree = trees[k];
+            out += k == 0 ? "\n" : ",\n";
+            out += "        { \"pane\": ";
+            AppendInteger(out, tree.pane);
+            out += ", \"cuttable\": ";
+            out += Bool(tree.cuttable);
+            out += ", \"fault\": ";
+            AppendString(out, tree.fault);
+            out += ", \"levels\": ";
+            AppendInteger(out, tree.levels);
+            out += ",\n          \"figures\": ";
+            AppendFigures(out, figures.panes[k]);
+            out += ",\n          \"cuts\":   ";
+            AppendArray(out, tree.cuts, AppendCut);
+            out += ",\n          \"pieces\": ";
+            AppendArray(out, tree.pieces,
+                        [&](std::string& text, const CutPiece& piece) {
+                            AppendPiece(text, piece, plan);
+                        });
+            out += " }";
+        }
+        out += trees.empty() ? "] }" : "\n      ] }";
+    }
+    out += report.solutions.empty() ? "]\n" : "\n  ]\n";
 }
 
 } // namespace
 
-std::string FormatJson(const CalculationReport& report) {
+std::string FormatJson(const CalculationReport& report, const ReportOptions& options) {
     std::string out = "{\n";
     // About what a scrap and a placement take, so that the text grows once.
     std::size_t pieces = 0;
@@ -127,11 +276,17 @@ std::string FormatJson(const CalculationReport& report) {
         out += " }";
     }
     out += report.solutions.empty() ? "]\n" : "\n  ]\n";
+    if (options.details) {
+        // After the plain text up to its closing brace, byte for byte: a reader of the plain
+        // form may take the detailed one by its prefix.
+        AppendDetails(out, report);
+    }
     out += "}\n";
     return out;
 }
 
-std::string FormatSummary(const CalculationReport& report) {
+std::string FormatSummary(const CalculationReport& report, const ReportOptions& options) {
+    const auto Dim = [&](double value) { return FormatDimension(value, options.format); };
     const CuttingJob& job = report.job;
     const OptimizerState& state = report.state;
     const std::size_t parts = report.partsInListOrder.size();
@@ -145,12 +300,28 @@ std::string FormatSummary(const CalculationReport& report) {
            std::to_string(state.bestScrapCount) +
            (state.bestScrapCount == 1 ? " significant scrap (area above "
                                       : " significant scraps (area above ") +
-           Dim(state.scrapThreshold) + ")\n";
+           FormatDecimal(state.scrapThreshold) + ")\n";
     if (report.solutions.empty()) {
         return out;
     }
 
     const Solution& best = report.solutions.front();
+    std::vector<PaneCutTree> trees;
+    PlanFigures figures;
+    if (options.details) {
+        trees = CutTreesOfPlan(job, state.sawWidth, best, panes);
+        figures = FiguresOfPlan(job, best, trees, state.scrapThreshold);
+    }
+    // "yield 87.5%, 14 cuts 21364 long, largest scrap 504976, 2 significant scraps"
+    const auto FiguresLine = [&](const YieldFigures& f) {
+        std::string line = "yield " + YieldText(f.yieldPercent) + "%, " +
+                           std::to_string(f.cutCount) + (f.cutCount == 1 ? " cut " : " cuts ") +
+                           Dim(f.cutLength) + " long, largest scrap " +
+                           FormatGeneral(f.largestScrap, 12) + ", " +
+                           std::to_string(f.significantScraps) +
+                           (f.significantScraps == 1 ? " significant scrap" : " significant scraps");
+        return f.cuttable ? line : line + " (the cuts of the panes that through cuts free)";
+    };
     out += "Plan 1 (the best):\n";
     for (int pane = 1; pane <= panes; ++pane) {
         out += "  Pane " + std::to_string(pane) + "\n";
@@ -173,6 +344,26 @@ std::string FormatSummary(const CalculationReport& report) {
             out += "    scrap " + Dim(s.right - s.left) + " x " + Dim(s.bottom - s.top) + " at x " +
                    Dim(s.left) + ", y " + Dim(s.top) + (significant ? " (significant)" : "") + "\n";
         }
+        if (!options.details) {
+            continue;
+        }
+        const PaneCutTree& tree = trees[static_cast<std::size_t>(pane - 1)];
+        if (!tree.cuttable) {
+            out += "    no through cuts free its pieces: " + tree.fault + "\n";
+        }
+        for (const Cut& cut : tree.cuts) {
+            const bool vertical = cut.direction == CutDirection::Vertical;
+            out += "    cut " + std::to_string(cut.number) + " (level " + std::to_string(cut.level) +
+                   "): " + (vertical ? "vertical at x " : "horizontal at y ") + Dim(cut.position) +
+                   (vertical ? ", y " : ", x ") + Dim(cut.start) + " to " + Dim(cut.end) + "\n";
+        }
+        out += "    " + FiguresLine(figures.panes[static_cast<std::size_t>(pane - 1)]) + "\n";
+    }
+    if (options.details) {
+        out += "Plan 1: " + FiguresLine(figures.plan) + "; parts " +
+               FormatGeneral(figures.plan.partsArea, 12) + " of " +
+               FormatGeneral(figures.plan.paneArea, 12) + ", waste " +
+               FormatGeneral(figures.plan.wasteArea, 12) + "\n";
     }
     if (report.solutions.size() > 1) {
         out += "Use --json to see all " + std::to_string(report.solutions.size()) + " plans.\n";

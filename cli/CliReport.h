@@ -1,6 +1,7 @@
 // What lumisect-cli prints of a finished calculation.
 #pragma once
 
+#include "measure/DimensionText.h"
 #include "optimizer/CuttingJob.h"
 
 #include <string>
@@ -16,11 +17,20 @@ struct CalculationReport {
     const std::vector<Part>& partsInListOrder;
 };
 
+// What the report adds to its plain form, and how it writes the lengths it shows.
+struct ReportOptions {
+    // The cut trees and the yield figures: in JSON of every plan, after the plain keys (the
+    // plain text stays a prefix of it); in the summary of the best plan.
+    bool details = false;
+    // The summary's lengths; JSON always has its numbers as numbers.
+    DimensionFormat format = DimensionFormat::Decimal;
+};
+
 // The machine-readable form: lengths as "%.9g" (they read back to the same float), areas as
 // "%.17g", keys in a fixed order, plans best first.
-std::string FormatJson(const CalculationReport& report);
+std::string FormatJson(const CalculationReport& report, const ReportOptions& options = {});
 
 // A readable summary with the best plan pane by pane.
-std::string FormatSummary(const CalculationReport& report);
+std::string FormatSummary(const CalculationReport& report, const ReportOptions& options = {});
 
 } // namespace lumisect

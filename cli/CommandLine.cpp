@@ -2,6 +2,9 @@
 
 #include "app/PartListCells.h"
 #include "cli/CliReport.h"
+#ifdef LUMISECT_HAVE_EXPORT
+#include "export/PlanExport.h"
+#endif
 #include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/PlanCheck.h"
@@ -41,6 +44,7 @@ constexpr const char* kUsage =
     "Usage: lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json] [--progress]\n"
     "                          [--time-limit SECONDS] [--mode exact|fewest-panes]\n"
     "                          [--seed N] [--iterations N] [--check]\n"
+    "                          [--details] [--pdf FILE] [--svg DIR] [--fractional]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
@@ -68,6 +72,14 @@ constexpr const char* kUsage =
     "                 plan is then the same on every run with as many threads\n"
     "  --check        check every plan printed (all with --json, else the best) with the\n"
     "                 plan checker; an unsound plan is named on stderr and nothing printed\n"
+    "  --details      add the cut trees and the yield figures: to the JSON of every plan\n"
+    "                 (after the keys it has without), to the summary of the best plan\n"
+    "  --pdf FILE     write the best plan as a PDF: each main pane on a page of its own,\n"
+    "                 drawn to scale with its parts, scraps and numbered cuts, then the part\n"
+    "                 table and the totals\n"
+    "  --svg DIR      write the same drawing of each main pane as DIR/pane-1.svg, ...\n"
+    "  --fractional   read and show the sizes in fractional inches (12\" 3/4) as the program\n"
+    "                 does in that display format, not as decimal numbers\n"
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error, 3 when the time limit stopped the search, 4 when --check finds a plan\n"
@@ -84,7 +96,17 @@ struct Options {
     std::uint64_t seed = 1;
     std::uint64_t iterations = 0; // 0 for no limit
     bool check = false;           // run the plan checker on every plan printed
+    bool details = false;         // the cut trees and figures too
+    std::string pdfFile;          // where to write the best plan's PDF; empty for none
+    std::string svgFolder;        // where to write its panes' SVG; empty for none
+    DimensionFormat format = DimensionFormat::Decimal;
 };
+
+#ifdef LUMISECT_HAVE_EXPORT
+constexpr bool kExportBuiltIn = true;
+#else
+constexpr bool kExportBuiltIn = false;
+#endif
 
 // Without a time limit or an iteration limit the fewest-panes mode stops after this long.
 constexpr double kFewestPanesDefaultLimit = 10;
@@ -113,6 +135,19 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             options.progress = true;
         } else if (arg == "--check") {
             options.check = true;
+        } else if (arg == "--details") {
+            options.details = true;
+        } else if (arg == "--fractional") {
+            options.format = DimensionFormat::Fractional;
+        } else if (arg == "--pdf" || arg == "--svg") {
+            if (!kExportBuiltIn) {
+                return std::string(arg) +
+                       " is not built in: this lumisect-cli was built without cairo";
+            }
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) {
+                return std::string(arg) + (arg == "--pdf" ? " needs a file" : " needs a folder");
+            }
+            (arg == "--pdf" ? options.pdfFile : options.svgFolder) = argv[++i];
         } else if (arg == "--time-limit") {
             if (i + 1 >= argc) {
                 return "--time-limit needs a number of seconds";
@@ -345,6 +380,29 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
     return outcome;
 }
 
+// Writes the PDF and the SVG files asked for, of the best plan; the error text, or empty.
+std::string Export([[maybe_unused]] const Options& options,
+                   [[maybe_unused]] const CalculationReport& report) {
+#ifdef LUMISECT_HAVE_EXPORT
+    if (report.solutions.empty() || (options.pdfFile.empty() && options.svgFolder.empty())) {
+        return {};
+    }
+    const ExportedPlan exported{report.job,      report.state.sawWidth,
+                                report.state.scrapThreshold, report.solutions.front(),
+                                report.partsInListOrder,     options.format};
+    if (!options.pdfFile.empty()) {
+        std::string failed = WritePlanPdf(exported, options.pdfFile);
+        if (!failed.empty()) {
+            return failed;
+        }
+    }
+    if (!options.svgFolder.empty()) {
+        return WritePaneSvgs(exported, options.svgFolder);
+    }
+#endif
+    return {};
+}
+
 int Solve(const SearchFunction& search, const Options& options) {
     const PartListReadResult read =
         ReadPartListFile(options.file, kDefaultMainWidth, kDefaultMainHeight);
@@ -358,7 +416,8 @@ int Solve(const SearchFunction& search, const Options& options) {
 
     // As Calculate after Open in decimal format: the sizes are those the fields and cells
     // show, "%g" texts of six significant digits.
-    const ShownPartList shown = ShowPartList(read.content, DimensionFormat::Decimal);
+    // With --fractional, as after Open in fractional format: the fractional-inch texts.
+    const ShownPartList shown = ShowPartList(read.content, options.format);
     CuttingJob job;
     job.mainWidth = shown.mainWidth;
     job.mainHeight = shown.mainHeight;
@@ -393,7 +452,13 @@ int Solve(const SearchFunction& search, const Options& options) {
         }
     }
     const CalculationReport report{job, state, solutions, partsInListOrder};
-    std::string text = options.json ? FormatJson(report) : FormatSummary(report);
+    const std::string exportFailed = Export(options, report);
+    if (!exportFailed.empty()) {
+        return Fail(kExitJobFailed, exportFailed);
+    }
+    const ReportOptions reportOptions{options.details, options.format};
+    std::string text = options.json ? FormatJson(report, reportOptions)
+                                    : FormatSummary(report, reportOptions);
     if (!options.json && options.mode == SearchMode::FewestPanes) {
         text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
                 (result.provenOptimal ? " panes, proven optimal (lower bound "

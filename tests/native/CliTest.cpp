@@ -350,6 +350,68 @@ TEST(Cli, SummaryOfOnePartSaysPart) {
               "1 plan with 1 main pane and 1 significant scrap (area above 1000)\n");
 }
 
+// Each line of the text that holds none of the words.
+std::string WithoutLines(const std::string& text, const std::vector<std::string>& words) {
+    std::istringstream lines(text);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        bool drop = false;
+        for (const std::string& word : words) {
+            drop = drop || line.find(word) != std::string::npos;
+        }
+        if (!drop) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
+TEST(Cli, DetailsAddTheCutsAndFiguresToTheSummary) {
+    // Two parts side by side and a strip below: a cut through the pane at y 60, then one at
+    // x 50 through the upper strip.
+    const TemporaryFile file("lumisect definition file\n100 100\n50 60 0\n48 60 0\n");
+    const CliRun plain = RunCli("solve " + file.Path() + " --saw 2");
+    const CliRun detailed = RunCli("solve " + file.Path() + " --saw 2 --details");
+    ASSERT_EQ(detailed.exitCode, 0) << detailed.err;
+    for (const char* line : {"    cut 1 (level 1): horizontal at y 60, x 0 to 100\n",
+                             "    cut 2 (level 2): vertical at x 50, y 0 to 60\n",
+                             "    yield 58.8%, 2 cuts 160 long, largest scrap 3800, 1 "
+                             "significant scrap\n",
+                             "Plan 1: yield 58.8%, 2 cuts 160 long, largest scrap 3800, 1 "
+                             "significant scrap; parts 5880 of 10000, waste 4120\n"}) {
+        EXPECT_NE(detailed.out.find(line), std::string::npos) << line << detailed.out;
+    }
+    // Without those lines it is the plain summary.
+    EXPECT_EQ(WithoutLines(detailed.out, {"    cut ", "    yield ", "Plan 1: "}), plain.out);
+}
+
+TEST(Cli, DetailsJsonStartsWithThePlainBytes) {
+    const std::string plain = Slurp(Fixture("road-job.json"));
+    const CliRun run = RunCli("solve " + Fixture("road-job.txt") + " --saw 4 --json --details");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t brace = plain.rfind('}');
+    EXPECT_TRUE(run.out.compare(0, brace, plain, 0, brace) == 0) << run.out.substr(0, brace);
+    EXPECT_EQ(run.out.substr(brace, 16), "  , \"details\": [");
+    EXPECT_EQ(run.out.substr(run.out.size() - 7), "\n  ]\n}\n");
+}
+
+TEST(Cli, FractionalReadsAndShowsTheSizesInInches) {
+    // As the program in fractional format: 10.01 shows as 10", and is calculated so.
+    const TemporaryFile file("lumisect definition file\n48 36.5\n12.75 10.01 0\n");
+    const CliRun run = RunCli("solve " + file.Path() + " --fractional --details");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Main pane 48\" x 36\" 1/2, saw width 0\", 1 part\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("part 1: 12\" 3/4 x 10\" at x 0\", y 0\"\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("cut 2 (level 2): horizontal at y 10\", x 0\" to 12\" 3/4\n"),
+              std::string::npos)
+        << run.out;
+    // An area is no length: the threshold stays a decimal number.
+    EXPECT_NE(run.out.find("(area above 25.5)"), std::string::npos) << run.out;
+}
+
 TEST(Cli, HelpDescribesTheCommand) {
     for (const char* arguments : {"--help", "solve --help", "solve file.txt -h"}) {
         const CliRun run = RunCli(arguments);
@@ -412,5 +474,26 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
                     "unknown option --fast"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+#ifdef LUMISECT_HAVE_EXPORT
+INSTANTIATE_TEST_SUITE_P(
+    ExportErrors, CliFailure,
+    ::testing::Values(
+        FailureCase{"PdfWithoutFile", "solve " + Fixture("two-halves.txt") + " --pdf", 2,
+                    "--pdf needs a file"},
+        FailureCase{"SvgWithoutFolder", "solve " + Fixture("two-halves.txt") + " --svg", 2,
+                    "--svg needs a folder"},
+        FailureCase{"SvgFolderIsAFile",
+                    "solve " + Fixture("two-halves.txt") + " --svg " + Fixture("two-halves.txt"),
+                    1, "cannot make the folder"}),
+    [](const auto& param) { return std::string(param.param.name); });
+#else
+INSTANTIATE_TEST_SUITE_P(
+    ExportErrors, CliFailure,
+    ::testing::Values(FailureCase{"PdfNotBuiltIn",
+                                  "solve " + Fixture("two-halves.txt") + " --pdf plan.pdf", 2,
+                                  "--pdf is not built in"}),
+    [](const auto& param) { return std::string(param.param.name); });
+#endif
 
 } // namespace

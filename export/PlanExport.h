@@ -1,0 +1,30 @@
+// A plan on paper and on screen without a window: one PDF of the plan (each main pane on a
+// page of its own, drawn to scale with its parts, scraps and numbered cuts, then the part
+// table and the totals) and one SVG per pane with the same drawing. Drawn with cairo, which
+// also measures the texts.
+#pragma once
+
+#include "measure/DimensionText.h"
+#include "optimizer/CuttingJob.h"
+
+#include <string>
+#include <vector>
+
+namespace lumisect {
+
+struct ExportedPlan {
+    const CuttingJob& job;
+    float sawWidth = 0;
+    float scrapThreshold = 0; // a scrap of a greater area is significant
+    const Solution& plan;
+    const std::vector<Part>& partsInListOrder;
+    DimensionFormat format = DimensionFormat::Decimal; // of every length shown
+};
+
+// Both return an empty text on success, else what went wrong ("cannot write FILE: ...").
+std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path);
+
+// Writes DIRECTORY/pane-1.svg, pane-2.svg, ... and makes the folder when it is missing.
+std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& directory);
+
+} // namespace lumisect

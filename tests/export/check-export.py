@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""lumisect-cli's --details, --pdf and --svg read back: the JSON parses and its cut trees
+agree with the plans they belong to, pdftotext finds the part numbers and the totals in the
+PDF, and every SVG parses and renders with rsvg-convert.
+
+    check-export.py CLI SOURCE WORK
+"""
+import json
+import re
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+cli, source, work = sys.argv[1:4]
+road = os.path.join(source, "tests", "fixtures", "road-job.txt")
+golden = os.path.join(source, "tests", "fixtures", "road-job.json")
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def run(*arguments, expect=0):
+    done = subprocess.run([cli, "solve", *arguments], capture_output=True)
+    check(done.returncode == expect,
+          f"{' '.join(arguments)}: exit {done.returncode}, not {expect}: {done.stderr!r}")
+    return done
+
+
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+
+# --details: the plain JSON up to its closing brace, byte for byte, then the new keys.
+plain = open(golden, "rb").read()
+detailed = run(road, "--saw", "4", "--json", "--details").stdout
+cut_at = plain.rindex(b"}")
+check(detailed[:cut_at] == plain[:cut_at], "--details changes the bytes of the plain JSON")
+check(detailed[cut_at:].startswith(b'  , "details": ['), "--details does not start its key there")
+document = json.loads(detailed)
+check(list(document) == ["mainWidth", "mainHeight", "sawWidth", "parts", "paneCount",
+                         "solutionCount", "solutions", "details"], f"keys {list(document)}")
+check(len(document["details"]) == len(document["solutions"]), "one details entry a plan")
+for number, (plan, details) in enumerate(zip(document["solutions"], document["details"]), 1):
+    panes = details["panes"]
+    check([p["pane"] for p in panes] == list(range(1, document["paneCount"] + 1)),
+          f"plan {number}: panes {[p['pane'] for p in panes]}")
+    total_cuts = 0
+    for pane in panes:
+        where = f"plan {number} pane {pane['pane']}"
+        cuts = pane["cuts"]
+        total_cuts += len(cuts)
+        check(pane["cuttable"] and pane["fault"] == "", f"{where}: not cuttable")
+        check([c["number"] for c in cuts] == list(range(1, len(cuts) + 1)), f"{where}: numbering")
+        check(pane["figures"]["cutCount"] == len(cuts), f"{where}: cutCount")
+        check(abs(pane["figures"]["cutLength"] - sum(c["length"] for c in cuts)) < 1e-6,
+              f"{where}: cutLength is not the sum of the cut lengths")
+        pieces = pane["pieces"]
+        check(pieces[0]["kind"] == "pane", f"{where}: the first piece is not the pane")
+        placed = sorted(p["order"] for p in plan["placements"] if p["pane"] == pane["pane"])
+        parts = sorted(p["order"] for p in pieces if p["kind"] == "part")
+        check(parts == placed, f"{where}: part pieces {parts}, placements {placed}")
+        for piece in pieces:
+            if piece["kind"] == "part":
+                at = plan["placements"][piece["index"]]
+                check((at["left"], at["top"]) == (piece["left"], piece["top"]),
+                      f"{where}: part {piece['order']} is not where its placement is")
+        for cut in cuts:
+            check(cut["direction"] in ("vertical", "horizontal"), f"{where}: direction")
+            check(cut["number"] in pieces[cut["piece"]]["cuts"], f"{where}: cut {cut['number']}")
+            check(all(pieces[i]["freedByCut"] == cut["number"] for i in cut["freed"]),
+                  f"{where}: cut {cut['number']} frees pieces it did not free")
+    check(details["figures"]["cutCount"] == total_cuts, f"plan {number}: the plan's cutCount")
+
+# --pdf: a page a pane, then the part table and the totals, as text pdftotext reads back.
+best = document["details"][0]["figures"]
+pdf = os.path.join(work, "plan.pdf")
+run(road, "--saw", "4", "--pdf", pdf)
+info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+check(re.search(r"^Pages:\s+3$", info, re.M) is not None, f"the PDF is not three pages:\n{info}")
+pages = []
+for page in (1, 2, 3):
+    pages.append(subprocess.run(["pdftotext", "-layout", "-f", str(page), "-l", str(page),
+                                 pdf, "-"], capture_output=True, text=True).stdout)
+check("Pane 1 of 2: 3210 x 2250" in pages[0] and "Pane 2 of 2" in pages[1], "pane titles")
+for part in document["parts"]:
+    pane = next(p["pane"] for p in document["solutions"][0]["placements"]
+                if p["order"] == part["order"])
+    words = pages[pane - 1].split()
+    check(str(part["order"]) in words, f"part {part['order']} is not drawn on pane {pane}")
+table = pages[2]
+rows = [line.split() for line in table.splitlines()]
+for part in document["parts"]:
+    check(any(row[:3] == [str(part["order"]), f"{part['width']:g}", f"{part['height']:g}"]
+              for row in rows if row), f"the part table has no row for part {part['order']}")
+for text in ("Totals", f"{best['yieldPercent']:.1f}%", f"{best['cutCount']}, "
+             f"{best['cutLength']:g} long", f"{best['paneArea']:.12g}",
+             f"{best['partsArea']:.12g}", f"{best['largestScrap']:.12g}"):
+    check(text in table, f"the totals do not show {text!r}:\n{table}")
+
+# --fractional: the same drawing with fractional-inch sizes.
+run(road, "--saw", "4", "--fractional", "--pdf", pdf)
+table = subprocess.run(["pdftotext", "-layout", "-f", "3", "-l", "3", pdf, "-"],
+                       capture_output=True, text=True).stdout
+check('330" 1/2' in table, "--fractional does not show 330.5 as 330\" 1/2")
+
+# --svg: one file a pane, each well-formed SVG that rsvg-convert renders at its size.
+folder = os.path.join(work, "svg", "made")
+run(road, "--saw", "4", "--svg", folder)
+check(sorted(os.listdir(folder)) == ["pane-1.svg", "pane-2.svg"], f"{os.listdir(folder)}")
+for name in sorted(os.listdir(folder)):
+    path = os.path.join(folder, name)
+    root = ElementTree.parse(path).getroot()
+    check(root.tag == "{http://www.w3.org/2000/svg}svg", f"{name}: root {root.tag}")
+    png = path + ".png"
+    rendered = subprocess.run(["rsvg-convert", path, "-o", png], capture_output=True)
+    if check(rendered.returncode == 0, f"rsvg-convert {name}: {rendered.stderr!r}"):
+        with open(png, "rb") as image:
+            header = image.read(24)
+        width, height = struct.unpack(">II", header[16:24])
+        # A landscape A4 page, at whatever resolution rsvg-convert takes.
+        check(header[:8] == b"\x89PNG\r\n\x1a\n" and height > 0 and
+              abs(width / height - 841.89 / 595.28) < 0.01, f"{name} renders {width} x {height}")
+
+# A file that cannot be written: a message, exit 1, and nothing on stdout.
+failed = run(road, "--pdf", os.path.join(work, "no", "such", "folder", "plan.pdf"), expect=1)
+check(failed.stdout == b"" and b"cannot write" in failed.stderr, f"{failed.stderr!r}")
+
+for failure in failures:
+    print("FAILED:", failure)
+sys.exit(1 if failures else 0)
