@@ -1,5 +1,5 @@
-// The program's settings in the registry: the saw width, the stock pane's size and the
-// dimension format. They are kept machine-wide under HKEY_LOCAL_MACHINE; a user who may not
+// The program's settings in the registry: the saw width, the stock pane's size, the
+// dimension format and the search mode. They are kept machine-wide under HKEY_LOCAL_MACHINE; a user who may not
 // write there keeps them under HKEY_CURRENT_USER, which is read last and so wins.
 #pragma once
 
@@ -16,11 +16,13 @@ struct LumisectSettings {
     float mainWidth = 1000;
     float mainHeight = 1000;
     lumisect::DimensionFormat format = lumisect::DimensionFormat::Decimal;  // measure/DimensionText.h
+    // Calculate runs the fewest-panes search instead of the exact one.
+    bool fewestPanes = false;
 };
 // Reads the settings over their defaults; false when no settings key could be opened (the
 // defaults stand).
 bool LoadSettings(LumisectSettings& settings);
-// Writes the five values; failures are silent.
+// Writes the values; failures are silent.
 void SaveSettings(const LumisectSettings& settings);
 
 // The same under roots of the caller's choosing: LoadSettings and SaveSettings pass
@@ -36,7 +38,7 @@ inline constexpr std::size_t kMaxFullPathChars = 254;
 // override an earlier one's, each value on its own, and a value that is missing or of the
 // wrong size changes nothing. false when the key could be opened under none of the roots.
 bool LoadSettingsFrom(LumisectSettings& settings, std::span<const HKEY> roots);
-// Writes the five values under the first root where the key can be created and every value
+// Writes the values under the first root where the key can be created and every value
 // written; false when that succeeded under none.
 bool SaveSettingsTo(const LumisectSettings& settings, std::wstring_view fullPath,
                     std::span<const HKEY> roots);
