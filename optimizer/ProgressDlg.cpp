@@ -116,7 +116,7 @@ void CProgressDlg::Hide() {
 }
 
 bool CProgressDlg::OnTimer(UINT_PTR nId) {
-    if (nId == kBestTimer) {
+    if (nId == kBestTimer && m_mode == lumisect::SearchMode::FewestPanes) {
         ShowBestPanes();
         return true;
     }
