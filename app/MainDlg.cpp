@@ -117,6 +117,7 @@ void CMainDlg::AttachControls() {
     m_fields.Attach(hDlg);
     m_partList.Attach(hDlg);
     m_checkRotation.Attach(hDlg, IDC_ROTATION);
+    m_checkFewestPanes.Attach(hDlg, IDC_FEWEST_PANES);
 }
 
 void CMainDlg::AddAboutItemToSystemMenu() {
@@ -156,6 +157,7 @@ void CMainDlg::LoadSettingsIntoFields() {
     m_fields.WriteDecimal(Dimension::SawWidth, static_cast<double>(settings.sawWidth));
     m_fields.WriteDecimal(Dimension::MainWidth, static_cast<double>(settings.mainWidth));
     m_fields.WriteDecimal(Dimension::MainHeight, static_cast<double>(settings.mainHeight));
+    m_checkFewestPanes.SetCheck(settings.fewestPanes);
 }
 
 void CMainDlg::LoadPictures() {
@@ -217,8 +219,9 @@ bool CMainDlg::OnCommand(int nId, int nCode, HWND hCtl) {
             default: return false;
             }
         }
-        // The rotation check box is read when a part is added or replaced.
-        return nId == IDC_ROTATION;
+        // The rotation check box is read when a part is added or replaced, the fewest-panes
+        // one by Calculate and on leaving.
+        return nId == IDC_ROTATION || nId == IDC_FEWEST_PANES;
     }
     for (const CommandEntry& entry : kCommands) {
         if (entry.nId == nId) {
@@ -279,6 +282,7 @@ void CMainDlg::OnExit() {
     settings.mainHeight = g_process.job.mainHeight;
     settings.format = g_process.dimensionFormat;
     settings.showCuts = g_process.showCuts;
+    settings.fewestPanes = m_checkFewestPanes.IsChecked();
     SaveSettings(settings);
     EndDialog(IDCANCEL);
 }

@@ -174,6 +174,8 @@ private:
     CDimensionFields m_fields;
     CPartListCtrl m_partList{[this](const PartListChange& change) { OnPartListChange(change); }};
     CCheckBox m_checkRotation;
+    // Calculate runs the fewest-panes search; kept in the settings.
+    CCheckBox m_checkFewestPanes;
     HICON m_hIcon = nullptr;
     CRichToolTip m_toolTip;
 };

@@ -53,8 +53,11 @@ void CMainDlg::OnCalculate() {
         m_fields.ShowMainPane(g_process.job.mainWidth, g_process.job.mainHeight);
     }
 
+    const lumisect::SearchMode mode = m_checkFewestPanes.IsChecked()
+                                          ? lumisect::SearchMode::FewestPanes
+                                          : lumisect::SearchMode::Exact;
     m_pProgressDlg.reset();
-    m_pProgressDlg = std::make_unique<CProgressDlg>(m_calculation);
+    m_pProgressDlg = std::make_unique<CProgressDlg>(m_calculation, mode);
     if (!m_pProgressDlg->Create(GetHwnd())) {
         QuitForWantOfMemory();
         return;
@@ -65,7 +68,7 @@ void CMainDlg::OnCalculate() {
     ++m_nCalculationRun;
     const CCalculationThread::Report report{GetHwnd(), CalculationEndedMessage(),
                                             m_nCalculationRun};
-    if (!m_calculation.Start(g_process.job, std::move(runState), report)) {
+    if (!m_calculation.Start(g_process.job, std::move(runState), report, mode)) {
         QuitForWantOfMemory();
     }
 }
@@ -90,8 +93,9 @@ bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
         QuitForWantOfMemory();
         return true;
     }
-    // Completed, or some stage does not fit into 255 main panes: then the list is empty and
-    // there is no plan to show.
+    // Completed (a fewest-panes run also at its time limit or at Show best, with its best plan
+    // so far), or the job does not fit into 255 main panes: then the list is empty and there
+    // is no plan to show.
     m_calculation.TakeResult(m_state, g_process.solutions);
     const bool bCompleted = *outcome == lumisect::OptimizerOutcome::Completed;
     EndCalculation(bCompleted);

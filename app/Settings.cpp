@@ -40,6 +40,10 @@ void ReadValues(HKEY hKey, LumisectSettings& settings) noexcept {
     if (ReadExact(hKey, L"ShowCuts", &nShowCuts, 1)) {
         settings.showCuts = nShowCuts != 0;
     }
+    std::uint8_t nFewestPanes = 0;
+    if (ReadExact(hKey, L"FewestPanes", &nFewestPanes, 1)) {
+        settings.fewestPanes = nFewestPanes != 0;
+    }
 }
 
 bool WriteBinary(HKEY hKey, const wchar_t* pszName, const void* pData, DWORD nSize) noexcept {
@@ -51,12 +55,14 @@ bool WriteValues(HKEY hKey, const LumisectSettings& settings,
                  const std::wstring& fullPath) noexcept {
     const std::uint8_t nDecimal = settings.format == lumisect::DimensionFormat::Decimal ? 1 : 0;
     const std::uint8_t nShowCuts = settings.showCuts ? 1 : 0;
+    const std::uint8_t nFewestPanes = settings.fewestPanes ? 1 : 0;
     const DWORD nPathBytes = static_cast<DWORD>((fullPath.size() + 1) * sizeof(wchar_t));
     return WriteBinary(hKey, L"SawWidth", &settings.sawWidth, sizeof(float)) &&
            WriteBinary(hKey, L"MainWidth", &settings.mainWidth, sizeof(float)) &&
            WriteBinary(hKey, L"MainHeight", &settings.mainHeight, sizeof(float)) &&
            WriteBinary(hKey, L"Decimal", &nDecimal, 1) &&
            WriteBinary(hKey, L"ShowCuts", &nShowCuts, 1) &&
+           WriteBinary(hKey, L"FewestPanes", &nFewestPanes, 1) &&
            RegSetValueExW(hKey, L"FullPath", 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(fullPath.c_str()),
                           nPathBytes) == ERROR_SUCCESS;

@@ -1,5 +1,5 @@
-// The program's settings in the registry: the saw width, the stock pane's size and the
-// dimension format. They are kept machine-wide under HKEY_LOCAL_MACHINE; a user who may not
+// The program's settings in the registry: the saw width, the stock pane's size, the
+// dimension format and the search mode. They are kept machine-wide under HKEY_LOCAL_MACHINE; a user who may not
 // write there keeps them under HKEY_CURRENT_USER, which is read last and so wins.
 #pragma once
 
@@ -17,6 +17,8 @@ struct LumisectSettings {
     float mainHeight = 1000;
     lumisect::DimensionFormat format = lumisect::DimensionFormat::Decimal;  // measure/DimensionText.h
     bool showCuts = false; // the result dialog's "Show cuts" box
+    // Calculate runs the fewest-panes search instead of the exact one.
+    bool fewestPanes = false;
 };
 // Reads the settings over their defaults; false when no settings key could be opened (the
 // defaults stand).

@@ -22,14 +22,19 @@ void CCalculationThread::SetThreadCreator(ThreadCreator pfnCreate) noexcept {
 }
 
 bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
-                               const Report& report) {
+                               const Report& report, lumisect::SearchMode mode) {
     m_job = job;
     m_state = std::move(state);
     // The first plan a run records clears what the list held, so a run that completes may as
     // well start from an empty one.
     m_solutions.clear();
     m_report = report;
+    m_mode = mode;
     m_bStop = false;
+    m_bHalt = false;
+    // The figures of an earlier run are not this one's.
+    m_progress.bestPanes = 0;
+    m_progress.lowerBound = 0;
     m_outcome.reset();
     m_hThread = g_pfnCreateThread(&CalculationWorker, this);
     return m_hThread != nullptr;
@@ -47,9 +52,15 @@ void CCalculationThread::Join() noexcept {
 void CCalculationThread::Run() noexcept {
     try {
         lumisect::OptimizerParameters parameters;
-        // Every hardware thread: the plans are the same for every count.
+        // Every hardware thread: the exact search's plans are the same for every count.
         parameters.threads = lumisect::HardwareThreads();
-        parameters.stopRequest = &m_bStop;
+        parameters.stopRequest = &m_bHalt;
+        parameters.mode = m_mode;
+        if (m_mode == lumisect::SearchMode::FewestPanes) {
+            // The progress dialog shows its best pane count and lower bound.
+            parameters.progress = &m_progress;
+            parameters.timeLimit = kFewestPanesTimeLimit;
+        }
         m_outcome = lumisect::Optimize(m_job, m_state, m_solutions, parameters).outcome;
     } catch (...) {
         // What a search can fail of is memory, or threads for its helpers (std::bad_alloc,

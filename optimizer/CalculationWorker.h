@@ -1,4 +1,5 @@
-// The worker thread of a calculation run. It sorts the parts and runs the staged search, then
+// The worker thread of a calculation run. It sorts the parts and runs the staged search (or the
+// fewest-panes search, within kFewestPanesTimeLimit), then
 // posts one message to a window of the user-interface thread, which does the completion steps
 // there: the worker touches no window.
 //
@@ -16,6 +17,10 @@
 #include <atomic>
 #include <optional>
 #include <utility>
+
+// Seconds after which a fewest-panes run ends with the best plan it has found, as the
+// command line's does without a limit of its own.
+inline constexpr double kFewestPanesTimeLimit = 10;
 
 class CCalculationThread {
 public:
@@ -35,16 +40,25 @@ public:
         WPARAM nRun = 0;
     };
 
-    // Starts the worker at normal priority on the job and the filled state (a worker started
-    // before must have been joined). false: the thread could not be created, and nothing
-    // runs.
+    // Starts the worker at normal priority on the job and the filled state with the search of
+    // the mode (a worker started before must have been joined). false: the thread could not be
+    // created, and nothing runs.
     bool Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
-               const Report& report);
+               const Report& report, lumisect::SearchMode mode = lumisect::SearchMode::Exact);
 
     // Asks the worker to stop at once: the search unwinds and records nothing more. Does not
     // wait.
-    void RequestStop() noexcept { m_bStop = true; }
+    void RequestStop() noexcept {
+        m_bStop = true;
+        m_bHalt = true;
+    }
     bool IsStopRequested() const noexcept { return m_bStop; }
+    // Asks a fewest-panes search to end now with the best plan it has found: the run ends as
+    // completed. Does not wait.
+    void RequestBestSoFar() noexcept { m_bHalt = true; }
+
+    // The live figures of the running search, for the progress dialog.
+    const lumisect::SearchProgress& Progress() const noexcept { return m_progress; }
 
     // Waits until the worker has ended and lets its thread go; returns at once when none was
     // started or it was joined already.
@@ -75,7 +89,12 @@ private:
     lumisect::OptimizerState m_state;
     lumisect::SolutionList m_solutions;
     Report m_report;
+    lumisect::SearchMode m_mode = lumisect::SearchMode::Exact;
+    // Cancel: nothing of the run is taken over.
     std::atomic<bool> m_bStop{false};
+    // What the search reads: set by Cancel and by a request for the best plan so far.
+    std::atomic<bool> m_bHalt{false};
+    lumisect::SearchProgress m_progress;
     std::optional<lumisect::OptimizerOutcome> m_outcome;
     HANDLE m_hThread = nullptr;
 };

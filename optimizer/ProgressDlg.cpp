@@ -11,6 +11,11 @@ namespace {
 
 constexpr UINT_PTR kClockTimer = 1;
 constexpr UINT kClockPeriod = 1000; // ms
+// The best pane count of a fewest-panes search, more often than the clock.
+constexpr UINT_PTR kBestTimer = 2;
+constexpr UINT kBestPeriod = 250; // ms
+// The fewest-panes dialog's height in dialog units, below Show best.
+constexpr int kFewestPanesHeight = 95;
 constexpr COLORREF kBackground = RGB(170, 170, 170);
 
 // Puts a window over the middle of another one's client area, inside the screen's work area.
@@ -33,14 +38,25 @@ void CenterOver(HWND hWnd, HWND hOver) {
 
 } // namespace
 
-CProgressDlg::CProgressDlg(CCalculationThread& calculation) noexcept
-    : CDialog(IDD_PROGRESS), m_calculation(calculation) {}
+std::wstring FormatBestPanes(int nPanes, int nLowerBound) {
+    if (nPanes <= 0) {
+        return L"Best: none yet";
+    }
+    return L"Best: " + std::to_wstring(nPanes) + (nPanes == 1 ? L" pane" : L" panes") +
+           L" (at least " + std::to_wstring(nLowerBound) + L")";
+}
+
+CProgressDlg::CProgressDlg(CCalculationThread& calculation, lumisect::SearchMode mode) noexcept
+    : CDialog(IDD_PROGRESS), m_calculation(calculation), m_mode(mode) {}
 
 bool CProgressDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_brush.Reset(CreateSolidBrush(kBackground));
     m_animate.Attach(GetHwnd(), IDC_ANIMATION);
     m_animate.Open(IDR_PROGRESS_AVI);
+    if (m_mode == lumisect::SearchMode::FewestPanes) {
+        ShowFewestPanesControls();
+    }
     // Over the face of the dialog that waits for the run.
     if (const HWND hOwner = GetWindow(GetHwnd(), GW_OWNER); hOwner != nullptr) {
         CenterOver(GetHwnd(), hOwner);
@@ -49,13 +65,49 @@ bool CProgressDlg::OnInitDialog() {
     return true;
 }
 
+void CProgressDlg::ShowFewestPanesControls() {
+    const HWND hDlg = GetHwnd();
+    const std::wstring limit = L"The best plan is shown after " +
+                               std::to_wstring(static_cast<int>(kFewestPanesTimeLimit)) +
+                               L" seconds";
+    SetDlgItemTextW(hDlg, IDC_TIME_LIMIT, limit.c_str());
+    for (const int nId : {IDC_BEST_PANES, IDC_TIME_LIMIT, IDC_SHOW_BEST}) {
+        ShowWindow(::GetDlgItem(hDlg, nId), SW_SHOWNA);
+    }
+    EnableWindow(::GetDlgItem(hDlg, IDC_SHOW_BEST), TRUE);
+    // The client area down to kFewestPanesHeight units; the frame stays as it is.
+    RECT rcUnits{0, 0, 0, kFewestPanesHeight};
+    MapDialogRect(hDlg, &rcUnits);
+    RECT rcClient{};
+    ::GetClientRect(hDlg, &rcClient);
+    RECT rcWindow{};
+    ::GetWindowRect(hDlg, &rcWindow);
+    SetWindowPos(hDlg, nullptr, 0, 0, rcWindow.right - rcWindow.left,
+                 rcWindow.bottom - rcWindow.top + rcUnits.bottom - rcClient.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CProgressDlg::ShowBestPanes() {
+    const lumisect::SearchProgress& progress = m_calculation.Progress();
+    SetDlgItemTextW(GetHwnd(), IDC_BEST_PANES,
+                    FormatBestPanes(progress.bestPanes.load(), progress.lowerBound.load()).c_str());
+}
+
 void CProgressDlg::StartTimer() {
     m_nSeconds = 0;
     SetTimer(kClockTimer, kClockPeriod);
+    if (m_mode == lumisect::SearchMode::FewestPanes) {
+        SetTimer(kBestTimer, kBestPeriod);
+    }
 }
 
 void CProgressDlg::StopTimer() {
     KillTimer(kClockTimer);
+    if (m_mode == lumisect::SearchMode::FewestPanes) {
+        KillTimer(kBestTimer);
+        // The figures the search ended with.
+        ShowBestPanes();
+    }
 }
 
 void CProgressDlg::Hide() {
@@ -64,6 +116,10 @@ void CProgressDlg::Hide() {
 }
 
 bool CProgressDlg::OnTimer(UINT_PTR nId) {
+    if (nId == kBestTimer && m_mode == lumisect::SearchMode::FewestPanes) {
+        ShowBestPanes();
+        return true;
+    }
     if (nId != kClockTimer) {
         return false;
     }
@@ -77,6 +133,16 @@ void CProgressDlg::OnCancel() {
     m_calculation.RequestStop();
     EnableWindow(GetWindow(GetHwnd(), GW_OWNER), TRUE);
     Hide();
+}
+
+bool CProgressDlg::OnCommand(int nId, int nCode, HWND hCtl) {
+    if (nId != IDC_SHOW_BEST || nCode != BN_CLICKED || hCtl == nullptr) {
+        return CDialog::OnCommand(nId, nCode, hCtl);
+    }
+    // The worker's end does the rest: the dialog hides and the plan becomes the result.
+    m_calculation.RequestBestSoFar();
+    EnableWindow(hCtl, FALSE);
+    return true;
 }
 
 bool CProgressDlg::PreTranslateMessage(MSG& msg) {

@@ -1,5 +1,7 @@
 // The modeless dialog of a calculation run: an animation, the time since the run started and a
-// Cancel button. The dialog outlives its run: it is hidden at the end and destroyed when the
+// Cancel button. A fewest-panes run's dialog is taller: it also shows the best pane count so
+// far against the lower bound, its time limit, and Show best, which ends the search with the
+// best plan it has found. The dialog outlives its run: it is hidden at the end and destroyed when the
 // next run starts.
 #pragma once
 
@@ -7,14 +9,21 @@
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
 
+#include "optimizer/Optimizer.h"
+
 #include <cstdint>
+#include <string>
 
 class CCalculationThread;
+
+// "Best: 5 panes (at least 4)"; "Best: none yet" before the search has a plan.
+std::wstring FormatBestPanes(int nPanes, int nLowerBound);
 
 class CProgressDlg : public CDialog {
 public:
     // Template 142. Cancel stops this calculation.
-    explicit CProgressDlg(CCalculationThread& calculation) noexcept;
+    explicit CProgressDlg(CCalculationThread& calculation,
+                          lumisect::SearchMode mode = lumisect::SearchMode::Exact) noexcept;
 
     // The clock: the seconds go back to 0 and count up once a second.
     void StartTimer();
@@ -38,10 +47,17 @@ protected:
     // has the focus and has become the default button.
     bool PreTranslateMessage(MSG& msg) override;
     bool OnTimer(UINT_PTR nId) override;
+    // Show best: the search ends with its best plan, and the run ends as completed.
+    bool OnCommand(int nId, int nCode, HWND hCtl) override;
     bool OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // The fewest-panes lines shown and the dialog grown to hold them and Show best.
+    void ShowFewestPanesControls();
+    void ShowBestPanes();
+
     CCalculationThread& m_calculation;
+    lumisect::SearchMode m_mode;
     CAnimate m_animate;
     CBrush m_brush;
     std::int32_t m_nSeconds = 0;

@@ -58,6 +58,7 @@
 #define IDC_MAIN_HEIGHT                 1020
 #define IDC_ROTATION                    1023
 #define IDC_SAW_WIDTH                   1026
+#define IDC_FEWEST_PANES                1040
 
 // The About box's web link
 #define IDC_WEB_LINK                    1021
@@ -65,6 +66,10 @@
 // Controls of the progress dialog
 #define IDC_ANIMATION                   1024
 #define IDC_ELAPSED                     1025
+// Shown in the fewest-panes mode only
+#define IDC_BEST_PANES                  1041
+#define IDC_TIME_LIMIT                  1042
+#define IDC_SHOW_BEST                   1043
 
 // Fraction entry fields, created at run time over their decimal twins
 #define IDC_FRACTION_MAIN_WIDTH         5100

@@ -6,6 +6,7 @@
 #include "app/ProcessData.h"
 #include "cli/CliReport.h"
 #include "optimizer/CalculationWorker.h"
+#include "optimizer/PlanCheck.h"
 
 #include <algorithm>
 #include <chrono>
@@ -231,6 +232,84 @@ TEST_F(CalculationTest, EachRunHasAFreshProgressDialog) {
     ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 60s));
     EXPECT_TRUE(m_pDlg->IsResultReady());
     EXPECT_FALSE(IsWindowVisible(hSecond));
+}
+
+// The fewest-panes search finds 73 panes for the long job at once and then tries for the lower
+// bound of 72 longer than this test waits: Show best ends it there with its plan, which
+// becomes the result as a completed run's would.
+TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
+    Open(Fixture("long-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    SendMessageW(Item(IDC_FEWEST_PANES), BM_CLICK, 0, 0);
+    ASSERT_EQ(SendMessageW(Item(IDC_FEWEST_PANES), BM_GETCHECK, 0, 0), BST_CHECKED);
+    const auto started = std::chrono::steady_clock::now();
+    Press(ImageButton::Calculate);
+    const HWND hProgress = ProgressDialog();
+    ASSERT_NE(hProgress, nullptr);
+    const HWND hShowBest = GetDlgItem(hProgress, IDC_SHOW_BEST);
+    ASSERT_TRUE(IsWindowVisible(hShowBest));
+    ASSERT_TRUE(IsWindowEnabled(hShowBest));
+    const auto bestLine = [&] {
+        wchar_t text[64]{};
+        GetDlgItemTextW(hProgress, IDC_BEST_PANES, text, 64);
+        return std::wstring(text);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return bestLine() != L"Best: none yet"; }, 5s)) << "no plan";
+    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(m_pDlg->IsCalculationRunning()) << "the long job's search proved its plan";
+    const auto shown = std::chrono::steady_clock::now();
+    SendMessageW(hShowBest, BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 5s));
+    // Well before the time limit: the button ended the run.
+    EXPECT_LT(std::chrono::steady_clock::now() - shown, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              std::chrono::duration<double>(kFewestPanesTimeLimit));
+
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+    EXPECT_FALSE(IsWindowVisible(hProgress));
+    const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
+    ASSERT_EQ(g_process.solutions.size(), 1u);
+    EXPECT_EQ(state.solutionCount, 1);
+    EXPECT_GE(state.bestPaneCount, 72);
+    EXPECT_EQ(bestLine(), L"Best: " + std::to_wstring(state.bestPaneCount) + L" panes (at least 72)");
+    const lumisect::PlanCheck check = lumisect::CheckPlan(
+        {g_process.job, state.allParts, state.sawWidth}, g_process.solutions.front());
+    EXPECT_TRUE(check.Sound()) << check.reason;
+    EXPECT_EQ(g_process.solutions.front().placements.size(), 100u);
+}
+
+// Cancel discards a fewest-panes run as any other: what Show offers stays the last completed
+// run's. A fewest-panes run that meets its lower bound ends by itself.
+TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
+    Open(Fixture("road-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    SendMessageW(Item(IDC_FEWEST_PANES), BM_CLICK, 0, 0);
+    CalculateToTheEnd(30s);
+    ASSERT_TRUE(m_pDlg->IsResultReady());
+    ASSERT_EQ(g_process.solutions.size(), 1u);
+    const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
+    EXPECT_EQ(state.bestPaneCount, 1);
+    EXPECT_TRUE(lumisect::CheckPlan({g_process.job, state.allParts, state.sawWidth},
+                                    g_process.solutions.front())
+                    .Sound());
+    const lumisect::SolutionList before = g_process.solutions;
+
+    m_pDlg->LoadPartList(Fixture("long-job.txt"));
+    SetFocus(Item(IDC_PART_WIDTH));
+    m_pDlg->SetResultReady(true);
+    Press(ImageButton::Calculate);
+    const HWND hProgress = ProgressDialog();
+    ASSERT_NE(hProgress, nullptr);
+    PumpUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
+    SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+    EXPECT_FALSE(IsWindowVisible(hProgress));
+    ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 3s));
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(SameSolutions(g_process.solutions, before));
+    EXPECT_EQ(m_pDlg->GetOptimizerState().allParts.size(), 10u);
 }
 
 TEST_F(CalculationTest, GrownMainPaneIsShownBeforeTheRun) {

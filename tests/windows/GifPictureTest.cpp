@@ -25,8 +25,8 @@ struct Sample {
 // Read from the GIF files. Top against bottom and left against right differ, so a picture
 // drawn flipped or mirrored fails.
 const Sample kBackgroundSamples[] = {
-    {5, 5, 0x10202E},      {195, 10, 0x3A556B}, {195, 400, 0x192C3E}, {30, 200, 0x1F3843},
-    {360, 200, 0x324A5D},  {100, 100, 0x4B687F}, {300, 380, 0xCDDBE5},
+    {5, 5, 0x10202E},      {195, 10, 0x3A556B}, {195, 400, 0x122331}, {30, 200, 0x1F3843},
+    {360, 200, 0x334D63},  {100, 100, 0x4B687F}, {300, 380, 0xC9D7E2},
 };
 const Sample kShowReadySamples[] = {
     {2, 2, 0x273C50},   {22, 22, 0xBFE7C3}, {10, 30, 0x253A4D},

@@ -527,6 +527,41 @@ TEST_F(MainDlgTest, EnterStaysAndEscapeLeavesStoringTheSettings) {
     EXPECT_EQ(settings.mainWidth, 2500.f);
 }
 
+// The mode check box: off at a first start, beside the saw width where the face paints its
+// caption, and kept in the settings when the program ends, so the next start has it again.
+TEST_F(MainDlgTest, FewestPanesCheckBoxIsKeptInTheSettings) {
+    Open();
+    const HWND hBox = Item(IDC_FEWEST_PANES);
+    ASSERT_NE(hBox, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(hBox, GWL_STYLE) & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    EXPECT_NE(GetWindowLongPtrW(hBox, GWL_STYLE) & WS_TABSTOP, 0);
+    // Client pixels of the face: 201,109 - 213,122 (dialog units 134,67, 8 x 8).
+    RECT rcBox{};
+    GetWindowRect(hBox, &rcBox);
+    MapWindowPoints(nullptr, m_hDlg, reinterpret_cast<POINT*>(&rcBox), 2);
+    RECT rcUnits{134, 67, 8, 8};
+    MapDialogRect(m_hDlg, &rcUnits);
+    EXPECT_EQ(rcBox.left, rcUnits.left);
+    EXPECT_EQ(rcBox.top, rcUnits.top);
+    EXPECT_EQ(rcBox.right - rcBox.left, rcUnits.right);
+    EXPECT_EQ(SendMessageW(hBox, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+
+    for (const bool bFewest : {true, false}) {
+        SCOPED_TRACE(bFewest);
+        if ((SendMessageW(Item(IDC_FEWEST_PANES), BM_GETCHECK, 0, 0) == BST_CHECKED) != bFewest) {
+            SendMessageW(Item(IDC_FEWEST_PANES), BM_CLICK, 0, 0);
+        }
+        Press(ImageButton::Exit);
+        ASSERT_FALSE(m_pDlg->IsWindow());
+        LumisectSettings settings;
+        ASSERT_TRUE(LoadSettings(settings));
+        EXPECT_EQ(settings.fewestPanes, bFewest);
+        Close();
+        Open();
+        EXPECT_EQ(SendMessageW(Item(IDC_FEWEST_PANES), BM_GETCHECK, 0, 0) == BST_CHECKED,
+                  bFewest);
+    }
+}
 
 TEST_F(MainDlgTest, CommandLineFileIsLoadedAtStart) {
     CTempFile file("lumisect definition file\r\n3210 2250\r\n1250 900 1\r\n4000 10 1\r\n"

@@ -138,6 +138,66 @@ TEST_F(ProgressDlgTest, TemplateHoldsTheAnimationTheTextsAndCancel) {
     EXPECT_EQ(nFound, 2);
 }
 
+// A fewest-panes run's dialog grows by the best pane count, its time limit and Show best;
+// the exact search's has them neither shown nor within reach.
+TEST_F(ProgressDlgTest, FewestPanesRunsShowTheirBestAndShowBest) {
+    const int ids[] = {IDC_BEST_PANES, IDC_TIME_LIMIT, IDC_SHOW_BEST};
+    for (const int nId : ids) {
+        EXPECT_FALSE(IsWindowVisible(Item(nId))) << nId;
+    }
+    EXPECT_FALSE(IsWindowEnabled(Item(IDC_SHOW_BEST)));
+
+    m_pDlg = std::make_unique<CProgressDlg>(m_calculation, lumisect::SearchMode::FewestPanes);
+    ASSERT_TRUE(m_pDlg->Create(m_owner.GetHwnd()));
+    m_hDlg = m_pDlg->GetHwnd();
+    ShowWindow(m_hDlg, SW_SHOW);
+    RECT rcClient{};
+    GetClientRect(m_hDlg, &rcClient);
+    const RECT rcTemplate = DialogRect(0, 0, 160, 95);
+    EXPECT_EQ(rcClient.right, rcTemplate.right);
+    EXPECT_EQ(rcClient.bottom, rcTemplate.bottom);
+    const struct {
+        int nId;
+        const wchar_t* pszText;
+        RECT rc;
+    } controls[] = {
+        {IDC_BEST_PANES, L"Best: none yet", DialogRect(7, 55, 146, 8)},
+        {IDC_TIME_LIMIT, L"The best plan is shown after 10 seconds", DialogRect(7, 64, 146, 8)},
+        {IDC_SHOW_BEST, L"&Show best", DialogRect(69, 76, 84, 12)},
+    };
+    for (const auto& c : controls) {
+        EXPECT_TRUE(IsWindowVisible(Item(c.nId))) << c.nId;
+        EXPECT_EQ(Text(Item(c.nId)), c.pszText) << c.nId;
+        const RECT rc = RectInDialog(Item(c.nId));
+        EXPECT_TRUE(EqualRect(&rc, &c.rc) != FALSE) << c.nId;
+        EXPECT_LE(rc.bottom, rcClient.bottom) << c.nId;
+    }
+
+    // Show best asks for the best plan, which is no Cancel: the dialog waits for the run's
+    // end, and its button cannot be pressed twice.
+    ASSERT_TRUE(IsWindowEnabled(Item(IDC_SHOW_BEST)));
+    SendMessageW(Item(IDC_SHOW_BEST), BM_CLICK, 0, 0);
+    EXPECT_FALSE(m_calculation.IsStopRequested());
+    EXPECT_TRUE(IsWindowVisible(m_hDlg));
+    EXPECT_FALSE(IsWindowEnabled(m_owner.GetHwnd()));
+    EXPECT_FALSE(IsWindowEnabled(Item(IDC_SHOW_BEST)));
+    // Cancel still cancels.
+    SendMessageW(Item(IDCANCEL), BM_CLICK, 0, 0);
+    ExpectCancelled();
+}
+
+TEST(ProgressDlgBestPanes, SaysTheCountAgainstTheLowerBound) {
+    const struct {
+        int nPanes, nLowerBound;
+        const wchar_t* pszText;
+    } cases[] = {{0, 4, L"Best: none yet"},
+                 {1, 1, L"Best: 1 pane (at least 1)"},
+                 {12, 9, L"Best: 12 panes (at least 9)"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatBestPanes(c.nPanes, c.nLowerBound), c.pszText) << c.nPanes;
+    }
+}
+
 TEST_F(ProgressDlgTest, DialogAndControlsAreGreyWithTransparentText) {
     const HDC hDC = GetDC(m_hDlg);
     const std::pair<UINT, HWND> messages[] = {{WM_CTLCOLORDLG, m_hDlg},

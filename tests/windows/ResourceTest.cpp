@@ -251,6 +251,8 @@ const Control kMainControls[] = {
     {IDC_MAIN_WIDTH, L"Edit", kEditStyle, true, L"", {60, 47, 46, 12}, {90, 76, 159, 96}},
     {IDC_MAIN_HEIGHT, L"Edit", kEditStyle, true, L"", {151, 47, 46, 12}, {227, 76, 296, 96}},
     {IDC_SAW_WIDTH, L"Edit", kEditStyle, true, L"", {80, 65, 46, 12}, {120, 106, 189, 126}},
+    {IDC_FEWEST_PANES, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, false,
+     L"Fewest panes", {134, 67, 8, 8}, {201, 109, 213, 122}},
     {IDC_LIST_PARTS, L"SysListView32",
      LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP |
          WS_VISIBLE,

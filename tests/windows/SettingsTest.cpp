@@ -101,6 +101,7 @@ protected:
         EXPECT_EQ(actual.mainWidth, expected.mainWidth);
         EXPECT_EQ(actual.mainHeight, expected.mainHeight);
         EXPECT_EQ(actual.format, expected.format);
+        EXPECT_EQ(actual.fewestPanes, expected.fewestPanes);
     }
 
     std::wstring m_caseKey;
@@ -136,6 +137,38 @@ TEST_F(SettingsTest, SavedValuesAreRawBytesUnderTheFirstRootAndReadBack) {
     EXPECT_EQ(Get(m_hMachine, L"Decimal").second, std::vector<std::uint8_t>{1});
     EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
     ExpectEqual(loaded, decimal);
+}
+
+// The search mode is one byte beside the others: off unless a stored byte other than 0 says
+// so, so that a first start, or settings from before the value existed, run the exact search.
+TEST_F(SettingsTest, TheFewestPanesModeIsAByteThatRoundTrips) {
+    EXPECT_FALSE(LumisectSettings{}.fewestPanes);
+    LumisectSettings fewest = Sample();
+    fewest.fewestPanes = true;
+    ASSERT_TRUE(settings_store::SaveSettingsTo(fewest, L"C:\\Lumisect.exe", m_roots));
+    EXPECT_EQ(Get(m_hMachine, L"FewestPanes"),
+              std::make_pair(DWORD{REG_BINARY}, std::vector<std::uint8_t>{1}));
+    LumisectSettings loaded;
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    ExpectEqual(loaded, fewest);
+
+    ASSERT_TRUE(settings_store::SaveSettingsTo(Sample(), L"C:\\Lumisect.exe", m_roots));
+    EXPECT_EQ(Get(m_hMachine, L"FewestPanes").second, std::vector<std::uint8_t>{0});
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    EXPECT_FALSE(loaded.fewestPanes);
+
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        bool fewestPanes;
+    } stored[] = {{{2}, true}, {{1, 0}, false}, {{}, false}};
+    for (const auto& value : stored) {
+        Put(m_hMachine, L"FewestPanes", value.bytes);
+        EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+        EXPECT_EQ(loaded.fewestPanes, value.fewestPanes) << value.bytes.size() << " bytes";
+    }
+    RegDeleteKeyValueW(m_hMachine, settings_store::kKeyPath, L"FewestPanes");
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    EXPECT_FALSE(loaded.fewestPanes) << "settings saved before the mode existed";
 }
 
 TEST_F(SettingsTest, WithoutAnyKeyTheDefaultsStandAndLoadingFails) {
