@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Checks which launches tools/wine-run starts a second time: only one that ended at once,
-# with a non-zero code and nothing written, as when wine fails to start a process. It runs
-# the script against a stand-in for wine, in a scratch build folder of its own.
+# Checks that tools/wine-run starts wine without address space randomisation (with it, the
+# loader's heap now and then took the page every Windows process maps at its start), and
+# which launches it starts a second time: only one that ended at once, with a non-zero code
+# and nothing written, as when wine fails to start a process. It runs the script against a
+# stand-in for wine, in a scratch build folder of its own.
 #
 #   check_wine_run.sh TOOLS/wine-run
 set -euo pipefail
@@ -19,7 +21,8 @@ retries=$scratch/build/wine-start-retries.log
 
 # The stand-in for wine: launch number N (counted in $scratch/launches) does what the Nth
 # word of $WINE_SCRIPT says: "silent:CODE" ends at once without output, "out:CODE" and
-# "err:CODE" write a line to stdout or stderr first, "slow:CODE" waits 0.8 s without output.
+# "err:CODE" write a line to stdout or stderr first, "slow:CODE" waits 0.8 s without output,
+# "personality:CODE" writes the personality it runs with (hexadecimal).
 cat >"$scratch/bin/wine" <<'EOF'
 #!/usr/bin/env bash
 n=$(($(cat "$LAUNCHES" 2>/dev/null || echo 0) + 1))
@@ -30,6 +33,7 @@ case ${step%%:*} in
     out) echo "launch $n: $*" ;;
     err) echo "launch $n failed" >&2 ;;
     slow) sleep 0.8 ;;
+    personality) cat /proc/self/personality ;;
 esac
 exit "${step#*:}"
 EOF
@@ -67,6 +71,16 @@ check() {
 }
 
 tab=$'\t'
+personality=$(cd "$scratch/build/tests" && PATH=$scratch/bin:$PATH LAUNCHES=$scratch/launches \
+    WINE_SCRIPT=personality:0 LUMISECT_WINEPREFIX=$scratch/prefix \
+    "$wine_run" "$scratch/build/tests/prog.exe")
+# ADDR_NO_RANDOMIZE
+if (((16#$personality & 16#0040000) != 0)); then
+    echo "ok: wine runs without address space randomisation"
+else
+    failures=$((failures + 1))
+    echo "FAILED: wine runs with address space randomisation (personality $personality)"
+fi
 check "a silent failure at once is started again, and the second run counts" \
     "silent:1 out:0" 0 2 "1${tab}0${tab}prog.exe$tab--gtest_filter=Suite.Name" \
     "launch 2: $scratch/build/tests/prog.exe --gtest_filter=Suite.Name"
