@@ -364,7 +364,7 @@ struct ExpectedItem {
     short x, y, cx, cy;
 };
 
-TEST(ResultTemplate, IsTheViewResultDialogOfTheSpecification) {
+TEST(ResultTemplate, IsTheViewResultDialog) {
     const DialogTemplate dialog = CTemplateReader(IDD_RESULT).Read();
     EXPECT_EQ(Narrow(dialog.title), "View result");
     const DWORD dwFrame = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;

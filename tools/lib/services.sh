@@ -17,9 +17,12 @@ stop_services() {
     LUMISECT_STOPS=()
 }
 
-# Runs a wine tool in our private prefix, never in anybody's own.
+# Runs a wine tool in our private prefix, never in anybody's own, without address space
+# randomisation, as tools/wine-run starts the tests (see there): wine's background services
+# start from the warm-up launch below.
 in_prefix() {
-    WINEPREFIX=$LUMISECT_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
+    WINEPREFIX=$LUMISECT_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+        setarch -R "$@"
 }
 
 # A persistent wineserver for the prefix, already past its first launch.
