@@ -222,7 +222,12 @@ TEST(SearchCrossCheck, SplitAndCutTasksGiveTheSequentialResult) {
     std::mt19937 random(17);
     const Threads settings[] = {{15, 1}, {15, 4096}, {2, 1}};
     SearchStatistics total;
-    for (int round = 0; round < 10; ++round) {
+    // Whether a task is cut short or given away depends on how the threads interleave, which a
+    // loaded machine changes: past the first ten jobs, further ones run until each of these was seen.
+    const auto seenEverything = [&] {
+        return total.subtreesGivenAway > 0 && total.tasksCutShort > 0 && total.repeatedLeaves > 0;
+    };
+    for (int round = 0; round < 10 || (round < 40 && !seenEverything()); ++round) {
         const GeneratedJob g = LargeJob(random, round % 3 == 2, 12);
         const Result oracle = Solve<reference::ReferenceOptimizer>(g);
         for (const Threads& threads : settings) {

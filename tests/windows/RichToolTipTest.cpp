@@ -404,9 +404,12 @@ TEST_F(RichToolTipTest, TheWorkedExampleStandsAt84By100WithItsBalloonAndShadow) 
     FireShowTimer();
     ASSERT_TRUE(TipVisible());
     {
-        // Painted over a copy of the screen: the shadow darkens what was there.
+        // Painted over a copy of the screen: the shadow darkens what was there. On a loaded
+        // machine the tip's paint may reach the screen a moment after it is shown.
         const CClientDC screenDC(nullptr);
-        EXPECT_EQ(GetPixel(screenDC.Get(), 84 + 199, 100 + 50), under & m_pTip->GetColorSlot(24));
+        const COLORREF shadowed = under & m_pTip->GetColorSlot(24);
+        PumpUntil([&] { return GetPixel(screenDC.Get(), 84 + 199, 100 + 50) == shadowed; });
+        EXPECT_EQ(GetPixel(screenDC.Get(), 84 + 199, 100 + 50), shadowed);
     }
     EXPECT_EQ(m_pTip->GetIconSize().cx, 32);
     EXPECT_EQ(m_pTip->GetTextSize().cx, 0);
