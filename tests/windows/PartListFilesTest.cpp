@@ -118,9 +118,12 @@ void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
     }
     if (g_answer.nFileType > 0) {
         const HWND hTypes = GetDlgItem(hDlg, cmb1);
+        // What a pick in the drop-down list sends.
         SendMessageW(hTypes, CB_SETCURSEL, static_cast<WPARAM>(g_answer.nFileType - 1), 0);
-        SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(hTypes));
+        for (const WORD code : {WORD{CBN_SELCHANGE}, WORD{CBN_SELENDOK}}) {
+            SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(cmb1, code),
+                         reinterpret_cast<LPARAM>(hTypes));
+        }
     }
     SendMessageW(hDlg, CDM_SETCONTROLTEXT, cmb13,
                  reinterpret_cast<LPARAM>(g_answer.strFileName.c_str()));
