@@ -105,6 +105,10 @@ struct DialogAnswer {
 DialogAnswer g_answer;
 
 void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+    // Without a title FindWindow would take any dialog, the main dialog too.
+    if (g_answer.pszTitle == nullptr) {
+        return;
+    }
     const HWND hDlg = FindWindowW(L"#32770", g_answer.pszTitle);
     if (hDlg == nullptr || !IsWindowVisible(hDlg) || g_answer.bSeen) {
         return;
@@ -406,6 +410,7 @@ class CsvFilesTest : public PartListFilesTest {
 protected:
     void SetUp() override {
         PartListFilesTest::SetUp();
+        g_answer = DialogAnswer{};
         m_nTimer = SetTimer(nullptr, 0, 20, AnswerFileDialog);
     }
     void TearDown() override {
