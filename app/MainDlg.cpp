@@ -2,6 +2,7 @@
 
 #include "app/CellEditing.h"
 #include "app/PartCountDlg.h"
+#include "app/PartListCsv.h"
 #include "app/PartListFile.h"
 #include "app/ProcessData.h"
 #include "app/Settings.h"
@@ -498,6 +499,10 @@ void CMainDlg::InvalidateButton(ImageButton button) {
 // Part list files
 
 void CMainDlg::LoadPartList(const std::wstring& strPath) {
+    if (lumisect::IsCsvPath(std::filesystem::path(strPath))) {
+        LoadPartListCsv(strPath);
+        return;
+    }
     // Emptying and filling a long list takes a while: the wait cursor shows, and the list is
     // drawn once, filled. The messages come after that, with the cursor back.
     lumisect::PartListReadResult read;

@@ -49,7 +49,8 @@ public:
     // the save fails).
     void OnExit();
 
-    // Rebuilds the list from a part list file; the messages of a failure are shown here.
+    // Rebuilds the list from a part list file, or from a CSV file (by its extension ".csv"),
+    // which leaves the main pane fields as they are; the messages of a failure are shown here.
     void LoadPartList(const std::wstring& strPath);
 
     // A finished calculation may be shown (the Show button is live) or not.
@@ -95,6 +96,7 @@ protected:
     bool OnLButtonUp(UINT nFlags, POINT point) override;
 
 private:
+    void LoadPartListCsv(const std::wstring& strPath);
     void OnClickList(int nRow, int nColumn);
     // Opens the in-place editor of a Width, Height or Rotation allowed cell over it.
     void OnDblClickList(int nRow, int nColumn);

@@ -1,12 +1,15 @@
-// The Open and Save commands: a part list file chosen in the standard file dialog, read by
-// LoadPartList or written from the list.
+// The Open and Save commands: a part list file or a CSV file chosen in the standard file
+// dialog, read by LoadPartList or written from the list.
 #include "app/MainDlg.h"
 
+#include "app/PartListCsv.h"
 #include "app/PartListFile.h"
 #include "app/ProcessData.h"
 #include "framework/Text.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 
 std::optional<std::wstring> CMainDlg::ChoosePartListFile(PartListDialog kind) {
     return RunPartListDialog(kind, GetHwnd());
@@ -38,9 +41,12 @@ bool CMainDlg::SavePartList() {
         const std::vector<lumisect::PartCells> cells = m_partList.ReadCells();
         const std::vector<lumisect::PartRow> rows =
             lumisect::ReadPartRows(cells, g_process.dimensionFormat);
-        error = lumisect::WritePartListFile(
-            std::filesystem::path(*strPath),
-            lumisect::PartListOfRows(mainPane.width, mainPane.height, rows));
+        const std::filesystem::path path(*strPath);
+        const lumisect::PartListContent content =
+            lumisect::PartListOfRows(mainPane.width, mainPane.height, rows);
+        // A CSV file holds the parts only: one row each, quantity 1.
+        error = lumisect::IsCsvPath(path) ? lumisect::WritePartListCsvFile(path, content.parts)
+                                          : lumisect::WritePartListFile(path, content);
     }
     if (error != lumisect::PartListError::None) {
         // Nothing was written, and the main pane is not taken over.
@@ -52,4 +58,38 @@ bool CMainDlg::SavePartList() {
     g_process.job.mainHeight = mainPane.height;
     MarkListClean();
     return true;
+}
+
+void CMainDlg::LoadPartListCsv(const std::wstring& strPath) {
+    lumisect::CsvReadResult read;
+    std::size_t nRows = 0;
+    {
+        const CWaitCursor wait;
+        const CRedrawOff redraw(m_partList.Window());
+        m_partList.DeleteAllRows();
+        // The main pane is not in the file: its fields keep their values.
+        read = lumisect::ReadPartListCsvFile(std::filesystem::path(strPath));
+        nRows = std::min(read.parts.size(), static_cast<std::size_t>(lumisect::kMaxListRows));
+        m_partList.AppendRows(std::span(read.parts).first(nRows));
+    }
+    // The list was emptied, whatever the file held: a finished result is withdrawn.
+    SetResultReady(false);
+    MarkListClean();
+    if (read.error != lumisect::PartListError::None) {
+        const std::string_view text = read.error == lumisect::PartListError::WrongFormat
+                                          ? lumisect::CsvHeaderMessage()
+                                          : lumisect::PartListErrorText(read.error);
+        ShowMessage(GetHwnd(), Widen(text), Widen(lumisect::kMessageCaption),
+                    MB_OK | MB_ICONSTOP);
+        return;
+    }
+    // The parts the list has no room for are left out, out loud.
+    if (read.parts.size() > nRows) {
+        IsListFull();
+    }
+    const std::string strSkipped = lumisect::CsvSkippedMessage(read);
+    if (!strSkipped.empty()) {
+        ShowMessage(GetHwnd(), Widen(strSkipped), Widen(lumisect::kMessageCaption),
+                    MB_OK | MB_ICONSTOP);
+    }
 }

@@ -3,7 +3,8 @@
 namespace {
 
 // Pairs of a description and a pattern, the list ended by an empty string.
-constexpr wchar_t kFilter[] = L"PaneList files (text files)\0*.txt\0All files\0*.*\0";
+constexpr wchar_t kFilter[] =
+    L"PaneList files (text files)\0*.txt\0CSV files (spreadsheets)\0*.csv\0All files\0*.*\0";
 
 // Room for a long path: the dialog fails rather than cut a longer one.
 constexpr std::size_t kPathChars = 32768;

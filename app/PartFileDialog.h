@@ -19,8 +19,9 @@ public:
     CPartListDialogOptions& operator=(const CPartListDialogOptions&) = delete;
 
     // Titles "Open PaneList" and "Save PaneList"; the filters "PaneList files (text files)"
-    // (*.txt) and "All files" (*.*); no read-only box; a prompt before an existing file is
-    // overwritten; Open wants a file that exists, Save adds the extension "txt". The size is
+    // (*.txt), "CSV files (spreadsheets)" (*.csv) and "All files" (*.*); no read-only box; a
+    // prompt before an existing file is overwritten; Open wants a file that exists, Save adds
+    // the extension of the file type chosen ("txt", or "csv" for the CSV type). The size is
     // that of the older (version 4) structure.
     OPENFILENAMEW& Get() noexcept { return m_options; }
     // The full path written by the dialog.

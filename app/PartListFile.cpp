@@ -203,6 +203,10 @@ std::string FormatPartList(const PartListContent& content) {
 }
 
 PartListError WritePartListFile(const std::filesystem::path& path, const PartListContent& content) {
+    return WritePartListText(path, FormatPartList(content));
+}
+
+PartListError WritePartListText(const std::filesystem::path& path, std::string_view text) {
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
@@ -223,7 +227,6 @@ PartListError WritePartListFile(const std::filesystem::path& path, const PartLis
         }
     }
 
-    const std::string text = FormatPartList(content);
     constexpr int kAttempts = 16;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const fs::path temporary = TemporaryPathBeside(path, attempt);

@@ -69,5 +69,7 @@ std::string FormatPartList(const PartListContent& content);
 // replaces it, so that a failed save never leaves a truncated file in place of a good one.
 PartListError WritePartListFile(const std::filesystem::path& path,
                                 const PartListContent& content);
+// The same for any text, written as it stands.
+PartListError WritePartListText(const std::filesystem::path& path, std::string_view text);
 
 } // namespace lumisect

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "app/PartListCells.h"
+#include "app/PartListCsv.h"
 #include "cli/CliReport.h"
 #ifdef LUMISECT_HAVE_EXPORT
 #include "export/PlanExport.h"
@@ -45,17 +46,23 @@ constexpr const char* kUsage =
     "                          [--time-limit SECONDS] [--mode exact|fewest-panes]\n"
     "                          [--seed N] [--iterations N] [--check]\n"
     "                          [--details] [--pdf FILE] [--svg DIR] [--fractional]\n"
+    "                          [--pane WIDTH HEIGHT]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
     "\"WIDTH HEIGHT\", then one part a line \"WIDTH HEIGHT FLAG\", FLAG 1 if the part may be\n"
     "turned), runs the same calculation as the Calculate command and prints the best plans:\n"
     "those with the fewest main panes and then the fewest significant scraps.\n"
+    "A FILE ending in .csv is read as a spreadsheet's part list: a header row naming the\n"
+    "columns width, height and, if wanted, quantity and rotation (yes or no).\n"
     "\n"
+    "  --pane WIDTH HEIGHT\n"
+    "                 the main pane (a CSV file has none; without it 1000 x 1000, raised to\n"
+    "                 the largest part); for CSV files only, a part list file has its own\n"
     "  --saw WIDTH    width lost at every cut (default 0)\n"
     "  --threads N    search on N threads, at most as many as the hardware runs at once\n"
-    "                 (the default); 1 searches on one thread alone; the plans are the same\n"
-    "                 for every N\n"
+    "                 (the default); 1 searches on one thread alone; the exact mode's plans\n"
+    "                 are the same for every N\n"
     "  --json         print every plan as JSON instead of a readable summary of the best one\n"
     "  --progress     show a live line on stderr (the stage, nodes searched, the best panes\n"
     "                 and significant scraps so far, the time); on by default when stderr\n"
@@ -100,6 +107,9 @@ struct Options {
     std::string pdfFile;          // where to write the best plan's PDF; empty for none
     std::string svgFolder;        // where to write its panes' SVG; empty for none
     DimensionFormat format = DimensionFormat::Decimal;
+    bool paneGiven = false;       // --pane: the main pane below, not the file's
+    float paneWidth = 0;
+    float paneHeight = 0;
 };
 
 #ifdef LUMISECT_HAVE_EXPORT
@@ -107,6 +117,14 @@ constexpr bool kExportBuiltIn = true;
 #else
 constexpr bool kExportBuiltIn = false;
 #endif
+
+// A main pane side as --pane gives it: a decimal number above 0, held as a float.
+bool ParsePaneSide(std::string_view text, float& side) {
+    const ScannedNumber<double> scanned = ScanDouble(text);
+    side = static_cast<float>(scanned.value);
+    return scanned.length != 0 && scanned.length == text.size() && std::isfinite(side) &&
+           side > 0;
+}
 
 // Without a time limit or an iteration limit the fewest-panes mode stops after this long.
 constexpr double kFewestPanesDefaultLimit = 10;
@@ -185,6 +203,18 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                        std::string(text);
             }
             (arg == "--seed" ? options.seed : options.iterations) = value;
+        } else if (arg == "--pane") {
+            if (i + 2 >= argc) {
+                return "--pane needs a width and a height";
+            }
+            const std::string_view width = argv[++i];
+            const std::string_view height = argv[++i];
+            if (!ParsePaneSide(width, options.paneWidth) ||
+                !ParsePaneSide(height, options.paneHeight)) {
+                return "the main pane must be two numbers above 0: " + std::string(width) + " " +
+                       std::string(height);
+            }
+            options.paneGiven = true;
         } else if (arg == "--saw") {
             if (i + 1 >= argc) {
                 return "--saw needs a width";
@@ -222,6 +252,9 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     }
     if (options.file.empty()) {
         return "no part list file given";
+    }
+    if (options.paneGiven && !IsCsvPath(options.file)) {
+        return "--pane is for CSV files: a part list file has its own main pane";
     }
     if (options.mode == SearchMode::FewestPanes && options.timeLimit == 0 &&
         options.iterations == 0) {
@@ -403,12 +436,37 @@ std::string Export([[maybe_unused]] const Options& options,
     return {};
 }
 
+// A CSV file read as the program's Open reads it, its parts under the main pane given (the
+// job raises it to the largest part); the rows left out are named on stderr.
+PartListReadResult ReadCsvJob(const Options& options, std::string& error) {
+    const CsvReadResult csv = ReadPartListCsvFile(options.file);
+    if (csv.error != PartListError::None) {
+        error = csv.error == PartListError::WrongFormat ? CsvHeaderMessage()
+                                                        : PartListErrorText(csv.error);
+        return {csv.error, {}};
+    }
+    const std::string skipped = CsvSkippedMessage(csv);
+    if (!skipped.empty()) {
+        std::fprintf(stderr, "lumisect-cli: %s: %s\n", options.file.c_str(), skipped.c_str());
+    }
+    PartListReadResult read;
+    read.content.mainWidth = options.paneGiven ? options.paneWidth : kDefaultMainWidth;
+    read.content.mainHeight = options.paneGiven ? options.paneHeight : kDefaultMainHeight;
+    read.content.parts = csv.parts;
+    return read;
+}
+
 int Solve(const SearchFunction& search, const Options& options) {
+    std::string error;
     const PartListReadResult read =
-        ReadPartListFile(options.file, kDefaultMainWidth, kDefaultMainHeight);
+        IsCsvPath(options.file)
+            ? ReadCsvJob(options, error)
+            : ReadPartListFile(options.file, kDefaultMainWidth, kDefaultMainHeight);
     if (read.error != PartListError::None) {
-        return Fail(kExitJobFailed,
-                    options.file + ": " + std::string(PartListErrorText(read.error)));
+        if (error.empty()) {
+            error = PartListErrorText(read.error);
+        }
+        return Fail(kExitJobFailed, options.file + ": " + error);
     }
     if (read.content.parts.empty()) {
         return Fail(kExitJobFailed, options.file + ": the part list is empty");

@@ -426,6 +426,47 @@ TEST(Cli, HelpDescribesTheCommand) {
     }
 }
 
+TEST(Cli, ReadsCsvFilesUnderTheMainPaneGiven) {
+    // The road job as a spreadsheet writes it: semicolons, a decimal comma, other columns.
+    const CliRun csv = RunCli("solve " + Fixture("road-job.csv") + " --pane 3210 2250 --saw 4 --json");
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(csv.err, "");
+    EXPECT_TRUE(csv.out == Slurp(Fixture("road-job.json"))) << csv.out;
+
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("lumisect-cli-" + std::to_string(::getpid()) + ".csv");
+    std::ofstream(file, std::ios::binary) << "width,height,quantity\n50,50,2\n60,x,1\n";
+    // Without --pane the main pane is 1000 x 1000, raised to the largest part.
+    const CliRun bad = RunCli("solve " + file.string() + " --json");
+    EXPECT_EQ(bad.exitCode, 0);
+    EXPECT_EQ(bad.err, "lumisect-cli: " + file.string() +
+                           ": 1 row of the file was left out:\n"
+                           "line 3: the height is not a number above 0\n");
+    std::filesystem::path same = file;
+    same.replace_extension(".txt");
+    std::ofstream(same, std::ios::binary) << "lumisect definition file\n1000 1000\n50 50 0\n50 50 0\n";
+    EXPECT_EQ(bad.out, RunCli("solve " + same.string() + " --json").out);
+    std::filesystem::remove(same);
+
+    const std::pair<std::string, std::string> failures[] = {
+        {"solve " + file.string() + " --pane 100", "--pane needs a width and a height"},
+        {"solve " + file.string() + " --pane 100 0", "the main pane must be two numbers above 0"},
+        {"solve " + Fixture("two-halves.txt") + " --pane 100 50", "--pane is for CSV files"},
+    };
+    for (const auto& [arguments, message] : failures) {
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
+    std::ofstream(file, std::ios::binary) << "50,50\n";
+    const CliRun noHeader = RunCli("solve " + file.string());
+    EXPECT_EQ(noHeader.exitCode, 1);
+    EXPECT_NE(noHeader.err.find("first row must name its Width and Height columns"),
+              std::string::npos)
+        << noHeader.err;
+    std::filesystem::remove(file);
+}
+
 struct FailureCase {
     const char* name;
     std::string arguments;

@@ -72,7 +72,8 @@ TEST(PartListDialogOptions, OpenAsksForAnExistingTextFile) {
                                  OFN_FILEMUSTEXIST));
     EXPECT_EQ(ofn.lpstrDefExt, nullptr);
     EXPECT_EQ(FilterEntries(ofn.lpstrFilter),
-              (std::vector<std::wstring>{L"PaneList files (text files)", L"*.txt", L"All files",
+              (std::vector<std::wstring>{L"PaneList files (text files)", L"*.txt",
+                                         L"CSV files (spreadsheets)", L"*.csv", L"All files",
                                          L"*.*"}));
     EXPECT_EQ(ofn.nFilterIndex, 1u);
     ASSERT_NE(ofn.lpstrFile, nullptr);
@@ -88,7 +89,7 @@ TEST(PartListDialogOptions, SaveAddsTheTextExtensionAndAsksBeforeOverwriting) {
     EXPECT_EQ(ofn.Flags,
               static_cast<DWORD>(OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     EXPECT_STREQ(ofn.lpstrDefExt, L"txt");
-    EXPECT_EQ(FilterEntries(ofn.lpstrFilter).size(), 4u);
+    EXPECT_EQ(FilterEntries(ofn.lpstrFilter).size(), 6u);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -97,12 +98,17 @@ TEST(PartListDialogOptions, SaveAddsTheTextExtensionAndAsksBeforeOverwriting) {
 struct DialogAnswer {
     const wchar_t* pszTitle = nullptr;
     std::wstring strFileName; // typed into the file name box; empty: Cancel
+    int nFileType = 0;        // the 1-based file type chosen first; 0 leaves the first
     bool bSeen = false;
     bool bReadOnlyBoxShown = false;
 };
 DialogAnswer g_answer;
 
 void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
+    // Without a title FindWindow would take any dialog, the main dialog too.
+    if (g_answer.pszTitle == nullptr) {
+        return;
+    }
     const HWND hDlg = FindWindowW(L"#32770", g_answer.pszTitle);
     if (hDlg == nullptr || !IsWindowVisible(hDlg) || g_answer.bSeen) {
         return;
@@ -113,6 +119,15 @@ void CALLBACK AnswerFileDialog(HWND, UINT, UINT_PTR, DWORD) {
     if (g_answer.strFileName.empty()) {
         PostMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
         return;
+    }
+    if (g_answer.nFileType > 0) {
+        const HWND hTypes = GetDlgItem(hDlg, cmb1);
+        // What a pick in the drop-down list sends.
+        SendMessageW(hTypes, CB_SETCURSEL, static_cast<WPARAM>(g_answer.nFileType - 1), 0);
+        for (const WORD code : {WORD{CBN_SELCHANGE}, WORD{CBN_SELENDOK}}) {
+            SendMessageW(hDlg, WM_COMMAND, MAKEWPARAM(cmb1, code),
+                         reinterpret_cast<LPARAM>(hTypes));
+        }
     }
     SendMessageW(hDlg, CDM_SETCONTROLTEXT, cmb13,
                  reinterpret_cast<LPARAM>(g_answer.strFileName.c_str()));
@@ -128,8 +143,8 @@ protected:
     void TearDown() override { KillTimer(nullptr, m_nTimer); }
 
     std::optional<std::wstring> Run(PartListDialog kind, const wchar_t* pszTitle,
-                                    std::wstring strFileName) {
-        g_answer = DialogAnswer{pszTitle, std::move(strFileName)};
+                                    std::wstring strFileName, int nFileType = 0) {
+        g_answer = DialogAnswer{pszTitle, std::move(strFileName), nFileType};
         return RunPartListDialog(kind, nullptr);
     }
 
@@ -158,6 +173,14 @@ TEST_F(PartListDialogTest, OpenReturnsTheFullPathAndSaveAddsTxt) {
         Run(PartListDialog::Save, L"Save PaneList", named.wstring());
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(std::filesystem::path(*saved).filename().wstring(), L"new list.txt");
+}
+
+TEST_F(PartListDialogTest, SaveAddsCsvWhenTheCsvTypeIsChosen) {
+    CTempFolder folder;
+    const std::optional<std::wstring> saved =
+        Run(PartListDialog::Save, L"Save PaneList", (folder / L"sheet").wstring(), 2);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(std::filesystem::path(*saved).filename().wstring(), L"sheet.csv");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -378,6 +401,113 @@ TEST_F(PartListFilesTest, UnreadableMainPaneLineKeepsThePreviousOne) {
     EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"640");
     EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"480");
     EXPECT_EQ(Rows(), (Table{{L"1", L"10", L"20", L"No"}}));
+}
+
+// ---------------------------------------------------------------------------------------
+// CSV files, through the real file dialogs.
+
+class CsvFilesTest : public PartListFilesTest {
+protected:
+    void SetUp() override {
+        PartListFilesTest::SetUp();
+        g_answer = DialogAnswer{};
+        m_nTimer = SetTimer(nullptr, 0, 20, AnswerFileDialog);
+    }
+    void TearDown() override {
+        KillTimer(nullptr, m_nTimer);
+        PartListFilesTest::TearDown();
+    }
+    // The next Open or Save runs the program's own dialog, answered with this name and type.
+    void Answer(const wchar_t* pszTitle, const std::filesystem::path& name, int nFileType = 0) {
+        g_answer = DialogAnswer{pszTitle, name.wstring(), nFileType};
+        m_pDlg->m_chooseFile = [this](PartListDialog kind) {
+            return RunPartListDialog(kind, m_hDlg);
+        };
+    }
+
+    UINT_PTR m_nTimer = 0;
+};
+
+TEST_F(CsvFilesTest, SaveWritesCsvAndOpenReadsItKeepingTheMainPane) {
+    Open();
+    AddParts();
+    CTempFolder folder;
+    Answer(L"Save PaneList", folder / L"parts", 2);
+    Press(ImageButton::Save);
+    ASSERT_TRUE(g_answer.bSeen) << "no dialog titled Save PaneList";
+    EXPECT_EQ(Slurp(folder / L"parts.csv"),
+              "Width,Height,Quantity,Rotation\r\n250,120.5,1,no\r\n300,300,1,yes\r\n");
+
+    // Read back into a list with another main pane, which stays.
+    Press(ImageButton::New);
+    SetText(IDC_MAIN_WIDTH, L"1500");
+    SetText(IDC_MAIN_HEIGHT, L"900");
+    m_pDlg->SetResultReady(true);
+    Answer(L"Open PaneList", folder / L"parts.csv");
+    CBoxWatcher watcher;
+    Press(ImageButton::Open);
+    ASSERT_TRUE(g_answer.bSeen) << "no dialog titled Open PaneList";
+    EXPECT_EQ(Rows(), (Table{{L"1", L"250", L"120.5", L"No"}, {L"2", L"300", L"300", L"Yes"}}));
+    EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1500");
+    EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"900");
+    EXPECT_FALSE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_FALSE(m_pDlg->HasUnsavedChanges());
+}
+
+TEST_F(CsvFilesTest, OpenExpandsQuantitiesAndTellsWhichRowsWereLeftOut) {
+    CTempFolder folder;
+    const std::filesystem::path file = folder / L"from a sheet.csv";
+    std::ofstream(file, std::ios::binary)
+        << "\xEF\xBB\xBFRotation;\"Quantity\";Width;Height\r\n"
+        << "ja;1;10;20\r\n"
+        << "yes;3;1250,5;300\r\n"
+        << "no;0;5;5\r\n"
+        << "false;;\"40.25\";50\r\n";
+    Open();
+    Answer(L"Open PaneList", file);
+    CBoxWatcher watcher;
+    Press(ImageButton::Open);
+    EXPECT_EQ(Rows(), (Table{{L"1", L"1250.5", L"300", L"Yes"},
+                            {L"2", L"1250.5", L"300", L"Yes"},
+                            {L"3", L"1250.5", L"300", L"Yes"},
+                            {L"4", L"40.25", L"50", L"No"}}));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+    EXPECT_EQ(g_boxes[0].text, L"2 rows of the file were left out:\n"
+                               L"line 2: the rotation is not yes or no\n"
+                               L"line 4: the quantity is not a whole number of 1 or more");
+    EXPECT_TRUE(g_boxes[0].bStop);
+}
+
+TEST_F(CsvFilesTest, OpenFailuresLeaveAnEmptyListAndTheMainPane) {
+    CTempFolder folder;
+    const std::filesystem::path noHeader = folder / L"no header.csv";
+    std::ofstream(noHeader, std::ios::binary) << "250,120.5\r\n300,300\r\n";
+    struct Case {
+        std::filesystem::path path;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {noHeader, L"The file's first row must name its Width and Height columns"},
+        {folder / L"missing.csv", L"Cannot Open file"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        AddParts();
+        m_pDlg->SetResultReady(true);
+        CBoxWatcher watcher;
+        // A missing file cannot be chosen in the dialog: the command line names any file.
+        m_pDlg->m_chooseFile = [&c](PartListDialog) { return c.path.wstring(); };
+        Press(ImageButton::Open);
+        ASSERT_EQ(g_boxes.size(), 1u) << c.path;
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, c.text);
+        EXPECT_TRUE(g_boxes[0].bStop);
+        EXPECT_EQ(m_list.GetItemCount(), 0);
+        EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1000");
+        EXPECT_FALSE(m_pDlg->IsResultReady());
+    }
 }
 
 // ---------------------------------------------------------------------------------------

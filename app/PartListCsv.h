@@ -1,0 +1,79 @@
+// Part lists as spreadsheets write them: comma-separated values with a header row.
+//
+//   Width,Height,Quantity,Rotation
+//   250,120.5,2,no
+//   300,300,1,yes
+//
+// The header names the columns in any order and case: width and height, and optionally
+// quantity (a whole number of 1 or more, 1 when the column or the cell is missing) and
+// rotation (yes/no, true/false or 1/0, no when missing); other columns are passed over. The
+// fields are separated by commas or by semicolons, whichever the header uses; with semicolons
+// a number may also have a decimal comma ("1250,5"), as spreadsheets in such locales write.
+// Fields may be quoted ("a ""b"" c", line breaks inside quotes too); a UTF-8 byte order mark
+// is passed over. A row of quantity N is N parts. The main pane is not part of the file.
+#pragma once
+
+#include "app/PartListFile.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lumisect {
+
+// Why a row was left out.
+enum class CsvRowProblem {
+    TooLong,     // more than kLongestCsvRow characters
+    BadWidth,    // the width is missing or not a number above 0
+    BadHeight,   // the same for the height
+    BadQuantity, // the quantity is not a whole number of 1 or more
+    BadRotation, // the rotation is not yes, no, true, false, 1 or 0
+};
+
+struct CsvSkippedRow {
+    std::size_t line = 0; // the 1-based line the row starts on
+    CsvRowProblem problem = CsvRowProblem::BadWidth;
+
+    friend bool operator==(const CsvSkippedRow&, const CsvSkippedRow&) = default;
+};
+
+// A row holds at most this many characters; a longer one is skipped without being kept.
+inline constexpr std::size_t kLongestCsvRow = 4096;
+// The reading stops after this many bytes: a list of 32767 rows is far shorter.
+inline constexpr std::size_t kLongestCsvFile = std::size_t{64} << 20;
+// The skipped rows named one by one; the rest are only counted.
+inline constexpr std::size_t kNamedSkippedRows = 5;
+
+struct CsvReadResult {
+    // None; CannotOpen; WrongFormat when no header row names a width and a height column.
+    PartListError error = PartListError::None;
+    // The parts in file order, each row repeated by its quantity: at most kKeptParts, so
+    // that a list past the list's 32767 rows shows as one (the reading stops there).
+    std::vector<PartListEntry> parts;
+    std::size_t skippedCount = 0;
+    std::vector<CsvSkippedRow> skipped; // the first kNamedSkippedRows of them
+    bool stoppedAtLength = false;       // the file went on past kLongestCsvFile
+};
+
+CsvReadResult ReadPartListCsv(std::istream& in);
+CsvReadResult ReadPartListCsvFile(const std::filesystem::path& path);
+
+// Whether a path names a CSV file: its extension is ".csv" in any case.
+bool IsCsvPath(const std::filesystem::path& path);
+
+// The message of a CSV file that has no usable header row.
+std::string_view CsvHeaderMessage();
+// The message telling what was left out of the file ("" when nothing was).
+std::string CsvSkippedMessage(const CsvReadResult& result);
+
+// The file text: the header "Width,Height,Quantity,Rotation", then one row a part with
+// quantity 1 and rotation "yes" or "no"; "%g" numbers with a decimal point, CR LF line ends.
+std::string FormatPartListCsv(std::span<const PartListEntry> parts);
+// Writes it as WritePartListFile writes a part list file: whole, or not at all.
+PartListError WritePartListCsvFile(const std::filesystem::path& path,
+                                   std::span<const PartListEntry> parts);
+
+} // namespace lumisect
