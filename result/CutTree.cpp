@@ -257,6 +257,13 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution&
     const double saw = std::max(0.0, static_cast<double>(sawWidth));
     const CutRect paneRect{0, 0, job.mainWidth, job.mainHeight};
 
+    // A tree that leaves a piece holding nothing wider than the saw frees less than the plan
+    // does: the plan's own cuts lost that strip to the saw along another line (a kerf that runs
+    // off the pane's edge, say). Such a tree comes only after every tree without one.
+    const auto leavesWaste = [](const PaneCutTree& tree) {
+        return std::any_of(tree.pieces.begin(), tree.pieces.end(),
+                           [](const CutPiece& piece) { return piece.kind == CutPieceKind::Waste; });
+    };
     PaneCutTree best;
     bool haveBest = false;
     for (CutDirection first : {CutDirection::Vertical, CutDirection::Horizontal}) {
@@ -264,8 +271,10 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution&
         const bool better =
             !haveBest || (tree.cuttable && !best.cuttable) ||
             (tree.cuttable == best.cuttable &&
-             (tree.levels < best.levels ||
-              (tree.levels == best.levels && tree.cuts.size() < best.cuts.size())));
+             (leavesWaste(tree) != leavesWaste(best)
+                  ? !leavesWaste(tree)
+                  : (tree.levels < best.levels ||
+                     (tree.levels == best.levels && tree.cuts.size() < best.cuts.size()))));
         if (better) {
             best = std::move(tree);
             haveBest = true;

@@ -6,6 +6,8 @@
 #include "result/PlanFigures.h"
 #include "result/PaneLayout.h"
 
+#include "GeneratedJobs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -391,56 +393,6 @@ TEST(CutTree, PlanFiguresAddUpOverPanes) {
     EXPECT_EQ(figures.plan.significantScraps, 1u);
     EXPECT_EQ(YieldText(figures.plan.yieldPercent), "80.0");
     EXPECT_EQ(YieldText(96.66), "96.7");
-}
-
-struct GeneratedJob {
-    float mainWidth = 0;
-    float mainHeight = 0;
-    float saw = 0;
-    std::vector<PartRow> rows;
-};
-
-// Jobs of the kinds the search is checked on: sizes with decimals, rotation mixes, saw widths
-// with fractions, coarse grids where equal scraps are common, several panes.
-GeneratedJob SmallJob(std::mt19937& random) {
-    GeneratedJob g;
-    const bool grid = random() % 2 == 0;
-    const float saws[] = {0, 0.5f, 1, 3, 4.2f};
-    g.mainWidth = grid ? (random() % 2 ? 100.0f : 120.0f) : static_cast<float>(60 + random() % 80);
-    g.mainHeight = grid ? (random() % 2 ? 100.0f : 80.0f) : static_cast<float>(40 + random() % 80);
-    g.saw = grid ? (random() % 2 ? 0.0f : 5.0f) : saws[random() % 5];
-    const float gridSizes[] = {10, 20, 25, 30, 40, 50, 60, 75};
-    const int n = 1 + static_cast<int>(random() % 9);
-    for (int i = 0; i < n; ++i) {
-        float w = static_cast<float>(5 + random() % 70) + (random() % 3 == 0 ? 0.3f : 0.0f);
-        float h = random() % 5 == 0 ? w : static_cast<float>(5 + random() % 70);
-        if (grid) {
-            w = gridSizes[random() % 8];
-            h = gridSizes[random() % 8];
-        }
-        g.rows.push_back(PartRow{w, h, random() % 2 != 0});
-    }
-    return g;
-}
-
-// Long enough for intermediate stages: long turnable parts on a long, low pane, small parts.
-GeneratedJob StagedJob(std::mt19937& random) {
-    GeneratedJob g;
-    g.mainWidth = 1000;
-    g.mainHeight = 100;
-    g.saw = static_cast<float>(random() % 3);
-    const int longParts = 16 + static_cast<int>(random() % 4);
-    for (int i = 0; i < longParts; ++i) {
-        g.rows.push_back(PartRow{static_cast<float>(600 + random() % 300),
-                                 static_cast<float>(60 + random() % 35), true});
-    }
-    const int smallParts = 2 + static_cast<int>(random() % 5);
-    for (int i = 0; i < smallParts; ++i) {
-        g.rows.push_back(PartRow{static_cast<float>(20 + random() % 200),
-                                 static_cast<float>(5 + random() % 30), random() % 2 != 0});
-    }
-    std::shuffle(g.rows.begin(), g.rows.end(), random);
-    return g;
 }
 
 // Every plan the search finds can be cut by through cuts, and its cut trees free exactly its

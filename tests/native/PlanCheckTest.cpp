@@ -5,6 +5,7 @@
 #include "app/PartListCells.h"
 #include "app/PartListFile.h"
 #include "CalculationFixture.h"
+#include "GeneratedJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -30,46 +31,17 @@ void ExpectEveryPlanSound(const Calculation& c, const std::string& what) {
 // scraps of equal area are common, and long jobs solved in stages.
 TEST(PlanCheck, EveryPlanOfGeneratedJobsIsSound) {
     std::mt19937 random(29);
-    const float saws[] = {0, 0.5f, 1, 3, 4.2f};
-    const float gridSizes[] = {10, 20, 25, 30, 40, 50, 60, 75};
     for (int round = 0; round < 150; ++round) {
-        const bool grid = random() % 2 == 0;
-        float width = static_cast<float>(60 + random() % 80);
-        float height = static_cast<float>(40 + random() % 80);
-        float saw = saws[random() % 5];
-        if (grid) {
-            width = random() % 2 ? 100.0f : 120.0f;
-            height = random() % 2 ? 100.0f : 80.0f;
-            saw = random() % 2 ? 0.0f : 5.0f;
-        }
-        std::vector<PartRow> rows;
-        const int n = 1 + static_cast<int>(random() % 9);
-        for (int i = 0; i < n; ++i) {
-            float w = static_cast<float>(5 + random() % 70) + (random() % 3 == 0 ? 0.3f : 0.0f);
-            float h = random() % 5 == 0 ? w : static_cast<float>(5 + random() % 70);
-            if (grid) {
-                w = gridSizes[random() % 8];
-                h = gridSizes[random() % 8];
-            }
-            rows.push_back(PartRow{w, h, random() % 2 != 0});
-        }
-        ExpectEveryPlanSound(Calculate(width, height, saw, rows), "job " + std::to_string(round));
+        const GeneratedJob g = SmallJob(random);
+        ExpectEveryPlanSound(Calculate(g.mainWidth, g.mainHeight, g.saw, g.rows),
+                             "job " + std::to_string(round));
         if (HasFatalFailure()) {
             return;
         }
     }
     for (int round = 0; round < 4; ++round) {
-        std::vector<PartRow> rows;
-        const int longParts = 16 + static_cast<int>(random() % 4);
-        for (int i = 0; i < longParts; ++i) {
-            rows.push_back(PartRow{static_cast<float>(600 + random() % 300),
-                                   static_cast<float>(60 + random() % 35), true});
-        }
-        for (int i = 0; i < 5; ++i) {
-            rows.push_back(PartRow{static_cast<float>(20 + random() % 200),
-                                   static_cast<float>(5 + random() % 30), random() % 2 != 0});
-        }
-        const Calculation c = Calculate(1000, 100, static_cast<float>(random() % 3), rows);
+        const GeneratedJob g = StagedJob(random);
+        const Calculation c = Calculate(g.mainWidth, g.mainHeight, g.saw, g.rows);
         EXPECT_GE(c.statistics.stageSizes.size(), 2u) << "the job should have stages";
         ExpectEveryPlanSound(c, "staged job " + std::to_string(round));
     }

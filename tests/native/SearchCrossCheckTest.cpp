@@ -5,6 +5,8 @@
 #include "optimizer/PathSearch.h"
 #include "oracle/ReferenceOptimizer.h"
 
+#include "GeneratedJobs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,13 +17,6 @@
 
 namespace lumisect::test {
 namespace {
-
-struct GeneratedJob {
-    float mainWidth = 0;
-    float mainHeight = 0;
-    float saw = 0;
-    std::vector<PartRow> rows;
-};
 
 struct Result {
     OptimizerOutcome outcome{};
@@ -93,57 +88,6 @@ void ExpectSameResult(const Result& fast, const Result& oracle) {
                 << "plan " << i << " placement " << j;
         }
     }
-}
-
-// Small jobs of every kind: sizes with decimals, rotation mixes, saw widths with fractions,
-// main panes smaller than some parts (the pane grows), several panes.
-GeneratedJob SmallJob(std::mt19937& random) {
-    GeneratedJob g;
-    g.mainWidth = static_cast<float>(60 + random() % 80);
-    g.mainHeight = static_cast<float>(40 + random() % 80);
-    const float saws[] = {0, 0.5f, 1, 3, 4.2f};
-    g.saw = saws[random() % 5];
-    // Every other job takes its sizes from a coarse grid, where scraps of equal area (and so
-    // the tie rules of the sorted scrap list) are common.
-    const bool grid = random() % 2 == 0;
-    const float gridSizes[] = {10, 20, 25, 30, 40, 50, 60, 75};
-    if (grid) {
-        g.mainWidth = random() % 2 ? 100.0f : 120.0f;
-        g.mainHeight = random() % 2 ? 100.0f : 80.0f;
-        g.saw = random() % 2 ? 0.0f : 5.0f;
-    }
-    const int n = 1 + static_cast<int>(random() % 9);
-    for (int i = 0; i < n; ++i) {
-        float w = static_cast<float>(5 + random() % 70) + (random() % 3 == 0 ? 0.3f : 0.0f);
-        float h = random() % 5 == 0 ? w : static_cast<float>(5 + random() % 70);
-        if (grid) {
-            w = gridSizes[random() % 8];
-            h = gridSizes[random() % 8];
-        }
-        g.rows.push_back(PartRow{w, h, random() % 2 != 0});
-    }
-    return g;
-}
-
-// Jobs long enough for intermediate stages: long turnable parts that fit a long, low pane
-// only upright, mixed with small parts of any kind.
-GeneratedJob StagedJob(std::mt19937& random) {
-    GeneratedJob g;
-    g.mainWidth = 1000;
-    g.mainHeight = 100;
-    g.saw = static_cast<float>(random() % 3);
-    const int longParts = 16 + static_cast<int>(random() % 4);
-    const int smallParts = 2 + static_cast<int>(random() % 5);
-    for (int i = 0; i < longParts; ++i) {
-        g.rows.push_back(PartRow{static_cast<float>(600 + random() % 300),
-                                 static_cast<float>(60 + random() % 35), true});
-    }
-    for (int i = 0; i < smallParts; ++i) {
-        g.rows.push_back(PartRow{static_cast<float>(20 + random() % 200),
-                                 static_cast<float>(5 + random() % 30), random() % 2 != 0});
-    }
-    std::shuffle(g.rows.begin(), g.rows.end(), random);
-    return g;
 }
 
 TEST(SearchCrossCheck, SmallJobsMatchTheOracle) {
