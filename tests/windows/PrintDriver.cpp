@@ -5,7 +5,7 @@
 // of tests/windows/check_printout.py and for tools/print-pages:
 //
 //   print_driver FILE [--saw W] [--pane P | --each] [--partlist] [--dimension]
-//                [--no-order] [--fractional]
+//                [--no-order] [--fractional] [--cuts]
 //
 //   device HORZRES VERTRES PHYSICALOFFSETX PHYSICALOFFSETY LOGPIXELSX LOGPIXELSY
 //   job MAINWIDTH MAINHEIGHT PARTS SCALE FONTHEIGHT
@@ -56,6 +56,7 @@ struct Options {
     bool dimension = false;
     bool order = true;
     bool fractional = false;
+    bool cuts = false; // Show cuts ticked: the pane pages list their cuts
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -76,6 +77,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.order = false;
         } else if (arg == "--fractional") {
             options.fractional = true;
+        } else if (arg == "--cuts") {
+            options.cuts = true;
         } else if (options.file.empty() && arg.rfind("--", 0) != 0) {
             options.file = arg;
         } else {
@@ -146,7 +149,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: print_driver FILE [--saw W] [--pane P | --each] "
-                             "[--partlist] [--dimension] [--no-order] [--fractional]\n");
+                             "[--partlist] [--dimension] [--no-order] [--fractional] [--cuts]\n");
         return 2;
     }
     const lumisect::PartListReadResult read =
@@ -182,6 +185,8 @@ int main(int argc, char** argv) {
 
     CResultDlg dialog(process.job, process.solutions, process.dimensionFormat,
                       calculation.state.bestPaneCount, process.resultSelection);
+    dialog.SetCutOptions(calculation.state.sawWidth, calculation.state.scrapThreshold,
+                         options.cuts);
     if (!dialog.Create(nullptr)) {
         std::fprintf(stderr, "print_driver: the result dialog did not open\n");
         return 2;

@@ -276,6 +276,18 @@ def check_plain_pane(args):
                f"{name}: part {l, t, r, b} has no outline on its left")
 
 
+def check_cuts_this_pane(args):
+    name = "this-pane-cuts"
+    printout = print_job(args, name, ["--pane", "1", "--cuts"])
+    expect(printout.pages >= 1, f"{name}: no page")
+    text = " ".join(printout.text(page) for page in range(1, printout.pages + 1))
+    found = words(text)
+    for heading in ("Cut", "Level", "Direction", "Position", "Length"):
+        expect(heading in found, f"{name}: the cut table lacks its heading {heading!r}: {found[:80]}")
+    expect("Pane 1:" in text and "Yield" in found and "cuts," in found,
+           f"{name}: the pane's figures are not printed: {found[:80]}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--runner", "--driver", "--job", "--pdf-dir", "--work"):
@@ -292,7 +304,8 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     os.makedirs(args.pdf_dir, exist_ok=True)
     failed = 0
-    for check in (check_decimal_each, check_fractional_this_pane, check_plain_pane):
+    for check in (check_decimal_each, check_fractional_this_pane, check_plain_pane,
+                  check_cuts_this_pane):
         started = time.monotonic()
         try:
             check(args)
