@@ -146,7 +146,7 @@ bool CPrintJob::Start() {
     m_selectedPen.emplace(hDC, m_pen.Get());
     m_selectedBrush.emplace(hDC, m_brush.Get());
     SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
-    if (m_content.showCuts && m_content.pSolution != nullptr) {
+    if (m_content.pSolution != nullptr) {
         const lumisect::Solution& plan = *m_content.pSolution;
         m_trees = lumisect::CutTreesOfPlan(job, m_content.sawWidth, plan,
                                            lumisect::PanesOfPlan(plan));
@@ -180,7 +180,7 @@ bool CPrintJob::PrintPanePage(int nPane) {
         SetTextColor(m_device.GetDC(), ToColorRef(lumisect::kPrintTextColour));
     }
     DrawPanePage(nPane);
-    if (m_content.showCuts && m_content.pSolution != nullptr) {
+    if (m_content.pSolution != nullptr) {
         return PrintCutList(nPane);
     }
     return ClosePage();
@@ -188,7 +188,9 @@ bool CPrintJob::PrintPanePage(int nPane) {
 
 bool CPrintJob::PrintCutList(int nPane) {
     const HDC hDC = m_device.GetDC();
-    SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
+    // The list is black; the pane drawing's last colour is put back after each of its pages,
+    // since the part table takes the colour the last pane page left.
+    const COLORREF paneColour = SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
     const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
     const std::size_t index = static_cast<std::size_t>(nPane - 1);
     lumisect::PaneCutTree tree;
@@ -215,7 +217,9 @@ bool CPrintJob::PrintCutList(int nPane) {
         if (n > 0 && !OpenPage()) {
             return false;
         }
+        SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
         DrawCutListPage(pages[n]);
+        SetTextColor(hDC, paneColour);
         if (!ClosePage()) {
             return false;
         }
@@ -271,7 +275,7 @@ bool CPrintJob::PrintPartList() {
     const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
     std::vector<PartTablePage> pages =
         lumisect::LayOutPartTable(job, m_content.labels.format, font);
-    if (m_content.showCuts && m_content.pSolution != nullptr) {
+    if (m_content.pSolution != nullptr) {
         const lumisect::YieldFigures& plan = m_figures.plan;
         lumisect::AddPlanTotals(
             pages,

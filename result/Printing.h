@@ -45,10 +45,9 @@ struct PrintContent {
     // The plan printed; none prints empty panes.
     const lumisect::Solution* pSolution = nullptr;
     lumisect::LabelOptions labels;
-    // With showCuts every pane page gains the pane's figures and its cut list, on pages of
-    // its own where it does not fit, and the part table the plan's totals. The cuts are
-    // worked out with the saw width, the significant scraps counted with the threshold.
-    bool showCuts = false;
+    // Every pane page of a plan gains the pane's figures and its cut list, on pages of its
+    // own where it does not fit, and the part table the plan's totals. The cuts are worked
+    // out with the saw width, the significant scraps counted with the threshold.
     float sawWidth = 0;
     float scrapThreshold = 0;
 };
@@ -109,7 +108,7 @@ private:
     float m_fPageWidth = 1;
     float m_fPageHeight = 1;
     double m_dScale = 1;
-    // With showCuts: the plan's cut trees and figures, worked out at the start.
+    // The plan's cut trees and figures, worked out at the start.
     std::vector<lumisect::PaneCutTree> m_trees;
     lumisect::PlanFigures m_figures;
     int m_nFontHeight = 0;

@@ -259,7 +259,6 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
     content.labels.showOrder = m_checkShowOrder.IsChecked();
     content.labels.showDimension = m_checkShowDimension.IsChecked();
     content.labels.format = m_format;
-    content.showCuts = m_checkShowCuts.IsChecked();
     content.sawWidth = m_fSawWidth;
     content.scrapThreshold = m_fScrapThreshold;
 

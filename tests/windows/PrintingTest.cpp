@@ -289,6 +289,43 @@ std::string Describe(const RECT& rect) {
            std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + "}";
 }
 
+bool StartsWith(const std::wstring& text, const std::wstring& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// The texts from nFirstText and the lines from nFirstLine of a pane page are pane nPane's
+// figures and cut table: its figures line and the table's five headings among them, and
+// all of it, rules too, below or right of the drawing, whose edges are half open.
+void ExpectCutListBesideDrawing(const PageRecords& page, std::size_t nFirstText,
+                                std::size_t nFirstLine, const RECT& drawing, int nPane) {
+    ASSERT_LE(nFirstText, page.texts.size());
+    ASSERT_LE(nFirstLine, page.lines.size());
+    const auto outside = [&drawing](int x, int y) {
+        return x >= drawing.right || y >= drawing.bottom;
+    };
+    std::vector<std::wstring> texts;
+    for (std::size_t i = nFirstText; i < page.texts.size(); ++i) {
+        const TextRecord& text = page.texts[i];
+        texts.push_back(text.text);
+        EXPECT_TRUE(outside(text.clip.left, text.clip.top))
+            << Narrow(text.text) << " at " << Describe(text.clip) << " inside the drawing";
+    }
+    const std::wstring figures = L"Pane " + std::to_wstring(nPane) + L": Yield ";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&figures](const std::wstring& text) {
+        return StartsWith(text, figures);
+    })) << "no figures line for pane " << nPane;
+    for (const wchar_t* pszHeading : {L"Cut", L"Level", L"Direction", L"Position", L"Length"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), pszHeading), texts.end())
+            << Narrow(pszHeading);
+    }
+    EXPECT_LT(nFirstLine, page.lines.size()) << "no rule under the cut table's header";
+    for (std::size_t i = nFirstLine; i < page.lines.size(); ++i) {
+        const auto& [from, to] = page.lines[i];
+        EXPECT_EQ(from.y, to.y) << "line " << i << " is not a rule";
+        EXPECT_TRUE(outside(from.x, from.y)) << "rule " << i << " inside the drawing";
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The plan printed: a main pane of 1000 x 500 on a page of 2040 x 2040 units, two units a
 // length unit from the margin of 20; two panes, two scraps on pane 1.
@@ -383,8 +420,8 @@ TEST(PrintJob, APanePageOfOutlinedPiecesCrossedScrapsAndLabels) {
     EXPECT_TRUE(SameRect(page.rectangles[0], RECT{20, 640, 2019, 1019}));
     EXPECT_TRUE(SameRect(page.rectangles[1], RECT{440, 260, 2019, 619}));
 
-    // Each scrap crossed corner to corner, and nothing else drawn as lines.
-    ASSERT_EQ(page.lines.size(), 2 * expected.scraps.size());
+    // Each scrap crossed corner to corner; the lines after them are the cut table's rules.
+    ASSERT_GE(page.lines.size(), 2 * expected.scraps.size());
     for (std::size_t i = 0; i < expected.scraps.size(); ++i) {
         const RectEdges& r = expected.scraps[i].rect;
         const auto& [fromA, toA] = page.lines[2 * i];
@@ -395,14 +432,15 @@ TEST(PrintJob, APanePageOfOutlinedPiecesCrossedScrapsAndLabels) {
 
     // Scrap extents in black in the heavier font; part extents grey and order numbers black
     // in the lighter one; each clipped to its piece.
+    // The cut list follows them, below the drawing.
+    ASSERT_GE(page.texts.size(), 10u);
     std::vector<std::wstring> texts;
-    for (const TextRecord& text : page.texts) {
-        texts.push_back(text.text);
+    for (std::size_t i = 0; i < 10; ++i) {
+        texts.push_back(page.texts[i].text);
     }
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"1000", L"190", L"790", L"180", L"200", L"300",
                                                 L"2", L"400.25", L"100", L"1"}));
-    ASSERT_EQ(page.texts.size(), 10u);
-    for (std::size_t i = 0; i < page.texts.size(); ++i) {
+    for (std::size_t i = 0; i < 10; ++i) {
         const TextRecord& text = page.texts[i];
         const bool bScrap = i < 4;
         const bool bOrder = i == 6 || i == 9;
@@ -416,15 +454,18 @@ TEST(PrintJob, APanePageOfOutlinedPiecesCrossedScrapsAndLabels) {
     EXPECT_GT(top.origin.x, 20 + 150);
     EXPECT_LT(top.origin.x, 220);
     EXPECT_TRUE(SameRect(top.clip, RECT{20, 20, 420, 620}));
+    ExpectCutListBesideDrawing(page, 10, 2 * expected.scraps.size(), RECT{20, 20, 2020, 1020}, 1);
 }
 
 TEST(PrintJob, EveryPaneOnAPageThenTheTableFiftyRowsAPage) {
     const PrintFixture f = TwoPanes(120);
     auto pLog = std::make_shared<DeviceLog>();
     CMetafilePrinter printer(SIZE{2400, 3300}, pLog);
+    double dScale = 0;
     {
         CPrintJob job(printer, Content(f, {false, false, lumisect::DimensionFormat::Fractional}));
         ASSERT_TRUE(job.Start());
+        dScale = job.GetScale();
         ASSERT_TRUE(job.PrintPanePage(1));
         ASSERT_TRUE(job.PrintPanePage(2));
         ASSERT_TRUE(job.PrintPartList());
@@ -440,10 +481,15 @@ TEST(PrintJob, EveryPaneOnAPageThenTheTableFiftyRowsAPage) {
     const Recording recording = Read(printer);
     ExpectEverythingReleased(recording);
     ASSERT_EQ(recording.pages.size(), 5u);
-    // Unlabelled panes: outlines and crosses only. Pane 2: one part, one scrap.
-    EXPECT_TRUE(recording.pages[0].texts.empty());
+    // Unlabelled panes: outlines and crosses in the drawing, the only texts the cut lists'.
+    // Pane 2: one part, one scrap.
+    const RECT drawing{20, 20, lumisect::ToPixel(f.job.mainWidth, dScale, 20),
+                       lumisect::ToPixel(f.job.mainHeight, dScale, 20)};
+    const std::size_t nPaneOneCrosses =
+        2 * lumisect::LayOutPrintedPane(f.job, f.solution, 1, dScale, {}).scraps.size();
+    ExpectCutListBesideDrawing(recording.pages[0], 0, nPaneOneCrosses, drawing, 1);
     EXPECT_EQ(recording.pages[1].rectangles.size(), 2u);
-    EXPECT_EQ(recording.pages[1].lines.size(), 2u);
+    ExpectCutListBesideDrawing(recording.pages[1], 0, 2, drawing, 2);
     // The font of each pane page: the scrap labels' again, then the part labels'.
     std::vector<int> weights;
     for (const FontRecord& font : recording.fonts) {
@@ -456,7 +502,8 @@ TEST(PrintJob, EveryPaneOnAPageThenTheTableFiftyRowsAPage) {
     int nOrder = 0;
     for (std::size_t n = 0; n < 3; ++n) {
         const PageRecords& page = recording.pages[2 + n];
-        ASSERT_EQ(page.texts.size(), 3 + 3 * rowsPerPage[n]);
+        // The last page ends in the plan's totals, two lines.
+        ASSERT_EQ(page.texts.size(), 3 + 3 * rowsPerPage[n] + (n == 2 ? 2 : 0));
         EXPECT_EQ(page.texts[0].text, L"Order");
         EXPECT_EQ(page.texts[1].text, L"Width");
         EXPECT_EQ(page.texts[2].text, L"Height");
@@ -488,7 +535,10 @@ TEST(PrintJob, EveryPaneOnAPageThenTheTableFiftyRowsAPage) {
     // Entered sizes in the display format.
     EXPECT_EQ(recording.pages[2].texts[3 + 1].text, L"400\" 1/4");
     EXPECT_EQ(recording.pages[2].texts[3 + 2].text, L"100\"");
-    EXPECT_EQ(recording.pages[4].texts.back().text, L"119\"");
+    const std::vector<TextRecord>& last = recording.pages[4].texts;
+    EXPECT_EQ(last[3 + 3 * 20 - 1].text, L"119\"");
+    EXPECT_TRUE(StartsWith(last[last.size() - 2].text, L"The plan, 2 panes: Yield "));
+    EXPECT_TRUE(StartsWith(last.back().text, L"Waste "));
 }
 
 // Which call fails, and what the job's calls look like then.
@@ -640,11 +690,19 @@ TEST_F(ResultDlgPrintTest, ThisPanePrintsTheShownPaneAloneOrWithTheTable) {
               (std::vector<std::string>{"StartDoc", "StartPage", "EndPage", "EndDoc"}));
     ASSERT_EQ(m_pDlg->m_recordings.size(), 1u);
     ASSERT_EQ(m_pDlg->m_recordings[0].pages.size(), 1u);
-    // Pane 2 (the shown one) holds one part and one scrap, its order number the only text.
+    // Pane 2 (the shown one) holds one part and one scrap, its order number the only label;
+    // its cut list follows though Show cuts is not ticked.
+    EXPECT_EQ(IsDlgButtonChecked(m_hDlg, IDC_SHOW_CUTS), UINT{BST_UNCHECKED});
     const PageRecords& page = m_pDlg->m_recordings[0].pages[0];
     EXPECT_EQ(page.rectangles.size(), 2u);
-    ASSERT_EQ(page.texts.size(), 1u);
+    ASSERT_GE(page.texts.size(), 1u);
     EXPECT_EQ(page.texts[0].text, L"3");
+    RECT drawing{20, 20, 20, 20}; // the pieces' box, Rectangle's inclusive edges made open
+    for (const RECT& rect : page.rectangles) {
+        drawing.right = std::max(drawing.right, rect.right + 1);
+        drawing.bottom = std::max(drawing.bottom, rect.bottom + 1);
+    }
+    ExpectCutListBesideDrawing(page, 1, 2, drawing, 2);
 
     Check(IDC_PRINT_PART_LIST, true);
     m_pDlg->m_pLog->calls.clear();
@@ -726,8 +784,12 @@ TEST_F(ResultDlgPrintTest, EachPaneWithTheTableFillsItsPages) {
     // numbers of the last pane page left it.
     EXPECT_EQ(recording.pages[0].rectangles.size(), 4u);
     EXPECT_EQ(recording.pages[1].rectangles.size(), 2u);
-    EXPECT_EQ(recording.pages[4].texts.back().text, L"119");
-    EXPECT_EQ(recording.pages[4].texts.back().colour, kBlack);
+    const std::vector<TextRecord>& last = recording.pages[4].texts;
+    ASSERT_EQ(last.size(), 3 + 3 * 20 + 2u);
+    EXPECT_EQ(last[3 + 3 * 20 - 1].text, L"119");
+    EXPECT_EQ(last[3 + 3 * 20 - 1].colour, kBlack);
+    // The plan's totals under the last row, though Show cuts is not ticked.
+    EXPECT_TRUE(StartsWith(last[last.size() - 2].text, L"The plan, 2 panes: Yield "));
     EXPECT_EQ(m_pDlg->m_pLog->calls.back(), "EndDoc");
 }
 
@@ -796,14 +858,12 @@ bool Holds(const std::vector<std::wstring>& texts, const std::wstring& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-TEST(PrintJob, ShowingCutsAPanePageGainsItsFiguresAndCutTableAndTheTableThePlansTotals) {
+TEST(PrintJob, APanePageGainsItsFiguresAndCutTableAndTheTableThePlansTotals) {
     const PrintFixture f = TwoCuts();
     auto pLog = std::make_shared<DeviceLog>();
     CMetafilePrinter printer(SIZE{2400, 3300}, pLog);
     {
-        PrintContent content = Content(f, {true, false, lumisect::DimensionFormat::Decimal});
-        content.showCuts = true;
-        CPrintJob job(printer, content);
+        CPrintJob job(printer, Content(f, {true, false, lumisect::DimensionFormat::Decimal}));
         ASSERT_TRUE(job.Start());
         ASSERT_TRUE(job.PrintPanePage(1));
         ASSERT_TRUE(job.PrintPartList());
@@ -823,20 +883,8 @@ TEST(PrintJob, ShowingCutsAPanePageGainsItsFiguresAndCutTableAndTheTableThePlans
     const std::vector<std::wstring> table = TextsOf(recording.pages[1]);
     EXPECT_TRUE(Holds(table, L"The plan, 1 pane: Yield 100.0%, 2 cuts, cut length 1100"));
 
-    // Without the box nothing of it is printed.
-    auto pPlainLog = std::make_shared<DeviceLog>();
-    CMetafilePrinter plain(SIZE{2400, 3300}, pPlainLog);
-    {
-        CPrintJob job(plain, Content(f, {true, false, lumisect::DimensionFormat::Decimal}));
-        ASSERT_TRUE(job.Start());
-        ASSERT_TRUE(job.PrintPanePage(1));
-        ASSERT_TRUE(job.PrintPartList());
-        job.End();
-    }
-    const Recording plainRecording = Read(plain);
-    ASSERT_EQ(plainRecording.pages.size(), 2u);
-    EXPECT_EQ(plainRecording.pages[0].texts.size(), 3u);
-    EXPECT_EQ(plainRecording.pages[1].texts.size(), 3u + 3 * 3);
+    // Under the three rows, a blank line between.
+    EXPECT_EQ(table.size(), 3u + 3 * 3 + 2);
 }
 
 // A pane that fills a square page leaves no room: the list goes on a page of its own.
@@ -847,9 +895,7 @@ TEST(PrintJob, ACutListWithoutRoomGoesOnAPageOfItsOwn) {
     auto pLog = std::make_shared<DeviceLog>();
     CMetafilePrinter printer(kSquarePage, pLog);
     {
-        PrintContent content = Content(f, {false, false, lumisect::DimensionFormat::Fractional});
-        content.showCuts = true;
-        CPrintJob job(printer, content);
+        CPrintJob job(printer, Content(f, {false, false, lumisect::DimensionFormat::Fractional}));
         ASSERT_TRUE(job.Start());
         ASSERT_TRUE(job.PrintPanePage(1));
         job.End();

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Prints a 120-part job through the result dialog's print buttons on the default printer,
-a queue that makes PDFs, and checks the PDFs it makes: the page count (the pane pages and three
-table pages of 50, 50 and 20 rows under their header), the drawing spanning the page width
-less the margins, crossed scraps and plain parts, and the labels and table texts in the
-display format (decimal and fractional).
+a queue that makes PDFs, and checks the PDFs it makes: the page count (the pane pages, the
+pages the panes' cut lists need of their own, and three table pages of 50, 50 and 20 rows
+under their header, the plan's totals under the last or on a page of their own), the drawing
+spanning the page width less the margins, crossed scraps and plain parts, the labels and table
+texts in the display format (decimal and fractional), and every pane's figures and cut table
+printed outside its drawing whatever the Show cuts box says.
 
     check_printout.py --runner tools/wine-run --driver print_driver.exe
                       --job FILE --pdf-dir DIR --work DIR
@@ -91,6 +93,43 @@ class Printout:
         title = re.search(r"^Title:\s+(.*)$", info, re.M)
         self.title = title.group(1).strip() if title else ""
 
+    def lines(self, page):
+        """The page's non-empty lines, words single spaced."""
+        return [words(line) for line in self.text(page, layout=True).splitlines() if line.strip()]
+
+    def word_boxes(self, page):
+        """(word, left, top, right, bottom) of every word, in device units."""
+        html = run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), self.path, "-"]).stdout
+        unit = self.report.device["dpix"] / 72
+        offx, offy = self.report.device["offx"], self.report.device["offy"]
+        boxes = []
+        for match in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                                 r'yMax="([\d.]+)">([^<]*)</word>', html):
+            l, t, r, b = (float(v) * unit for v in match.groups()[:4])
+            boxes.append((match.group(5), l - offx, t - offy, r - offx, b - offy))
+        return boxes
+
+    def sections(self, work):
+        """The pages sorted by what opens them: pane drawings (a pane's outline at the
+        margin's corner), cut lists on pages of their own (opening with a pane's figures or
+        the cut table's header), part table pages (opening with its header) and a page of the
+        plan's totals alone."""
+        found = {"pane": [], "cuts": [], "table": [], "totals": []}
+        for page in range(1, self.pages + 1):
+            lines = self.lines(page)
+            first = lines[0] if lines else ""
+            if first == "Order Width Height":
+                found["table"].append(page)
+            elif first.startswith("The plan, "):
+                found["totals"].append(page)
+            elif ((re.match(r"Pane \d+: ", first)
+                   or first.startswith("Cut Level Direction Position Length"))
+                  and self.image(page, work).darkest_near(20, 20, 2) >= DARK):
+                found["cuts"].append(page)
+            else:
+                found["pane"].append(page)
+        return found
+
     def text(self, page, layout=False):
         args = ["pdftotext", "-f", str(page), "-l", str(page)]
         if layout:
@@ -127,12 +166,14 @@ class Image:
         return min(self.at(x + dx, y + dy)
                    for dx in range(-reach, reach + 1) for dy in range(-reach, reach + 1))
 
-    def ink_box(self):
-        """left, top, right, bottom (inclusive) of the ink, in device units."""
+    def ink_box(self, above=None):
+        """left, top, right, bottom (inclusive) of the ink, in device units; with above, of
+        the ink in the rows above that y only."""
         ink = bytes(1 if v < DARK else 0 for v in range(256))
         left = top = None
         right = bottom = -1
-        for y in range(self.height):
+        rows = self.height if above is None else max(0, min(self.height, above + self.offy))
+        for y in range(rows):
             row = self.pixels[y * self.width:(y + 1) * self.width].translate(ink)
             first = row.find(1)
             if first < 0:
@@ -183,8 +224,25 @@ def words(text):
     return " ".join(text.split())
 
 
+def check_pages(printout, panes, work, name):
+    """The pane pages, one a pane and in order, each pane's figures once, and the table's
+    three pages and the plan's totals after them; returns the pane pages."""
+    found = printout.sections(work)
+    expect(len(found["pane"]) == len(panes),
+           f"{name}: {len(found['pane'])} pane drawing pages for {len(panes)} panes: {found}")
+    expect(found["pane"][0] == 1, f"{name}: the printout does not open with a pane: {found}")
+    pane_text = " ".join(printout.text(page) for page in range(1, found["table"][0]
+                                                                if found["table"] else
+                                                                printout.pages + 1))
+    for pane in panes:
+        expect(words(pane_text).count(f"Pane {pane}: Yield") == 1,
+               f"{name}: pane {pane}'s figures are not printed once")
+    return found
+
+
 def check_table(printout, first_page, name):
-    """Three pages of 50, 50 and 20 rows, each under the header and its rule."""
+    """Three pages of 50, 50 and 20 rows, each under the header and its rule, and the plan's
+    totals under the last row or on the page after."""
     report = printout.report
     expected = [words(" ".join(row)) for row in report.rows]
     expect(len(expected) == 120, f"{name}: the report lists {len(expected)} rows, not 120")
@@ -196,6 +254,16 @@ def check_table(printout, first_page, name):
         expect(lines and lines[0] == "Order Width Height",
                f"{name}: table page {page} does not open with the header: {lines[:2]}")
         rows = lines[1:]
+        if number == 2:
+            totals = [n for n, line in enumerate(rows) if line.startswith("The plan, ")]
+            if totals:
+                expect(rows[totals[0] + 1:] and rows[totals[0] + 1].startswith("Waste "),
+                       f"{name}: the plan's totals lack their waste line: {rows[-3:]}")
+                rows = rows[:totals[0]]
+            else:
+                after = printout.lines(page + 1) if page < printout.pages else []
+                expect(after and after[0].startswith("The plan, "),
+                       f"{name}: no plan totals after the part table")
         expect(len(rows) == count, f"{name}: table page {page} has {len(rows)} rows, not {count}")
         seen += rows
     expect(seen == expected, f"{name}: the table's rows differ from the part list: "
@@ -215,26 +283,31 @@ def check_decimal_each(args):
     report = printout.report
     panes = sorted(report.panes)
     expect(printout.title == "Optimized Cutting", f"{name}: document title {printout.title!r}")
-    expect(printout.pages == len(panes) + 3,
-           f"{name}: {printout.pages} pages, not {len(panes)} panes and 3 table pages")
-    for page, pane in enumerate(panes, start=1):
+    found = check_pages(printout, panes, args.work, name)
+    expect(len(found["table"]) == 3 and printout.pages == len(panes) + len(found["cuts"]) + 3
+           + len(found["totals"]), f"{name}: {printout.pages} pages, not {len(panes)} panes, "
+           f"the cut lists' own pages and 3 table pages: {found}")
+    for page, pane in zip(found["pane"], panes):
         check_pane_labels(printout, page, report.panes[pane], name)
-    text = " ".join(printout.text(page) for page in range(1, len(panes) + 1))
+    text = " ".join(printout.text(page) for page in found["pane"] + found["cuts"])
     expect("290.5" in text and "190.25" in text and '"' not in text,
            f"{name}: decimal labels expected on the pane pages: {words(text)[:80]}")
-    check_table(printout, len(panes) + 1, name)
+    check_table(printout, found["table"][0], name)
     expect(any("290.5" in row[1] for row in report.rows), f"{name}: no decimal width")
 
 
 def check_fractional_this_pane(args):
     name = "this-pane-fractional"
     printout = print_job(args, name, ["--pane", "4", "--partlist", "--dimension", "--fractional"])
-    expect(printout.pages == 4, f"{name}: {printout.pages} pages, not one pane and 3 table pages")
+    found = check_pages(printout, [4], args.work, name)
+    expect(len(found["table"]) == 3 and printout.pages == 1 + len(found["cuts"]) + 3
+           + len(found["totals"]), f"{name}: {printout.pages} pages, not one pane, its cut "
+           f"list's own pages and 3 table pages: {found}")
     check_pane_labels(printout, 1, printout.report.panes[4], name)
     text = words(printout.text(1))
     expect('290" 1/2' in text and '190" 1/4' in text and "290.5" not in text,
            f"{name}: fractional labels expected: {text[:80]}")
-    check_table(printout, 2, name)
+    check_table(printout, found["table"][0], name)
     expect(printout.report.rows[0][1:] == ['290" 1/2', '190" 1/4'],
            f"{name}: first row {printout.report.rows[0]}")
 
@@ -243,15 +316,30 @@ def check_plain_pane(args):
     name = "this-pane-plain"
     printout = print_job(args, name, ["--pane", "4", "--no-order"])
     report = printout.report
-    expect(printout.pages == 1, f"{name}: {printout.pages} pages, not 1")
-    expect(not printout.text(1).strip(), f"{name}: text on a page without labels")
+    found = check_pages(printout, [4], args.work, name)
+    expect(printout.pages == 1 + len(found["cuts"]),
+           f"{name}: {printout.pages} pages, not the pane and its cut list's own: {found}")
     image = printout.image(1, args.work)
     hr = report.device["hr"]
     expect(hr < report.device["vr"], f"{name}: the page is not portrait: {report.device}")
 
-    # A pane three times as wide as high fills the width: from the margin to HR - 20.
-    left, top, right, bottom = image.ink_box()
+    # No label in the drawing: the page's only texts are the figures and the cut table,
+    # below it.
     expected_bottom = int(report.main_height * report.scale + 20)
+    boxes = printout.word_boxes(1)
+    inside = [b for b in boxes if b[2] < expected_bottom + 3 and b[1] < hr - 20]
+    expect(not inside, f"{name}: text in the drawing of a pane without labels: {inside[:5]}")
+    text = words(printout.text(1))
+    expect(not boxes or text.startswith("Pane 4: "),
+           f"{name}: unexpected text on the pane page: {text[:80]}")
+    text = " ".join(printout.text(page) for page in range(1, printout.pages + 1))
+    expect("Pane 4: Yield" in text and "Direction" in text,
+           f"{name}: the pane's figures and cut table are not printed: {words(text)[:80]}")
+
+    # A pane three times as wide as high fills the width: from the margin to HR - 20.
+    first_word = min((b[2] for b in boxes), default=None)
+    left, top, right, bottom = image.ink_box(
+        None if first_word is None else int(first_word) - 2)
     expect(abs(left - 20) <= 2 and abs(top - 20) <= 2,
            f"{name}: the drawing starts at ({left}, {top}), not (20, 20)")
     expect(abs(right - (hr - 20)) <= 3,
@@ -278,7 +366,8 @@ def check_plain_pane(args):
 
 def check_cuts_this_pane(args):
     name = "this-pane-cuts"
-    printout = print_job(args, name, ["--pane", "1", "--cuts"])
+    # Show cuts left unticked: the printout has them all the same.
+    printout = print_job(args, name, ["--pane", "1"])
     expect(printout.pages >= 1, f"{name}: no page")
     text = " ".join(printout.text(page) for page in range(1, printout.pages + 1))
     found = words(text)
