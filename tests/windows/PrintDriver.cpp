@@ -5,7 +5,7 @@
 // of tests/windows/check_printout.py and for tools/print-pages:
 //
 //   print_driver FILE [--saw W] [--pane P | --each] [--partlist] [--dimension]
-//                [--no-order] [--fractional] [--cuts]
+//                [--no-order] [--fractional]
 //
 //   device HORZRES VERTRES PHYSICALOFFSETX PHYSICALOFFSETY LOGPIXELSX LOGPIXELSY
 //   job MAINWIDTH MAINHEIGHT PARTS SCALE FONTHEIGHT
@@ -56,7 +56,6 @@ struct Options {
     bool dimension = false;
     bool order = true;
     bool fractional = false;
-    bool cuts = false; // Show cuts ticked: the pane pages list their cuts
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -77,8 +76,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.order = false;
         } else if (arg == "--fractional") {
             options.fractional = true;
-        } else if (arg == "--cuts") {
-            options.cuts = true;
         } else if (options.file.empty() && arg.rfind("--", 0) != 0) {
             options.file = arg;
         } else {
@@ -149,7 +146,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: print_driver FILE [--saw W] [--pane P | --each] "
-                             "[--partlist] [--dimension] [--no-order] [--fractional] [--cuts]\n");
+                             "[--partlist] [--dimension] [--no-order] [--fractional]\n");
         return 2;
     }
     const lumisect::PartListReadResult read =
@@ -185,8 +182,8 @@ int main(int argc, char** argv) {
 
     CResultDlg dialog(process.job, process.solutions, process.dimensionFormat,
                       calculation.state.bestPaneCount, process.resultSelection);
-    dialog.SetCutOptions(calculation.state.sawWidth, calculation.state.scrapThreshold,
-                         options.cuts);
+    // The cut lists of the printout need the saw width and the scrap threshold.
+    dialog.SetCutOptions(calculation.state.sawWidth, calculation.state.scrapThreshold, false);
     if (!dialog.Create(nullptr)) {
         std::fprintf(stderr, "print_driver: the result dialog did not open\n");
         return 2;
