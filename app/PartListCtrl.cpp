@@ -43,9 +43,7 @@ void CPartListCtrl::Report(PartListChange::Kind kind, int nRow, int nColumn,
     }
 }
 
-void CPartListCtrl::InsertRow(const lumisect::PartListEntry& part) {
-    const int nRow = m_listParts.GetItemCount();
-    m_listParts.InsertItem(nRow, Widen(lumisect::OrderCellText(nRow)));
+void CPartListCtrl::WriteCells(int nRow, const lumisect::PartListEntry& part) {
     const lumisect::DimensionFormat format = g_process.dimensionFormat;
     m_listParts.SetItemText(nRow, kPartColumnWidth,
                             Widen(lumisect::DimensionCellText(part.width, format)));
@@ -53,6 +51,12 @@ void CPartListCtrl::InsertRow(const lumisect::PartListEntry& part) {
                             Widen(lumisect::DimensionCellText(part.height, format)));
     m_listParts.SetItemText(nRow, kPartColumnRotation,
                             Widen(lumisect::RotationCellText(part.rotationAllowed)));
+}
+
+void CPartListCtrl::InsertRow(const lumisect::PartListEntry& part) {
+    const int nRow = m_listParts.GetItemCount();
+    m_listParts.InsertItem(nRow, Widen(lumisect::OrderCellText(nRow)));
+    WriteCells(nRow, part);
 }
 
 void CPartListCtrl::AppendRow(const lumisect::PartListEntry& part) {
@@ -69,13 +73,7 @@ void CPartListCtrl::AppendRows(std::span<const lumisect::PartListEntry> parts) {
 }
 
 void CPartListCtrl::WriteRow(int nRow, const lumisect::PartListEntry& part) {
-    const lumisect::DimensionFormat format = g_process.dimensionFormat;
-    m_listParts.SetItemText(nRow, kPartColumnWidth,
-                            Widen(lumisect::DimensionCellText(part.width, format)));
-    m_listParts.SetItemText(nRow, kPartColumnHeight,
-                            Widen(lumisect::DimensionCellText(part.height, format)));
-    m_listParts.SetItemText(nRow, kPartColumnRotation,
-                            Widen(lumisect::RotationCellText(part.rotationAllowed)));
+    WriteCells(nRow, part);
     Report(PartListChange::Kind::RowReplaced, nRow);
 }
 

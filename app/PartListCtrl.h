@@ -94,6 +94,8 @@ public:
 
 private:
     void InsertRow(const lumisect::PartListEntry& part);
+    // The Width, Height and Rotation allowed cells of a row, in the display format.
+    void WriteCells(int nRow, const lumisect::PartListEntry& part);
     void Report(PartListChange::Kind kind, int nRow = -1, int nColumn = -1,
                 std::wstring strText = {}, float value = 0) const;
     void OpenCellEdit(const RECT& rect, const std::wstring& strText);
