@@ -3,6 +3,7 @@
 #include "optimizer/FewestPanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -47,7 +48,8 @@ Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList&
     : m_job(job), m_state(state), m_solutions(solutions), m_pStopRequest(parameters.stopRequest),
       m_nSolutionLimit(std::clamp<std::size_t>(parameters.solutionLimit, 1, kMaxSolutions)),
       m_nThreads(std::max(1u, parameters.threads)), m_pProgress(parameters.progress),
-      m_nBufferLimit(parameters.bufferLimit), m_switch(parameters.sequentialSwitch) {}
+      m_nBufferLimit(parameters.bufferLimit), m_switch(parameters.sequentialSwitch),
+      m_situations(parameters.situations) {}
 
 void ClearSolutions(SolutionList& solutions) {
     solutions.clear();
@@ -150,10 +152,13 @@ void Optimizer::FreezeBestPlan() {
 }
 
 SearchSettings Optimizer::Settings() const {
-    return SearchSettings{
-        m_job.mainWidth,  m_job.mainHeight,
-        m_state.sawWidth, m_state.scrapThreshold,
-        m_pStopRequest,   m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr};
+    return SearchSettings{m_job.mainWidth,
+                          m_job.mainHeight,
+                          m_state.sawWidth,
+                          m_state.scrapThreshold,
+                          m_pStopRequest,
+                          m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr,
+                          m_situations};
 }
 
 void Optimizer::PublishBest() const {
@@ -184,6 +189,7 @@ void Optimizer::SearchStage() {
     Engine& engine = PreparedEngine();
     engine.Search();
     m_statistics.searchCalls += engine.Calls();
+    m_statistics.situationsSkipped += engine.SkippedSituations();
     m_bStopped = engine.Stopped();
     m_engine.reset();
 }
@@ -254,6 +260,34 @@ bool Optimizer::LeafMayCount(int panes, int significant) const {
              (significant == m_state.bestScrapCount && significant != 0)));
 }
 
+bool Optimizer::KnowsKept(KeptView& view) const {
+    if (!m_state.stageMode || !m_bStoreHoldsList) {
+        return false;
+    }
+    if (m_nFingerprintAt != m_nStoreChanges) {
+        m_nKeptFingerprint =
+            m_store.Size() == 0
+                ? 0
+                : KeptFingerprint(m_state.bestPaneCount, m_state.bestScrapCount, m_store.Scraps(0));
+        m_nFingerprintAt = m_nStoreChanges;
+    }
+    view.fingerprint = m_nKeptFingerprint;
+    view.changes = m_nStoreChanges;
+    return true;
+}
+
+std::uint64_t Optimizer::KeptFingerprint(int panes, int significant,
+                                         std::span<const Scrap> scraps) {
+    SituationHasher hasher;
+    hasher.Add(static_cast<std::uint64_t>(panes) << 32 | static_cast<std::uint32_t>(significant));
+    hasher.Add(scraps.size());
+    for (const Scrap& scrap : scraps) {
+        hasher.Add(std::bit_cast<std::uint64_t>(scrap.area));
+    }
+    // Never 0, which stands for nothing kept.
+    return hasher.Result().first | 1;
+}
+
 std::int16_t Optimizer::CountSignificantScraps() const {
     const double threshold = m_state.scrapThreshold;
     const auto count = std::count_if(m_state.openScraps.begin(), m_state.openScraps.end(),
@@ -299,6 +333,7 @@ void Optimizer::EvaluateLeaf(const LeafView& leaf) {
 }
 
 void Optimizer::ClearStored() {
+    ++m_nStoreChanges;
     m_store.Clear();
     m_bStoreHoldsList = true;
 }
@@ -319,6 +354,7 @@ void Optimizer::RecordSolution(const LeafView& leaf, bool counted) {
         // Until this run clears it, the list is still the previous one, which ranks as well.
         m_store.Assign(m_solutions);
         m_bStoreHoldsList = true;
+        ++m_nStoreChanges;
     }
     const PlanStore::Position found = m_store.Locate(leaf.scraps);
     if (found.duplicate) {
@@ -342,6 +378,7 @@ void Optimizer::RecordSolution(const LeafView& leaf, bool counted) {
         }
         m_store.PopBack();
     }
+    ++m_nStoreChanges;
     m_store.Insert(position, leaf.scraps, leaf.placements);
     ++m_statistics.storedSolutions;
     if (m_state.stageMode) {

@@ -40,6 +40,7 @@ struct SearchStatistics {
     std::uint64_t stagesInOrder = 0; // stages that went on one task at a time (SequentialSwitch)
     std::uint64_t tasksSortedOut = 0;     // kept only the leaves that change what a stage keeps
     std::uint64_t tasksSearchedAgain = 0; // their leaves sorted out against an outdated kept plan
+    std::uint64_t situationsSkipped = 0;  // searched before, and no leaf below could count
 };
 
 // Live figures of a running search, read by a progress display on another thread.
@@ -85,6 +86,9 @@ struct OptimizerParameters {
     std::size_t bufferLimit = std::size_t{256} << 20;
     // When a stage on several threads goes on in order; tests lower it to force the switch.
     SequentialSwitch sequentialSwitch;
+    // Whether a subtree is skipped when its situation was searched before and none of its
+    // leaves can count; tests turn it off or break it on purpose.
+    SituationRule situations = SituationRule::On;
     // Read at every node; once it is set the search unwinds, restoring the lists, and records
     // nothing more.
     const std::atomic<bool>* stopRequest = nullptr;
@@ -177,6 +181,10 @@ private:
     void Leaf(int significant, const LeafScraps& scraps);
     // Whether EvaluateLeaf might count or record a leaf of this class, or would drop it at once.
     bool LeafMayCount(int panes, int significant) const;
+    // What an intermediate stage keeps, once this run's store holds it (see KeptView).
+    bool KnowsKept(KeptView& view) const;
+    static std::uint64_t KeptFingerprint(int panes, int significant,
+                                         std::span<const Scrap> scraps);
 
     // A finished path: its lists, panes and significant scraps.
     struct LeafView {
@@ -211,10 +219,14 @@ private:
     // The plans of this run in rank order; the list receives them when the run completes.
     PlanStore m_store;
     bool m_bStoreHoldsList = false; // false until the store took over the list's plans
+    std::uint64_t m_nStoreChanges = 0; // grows with every change of the store
+    mutable std::uint64_t m_nFingerprintAt = ~std::uint64_t{0}; // the store change it is of
+    mutable std::uint64_t m_nKeptFingerprint = 0;
     unsigned m_nThreads;
     SearchProgress* m_pProgress;
     std::size_t m_nBufferLimit;
     SequentialSwitch m_switch;
+    SituationRule m_situations;
     std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;
 

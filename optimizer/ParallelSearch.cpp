@@ -119,6 +119,7 @@ public:
             }
         }
         m_stage.calls += m_engine.Calls();
+        m_stage.skipped += m_engine.SkippedSituations();
     }
 
     std::uint64_t RepeatedLeaves() const { return m_nRepeats; }
@@ -149,6 +150,28 @@ public:
         if (GiveAway(engine, false)) {
             m_bAskedForWork.store(false, std::memory_order_relaxed);
         }
+    }
+
+    // What the stage keeps, where this worker knows it: what it sorts its leaves out against,
+    // or the optimizer's own while it passes its leaves straight on holding the recording.
+    bool KnowsKept(KeptView& view) const {
+        if (m_use == LeafUse::PassOn) {
+            return m_record.owns_lock() && m_stage.optimizer.KnowsKept(view);
+        }
+        if (m_use != LeafUse::SortOut) {
+            return false;
+        }
+        if (m_nFingerprintAt != m_nKeptChanges) {
+            m_nKeptFingerprint = m_keptClass == kNoClass
+                                     ? 0
+                                     : Optimizer::KeptFingerprint(PanesOf(m_keptClass),
+                                                                  SignificantOf(m_keptClass),
+                                                                  m_keptPlan);
+            m_nFingerprintAt = m_nKeptChanges;
+        }
+        view.fingerprint = m_nKeptFingerprint;
+        view.changes = m_nKeptChanges;
+        return true;
     }
 
     void Leaf(int significant, const LeafScraps& scraps) {
@@ -265,6 +288,7 @@ private:
         m_keptClass = leafClass;
         const std::span<const Scrap> list = scraps();
         m_keptPlan.assign(list.begin(), list.end());
+        ++m_nKeptChanges;
         return true;
     }
 
@@ -277,6 +301,7 @@ private:
                           ? PackClass(optimizer.m_kept.panes, optimizer.m_kept.significant)
                           : kNoClass;
         m_keptPlan = optimizer.m_kept.scraps;
+        ++m_nKeptChanges;
     }
 
     // Searching a task once more: the branches it left to others the first time are left
@@ -607,6 +632,9 @@ private:
     std::uint64_t m_nKeptVersion = 0;
     std::uint32_t m_keptClass = kNoClass;
     std::vector<Scrap> m_keptPlan;
+    std::uint64_t m_nKeptChanges = 0; // of m_keptClass and m_keptPlan, see KeptView
+    mutable std::uint64_t m_nFingerprintAt = ~std::uint64_t{0};
+    mutable std::uint64_t m_nKeptFingerprint = 0;
     std::vector<std::vector<std::uint8_t>> m_leftAfter; // see Task
     std::vector<std::uint8_t> m_here;
 };
@@ -654,6 +682,7 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
         thread.join();
     }
     m_statistics.searchCalls += stage.calls.load();
+    m_statistics.situationsSkipped += stage.skipped.load();
     m_statistics.subtreesGivenAway += stage.subtreesGiven.load();
     m_statistics.tasksCutShort += stage.cutShort.load();
     m_statistics.stagesInOrder += stage.wentInOrder.load();

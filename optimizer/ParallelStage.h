@@ -138,6 +138,7 @@ struct Optimizer::ParallelStage {
     // seldom: every change makes the tasks sorted out against the plan before search again.
     std::atomic<std::size_t> replaysSinceChange{0};
     std::atomic<std::uint64_t> calls{0};
+    std::atomic<std::uint64_t> skipped{0};
     std::atomic<std::uint64_t> subtreesGiven{0};
     std::atomic<std::uint64_t> cutShort{0};
     std::atomic<std::uint64_t> wentInOrder{0};

@@ -27,14 +27,17 @@
 
 #include "optimizer/CuttingJob.h"
 #include "optimizer/PlanStore.h"
+#include "optimizer/SituationTable.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <concepts>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -58,6 +61,8 @@ struct SearchSettings {
     float scrapThreshold = 0;
     const std::atomic<bool>* stopRequest = nullptr;
     std::atomic<std::uint64_t>* publishedCalls = nullptr; // a progress display's counter
+    // Whether subtrees in a situation searched before are skipped (see SituationTable.h).
+    SituationRule situations = SituationRule::Off;
 };
 
 inline float ToFloat(double value) {
@@ -130,6 +135,9 @@ template <typename Sink> class PathSearch {
     static constexpr bool kTracksPath = requires(Sink& sink, PathSearch& search) {
         sink.AtNode(search);
     };
+    static constexpr bool kTellsKept = requires(const Sink& sink, KeptView& view) {
+        { sink.KnowsKept(view) } -> std::same_as<bool>;
+    };
 
 public:
     PathSearch(const SearchSettings& settings, const SearchPath& path, Sink& sink)
@@ -184,6 +192,7 @@ public:
         m_leafScraps.resize(std::max(m_leafScraps.size(), capacity));
         m_setAside.clear();
         m_setAside.reserve(capacity);
+        m_nAsideAreas = 0;
         m_sortedAside.reserve(capacity);
         m_startAside.clear();
         // Scraps that no remaining part fits stay as they are down to every leaf, so they are
@@ -203,6 +212,7 @@ public:
             Keep(AddToPool(scrap, m_remaining));
             m_nSignificant += IsSignificant(scrap) ? 1 : 0;
         }
+        PrepareSituations(regular);
     }
     bool Stopped() const { return m_bStopped; }
     std::uint64_t Calls() const { return m_nCalls; }
@@ -279,7 +289,10 @@ public:
 
     // Ends the search as a stop request does, for whoever gave the rest of it away; Resume
     // lets the next search run.
-    void Abandon() { m_bStopped = true; }
+    void Abandon() {
+        m_bStopped = true;
+        ++m_nCuts;
+    }
     void Resume() {
         m_bStopped = false;
         m_frames.clear();
@@ -306,6 +319,7 @@ public:
                 }
             }
             if (frame.givenAway) {
+                ++m_nCuts;
                 gave = true;
                 if (!all) {
                     break;
@@ -320,7 +334,10 @@ public:
 
     // Leaves the branches after the one being searched at frames[depth] to someone else, as
     // GiveAway does, without handing them over.
-    void LeaveBranchesAfter(std::size_t depth) { m_frames[depth].givenAway = true; }
+    void LeaveBranchesAfter(std::size_t depth) {
+        m_frames[depth].givenAway = true;
+        ++m_nCuts;
+    }
 
     // Whether GiveAway would find a branch.
     bool HasUntried() const {
@@ -340,12 +357,188 @@ public:
             return;
         }
         if (m_remaining == 0) {
+            m_bound.Note(*m_path.panesUsed, m_nSignificant);
             m_sink.Leaf(m_nSignificant, LeafScraps(*this));
             return;
         }
+        if (m_table && m_nParts >= kLeastPartsForSituations) {
+            SearchSituation();
+            return;
+        }
+        SearchBranches();
+    }
+
+    // Subtrees skipped because their situation was searched before and no leaf below counts.
+    std::uint64_t SkippedSituations() const { return m_nSkipped; }
+
+private:
+    // Below this many remaining parts a subtree is searched sooner than its situation is
+    // looked up.
+    static constexpr int kLeastPartsForSituations = 3;
+
+    // A node whose situation may be in the table: skipped when its bound says no leaf below
+    // can count, else searched and, when searched to the end, its bound kept.
+    void SearchSituation() {
+        const SituationRule rule = m_settings.situations;
+        const SituationTable::Key key = Situation();
+        if (const SituationTable::Known* known = m_table->Find(key)) {
+            if (rule == SituationRule::BrokenWithoutBound || CannotCount(known->bound)) {
+                ++m_nSkipped;
+                m_bound.Note(known->bound);
+                return;
+            }
+        }
+        // What the leaves below do to the plan kept depends on their areas too, so the areas
+        // set aside and the kept plan make a situation of their own for that.
+        KeptView kept;
+        const bool knowsKept = KnowsKept(kept);
+        SituationTable::Key keptKey;
+        if (knowsKept) {
+            SituationHasher hasher;
+            hasher.Add(key.first);
+            hasher.Add(key.second);
+            hasher.Add(m_nAsideAreas);
+            hasher.Add(rule == SituationRule::BrokenWithoutKeptPlan ? 0 : kept.fingerprint);
+            keptKey = hasher.Result();
+            if (const SituationTable::Known* known = m_table->Find(keptKey);
+                known != nullptr && known->replacedNothing) {
+                ++m_nSkipped;
+                m_bound.Note(known->bound);
+                return;
+            }
+        }
+        const LeafBound outer = m_bound;
+        m_bound = LeafBound{};
+        const std::uint64_t cutsBefore = m_nCuts;
+        const std::uint64_t callsBefore = m_nCalls;
+        SearchBranches();
+        // A subtree left in part to others, or stopped, may have leaves nobody saw here.
+        if (!m_bStopped && m_nCuts == cutsBefore) {
+            const std::uint64_t work = m_nCalls - callsBefore;
+            m_table->Store(key, SituationTable::Known{m_bound, false}, work);
+            KeptView after;
+            if (knowsKept && KnowsKept(after) && after.changes == kept.changes) {
+                m_table->Store(keptKey, SituationTable::Known{m_bound, true}, work);
+            }
+        }
+        const LeafBound inner = m_bound;
+        m_bound = outer;
+        m_bound.Note(inner);
+    }
+
+    bool KnowsKept(KeptView& view) const {
+        if constexpr (kTellsKept) {
+            return m_sink.KnowsKept(view);
+        } else {
+            return false;
+        }
+    }
+
+    // Whether no leaf of the bound can count by the sink's rules: none with its panes and
+    // significant scraps, nor any with more panes.
+    bool CannotCount(const LeafBound& bound) const {
+        if (!m_sink.AdmitsPane(bound.panes)) {
+            return true;
+        }
+        return m_sink.LeavesCannotCount(bound.panes, bound.significant) &&
+               (!m_sink.AdmitsPane(bound.panes + 1) ||
+                m_sink.LeavesCannotCount(bound.panes + 1, 0));
+    }
+
+    // The situation of the node (see SituationTable.h): the search's start, the remaining
+    // parts, the panes used, the significant scraps and the scraps of the order, by their
+    // sizes when those decide everything below, else by their edges.
+    SituationTable::Key Situation() const {
+        SituationHasher hasher;
+        hasher.Add(m_startKey.first);
+        hasher.Add(m_startKey.second);
+        hasher.Add(m_remaining);
+        const std::uint64_t panes =
+            m_settings.situations == SituationRule::BrokenWithoutPanes ? 0 : *m_path.panesUsed;
+        hasher.Add(panes | static_cast<std::uint64_t>(m_nSignificant) << 8);
+        std::uint64_t unordered = 0;
+        for (const OrderEntry& entry : m_order) {
+            const Scrap& scrap = m_pool[entry.handle].scrap;
+            const std::uint64_t sizes =
+                Bits(FreeExtent(scrap.left, scrap.right)) |
+                static_cast<std::uint64_t>(Bits(FreeExtent(scrap.top, scrap.bottom))) << 32;
+            if (m_settings.situations == SituationRule::BrokenWithoutScrapOrder) {
+                unordered += (sizes + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+            } else if (m_bSizesDecide) {
+                hasher.Add(sizes);
+            } else {
+                hasher.Add(Bits(scrap.top) | static_cast<std::uint64_t>(Bits(scrap.left)) << 32);
+                hasher.Add(Bits(scrap.right) |
+                           static_cast<std::uint64_t>(Bits(scrap.bottom)) << 32);
+            }
+        }
+        hasher.Add(unordered);
+        return hasher.Result();
+    }
+
+    static std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+    // Sets up the table for the start Recount loaded: emptied when the start is another.
+    void PrepareSituations(bool regular) {
+        if (m_settings.situations == SituationRule::Off) {
+            return;
+        }
+        SituationHasher start;
+        const std::vector<Part>& parts = *m_path.remainingParts;
+        for (const Part& part : parts) {
+            start.Add(Bits(part.width) | static_cast<std::uint64_t>(Bits(part.height)) << 32);
+            start.Add(static_cast<std::uint64_t>(part.rotationAllowed));
+        }
+        for (const Scrap& scrap : *m_path.openScraps) {
+            start.Add(Bits(scrap.top) | static_cast<std::uint64_t>(Bits(scrap.left)) << 32);
+            start.Add(Bits(scrap.right) | static_cast<std::uint64_t>(Bits(scrap.bottom)) << 32);
+        }
+        start.Add(*m_path.panesUsed);
+        const SituationTable::Key key = start.Result();
+        if (!m_table) {
+            m_table = std::make_unique<SituationTable>();
+        } else if (key.first != m_startKey.first || key.second != m_startKey.second) {
+            m_table->Clear();
+        }
+        m_startKey = key;
+        m_bound = LeafBound{};
+
+        // The edges of every piece are sums and differences of the sizes, the saw width and
+        // the start's edges. When all of these are multiples of 1/256 below 2^16, every such
+        // edge is exact in a float, so a piece's sizes follow from its scrap's sizes alone.
+        float largest = std::max(m_settings.mainWidth, m_settings.mainHeight);
+        for (const Part& part : parts) {
+            largest = std::max({largest, part.width, part.height});
+        }
+        const double limit = std::ldexp(1.0, 15);
+        const auto onGrid = [limit](float value) {
+            const double scaled = static_cast<double>(value) * 256;
+            return value >= 0 && value < limit && scaled == std::floor(scaled);
+        };
+        bool grid = regular && 2.0 * largest + m_settings.sawWidth < limit &&
+                    onGrid(m_settings.mainWidth) && onGrid(m_settings.mainHeight) &&
+                    onGrid(m_settings.sawWidth);
+        for (const Part& part : parts) {
+            grid = grid && onGrid(part.width) && onGrid(part.height);
+        }
+        for (const Scrap& scrap : *m_path.openScraps) {
+            grid = grid && onGrid(scrap.top) && onGrid(scrap.left) && onGrid(scrap.right) &&
+                   onGrid(scrap.bottom);
+        }
+        m_bSizesDecide = grid;
+    }
+
+    // The rest of Search: the branches of the node, or a new pane.
+    void SearchBranches() {
         const BranchChoice choice = Choose(true);
         if (!choice.found) {
             if (!CanOpenPane()) {
+                // Every leaf below needs another pane, or Choose found none below can count.
+                if (m_bPruned) {
+                    m_bound.Note(m_pruneBound);
+                } else {
+                    m_bound.Note(*m_path.panesUsed + 1, 0);
+                }
                 return;
             }
             OpenPane();
@@ -378,6 +571,7 @@ public:
         }
     }
 
+public:
     // What comes after a leaf below this node, in depth-first order: `path` leads from here to
     // the leaf, a branch number for each node that branches. The leaf and everything before
     // it are left out, and so are the branches after path[i] where `givenAway[i]` is set.
@@ -471,6 +665,7 @@ public:
                 leastPanes += panes < kMaxPanes ? std::max(1, static_cast<int>(panes)) : kMaxPanes;
                 if (!m_sink.AdmitsPane(leastPanes)) {
                     m_bPruned = true;
+                    m_pruneBound = LeafBound{leastPanes, 0};
                     return {};
                 }
             }
@@ -478,6 +673,7 @@ public:
             const int lowestCount = m_nSignificant - cleared;
             if (m_sink.LeavesCannotCount(leastPanes, lowestCount)) {
                 m_bPruned = true;
+                m_pruneBound = LeafBound{leastPanes, lowestCount};
                 return {};
             }
         }
@@ -765,6 +961,16 @@ private:
     // Onto the scraps set aside on the way, the youngest last.
     void SetAside(std::uint16_t handle) {
         InsertEntry(m_setAside, m_setAside.size(), handle);
+        m_nAsideAreas += AreaWord(m_setAside.back().area);
+    }
+
+    // The scraps set aside on the way count in a leaf's areas in any order: their hash is a
+    // sum, kept as they come and go.
+    static std::uint64_t AreaWord(double area) {
+        std::uint64_t word = std::bit_cast<std::uint64_t>(area) + 0x9E3779B97F4A7C15ull;
+        word = (word ^ (word >> 30)) * 0xBF58476D1CE4E5B9ull;
+        word = (word ^ (word >> 27)) * 0x94D049BB133111EBull;
+        return word ^ (word >> 31);
     }
 
     // Undoes an InsertScrap; the latest first.
@@ -772,6 +978,7 @@ private:
         if (kept == kInOrder) {
             m_order.erase(m_order.begin() + position);
         } else if (kept == kSetAside) {
+            m_nAsideAreas -= AreaWord(m_setAside.back().area);
             m_setAside.pop_back();
         }
     }
@@ -803,6 +1010,15 @@ private:
     bool m_bPruned = false;
     std::uint64_t m_nCalls = 0;
     std::vector<PathFrame> m_frames; // the branching nodes of the path, for GiveAway
+    // The situations searched to the end (see SituationTable.h), for the start m_startKey.
+    std::unique_ptr<SituationTable> m_table;
+    SituationTable::Key m_startKey;
+    bool m_bSizesDecide = false; // the scraps' sizes decide what follows, not their edges
+    LeafBound m_bound;           // of the leaves and cut-offs since the innermost lookup
+    LeafBound m_pruneBound;      // of the leaves below the node the last Choose cut off
+    std::uint64_t m_nCuts = 0;   // branches left to others, and searches broken off
+    std::uint64_t m_nSkipped = 0;
+    std::uint64_t m_nAsideAreas = 0; // the hash of the areas of m_setAside, see AreaWord
 };
 
 } // namespace lumisect
