@@ -190,6 +190,7 @@ void Optimizer::SearchStage() {
     engine.Search();
     m_statistics.searchCalls += engine.Calls();
     m_statistics.situationsSkipped += engine.SkippedSituations();
+    m_statistics.situationsSkippedAsKept += engine.SkippedAsKept();
     m_bStopped = engine.Stopped();
     m_engine.reset();
 }

@@ -41,6 +41,8 @@ struct SearchStatistics {
     std::uint64_t tasksSortedOut = 0;     // kept only the leaves that change what a stage keeps
     std::uint64_t tasksSearchedAgain = 0; // their leaves sorted out against an outdated kept plan
     std::uint64_t situationsSkipped = 0;  // searched before, and no leaf below could count
+    std::uint64_t situationsSkippedAsKept = 0; // searched before, and nothing below replaced
+                                               // a plan kept with the same scrap areas
 };
 
 // Live figures of a running search, read by a progress display on another thread.

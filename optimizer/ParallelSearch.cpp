@@ -120,6 +120,7 @@ public:
         }
         m_stage.calls += m_engine.Calls();
         m_stage.skipped += m_engine.SkippedSituations();
+        m_stage.skippedAsKept += m_engine.SkippedAsKept();
     }
 
     std::uint64_t RepeatedLeaves() const { return m_nRepeats; }
@@ -683,6 +684,7 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     }
     m_statistics.searchCalls += stage.calls.load();
     m_statistics.situationsSkipped += stage.skipped.load();
+    m_statistics.situationsSkippedAsKept += stage.skippedAsKept.load();
     m_statistics.subtreesGivenAway += stage.subtreesGiven.load();
     m_statistics.tasksCutShort += stage.cutShort.load();
     m_statistics.stagesInOrder += stage.wentInOrder.load();

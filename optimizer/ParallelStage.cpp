@@ -17,7 +17,7 @@ Optimizer::ParallelStage::ParallelStage(Optimizer& o, const PathLists& s, const 
                                         unsigned threads, std::uint32_t initialClass,
                                         const SequentialSwitch& rule)
     : optimizer(o), start(s), settings(st), taskLimit(limit / threads), heldLimit(limit),
-      sortsOut(o.m_state.stageMode), steadyReplays(std::size_t{4} * threads),
+      sortsOut(o.m_state.stageMode), steadyReplays(0),
       bestClass(initialClass), switchRule(rule), unreplayed(DepthFirst{&tasks}),
       waiting(DepthFirst{&tasks}), running(DepthFirst{&tasks}), finished(DepthFirst{&tasks}) {
     for (std::size_t i = 0; i < t.Count(); ++i) {

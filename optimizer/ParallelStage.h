@@ -139,6 +139,7 @@ struct Optimizer::ParallelStage {
     std::atomic<std::size_t> replaysSinceChange{0};
     std::atomic<std::uint64_t> calls{0};
     std::atomic<std::uint64_t> skipped{0};
+    std::atomic<std::uint64_t> skippedAsKept{0};
     std::atomic<std::uint64_t> subtreesGiven{0};
     std::atomic<std::uint64_t> cutShort{0};
     std::atomic<std::uint64_t> wentInOrder{0};

@@ -368,8 +368,10 @@ public:
         SearchBranches();
     }
 
-    // Subtrees skipped because their situation was searched before and no leaf below counts.
+    // Subtrees skipped because their situation was searched before and no leaf below could
+    // count, or none could replace the plan kept.
     std::uint64_t SkippedSituations() const { return m_nSkipped; }
+    std::uint64_t SkippedAsKept() const { return m_nSkippedAsKept; }
 
 private:
     // Below this many remaining parts a subtree is searched sooner than its situation is
@@ -402,7 +404,7 @@ private:
             keptKey = hasher.Result();
             if (const SituationTable::Known* known = m_table->Find(keptKey);
                 known != nullptr && known->replacedNothing) {
-                ++m_nSkipped;
+                ++m_nSkippedAsKept;
                 m_bound.Note(known->bound);
                 return;
             }
@@ -1018,6 +1020,7 @@ private:
     LeafBound m_pruneBound;      // of the leaves below the node the last Choose cut off
     std::uint64_t m_nCuts = 0;   // branches left to others, and searches broken off
     std::uint64_t m_nSkipped = 0;
+    std::uint64_t m_nSkippedAsKept = 0;
     std::uint64_t m_nAsideAreas = 0; // the hash of the areas of m_setAside, see AreaWord
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -80,25 +81,35 @@ TEST(SearchAllocation, NoNodeAllocates) {
         {"mixed sizes", 3210, 2250, 4, mixed},
         {"two stages", 3210, 2250, 4, twoStages},
     };
-    for (const Job& j : jobs) {
-        SCOPED_TRACE(j.name);
-        CuttingJob job{j.width, j.height, {}, {}};
-        OptimizerState state;
-        FillJob(j.rows, j.saw, job, state);
-        SolutionList solutions;
-        Optimizer optimizer(job, state, solutions);
-        optimizer.SortPartsByArea();
-        const std::size_t allocations = AllocationsDuringRun(optimizer);
-        const SearchStatistics& stats = optimizer.Statistics();
-        // A stored plan copies two lists and may grow the plan list; the run itself reserves
-        // its lists and notes each stage once.
-        const std::size_t allowed = 3 * stats.storedSolutions + 6 * stats.stageSizes.size() + 8;
-        EXPECT_GT(stats.searchCalls, 10 * allowed) << "the job must search many nodes";
-        EXPECT_LE(allocations, allowed)
-            << stats.searchCalls << " calls, " << stats.storedSolutions << " plans stored";
-        std::printf("%s: %llu calls, %llu plans stored, %zu allocations\n", j.name,
-                    static_cast<unsigned long long>(stats.searchCalls),
-                    static_cast<unsigned long long>(stats.storedSolutions), allocations);
+    // Without the table of situations the search runs through many nodes; with it, the table
+    // is made once for each stage.
+    for (const SituationRule rule : {SituationRule::Off, SituationRule::On}) {
+        for (const Job& j : jobs) {
+            SCOPED_TRACE(std::string(j.name) + (rule == SituationRule::On ? ", table" : ""));
+            CuttingJob job{j.width, j.height, {}, {}};
+            OptimizerState state;
+            FillJob(j.rows, j.saw, job, state);
+            SolutionList solutions;
+            OptimizerParameters parameters;
+            parameters.situations = rule;
+            Optimizer optimizer(job, state, solutions, parameters);
+            optimizer.SortPartsByArea();
+            const std::size_t allocations = AllocationsDuringRun(optimizer);
+            const SearchStatistics& stats = optimizer.Statistics();
+            // A stored plan copies two lists and may grow the plan list; the run itself
+            // reserves its lists and notes each stage once.
+            const std::size_t tables = rule == SituationRule::On ? 2 : 0;
+            const std::size_t allowed =
+                3 * stats.storedSolutions + (6 + tables) * stats.stageSizes.size() + 8;
+            if (rule == SituationRule::Off) {
+                EXPECT_GT(stats.searchCalls, 10 * allowed) << "the job must search many nodes";
+            }
+            EXPECT_LE(allocations, allowed)
+                << stats.searchCalls << " calls, " << stats.storedSolutions << " plans stored";
+            std::printf("%s: %llu calls, %llu plans stored, %zu allocations\n", j.name,
+                        static_cast<unsigned long long>(stats.searchCalls),
+                        static_cast<unsigned long long>(stats.storedSolutions), allocations);
+        }
     }
 }
 

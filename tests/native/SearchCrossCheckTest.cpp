@@ -31,7 +31,8 @@ struct Threads {
 };
 
 template <typename Search>
-Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrder = {}) {
+Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrder = {},
+             SituationRule situations = SituationRule::On) {
     Result r;
     CuttingJob job{g.mainWidth, g.mainHeight, {}, {}};
     FillJob(g.rows, g.saw, job, r.state);
@@ -40,6 +41,7 @@ Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrd
         parameters.threads = threads.count;
         parameters.bufferLimit = threads.bufferLimit;
         parameters.sequentialSwitch = inOrder;
+        parameters.situations = situations;
         const OptimizerResult result = Optimize(job, r.state, r.solutions, parameters);
         r.outcome = result.outcome;
         r.statistics = result.statistics;
@@ -263,6 +265,99 @@ TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
         if (HasFatalFailure()) {
             return;
         }
+    }
+}
+
+// Jobs whose trees meet the same situation again and again: parts that need a pane each
+// (their pieces fit no other part, so which part lies on which pane does not matter), a few
+// sizes repeated, parts as wide as the pane (both cuts leave the same piece), and enough
+// parts for an intermediate stage now and then.
+GeneratedJob RepeatingJob(std::mt19937& random) {
+    GeneratedJob g;
+    g.mainWidth = 100;
+    g.mainHeight = random() % 2 ? 100.0f : 80.0f;
+    g.saw = random() % 3 == 0 ? 2.0f : 0.0f;
+    const bool staged = random() % 3 == 0;
+    const int large = staged ? 17 + static_cast<int>(random() % 3) : 3 + static_cast<int>(random() % 5);
+    const int sizes = 2 + static_cast<int>(random() % 3);
+    std::vector<PartRow> kinds;
+    for (int k = 0; k < sizes; ++k) {
+        const float w = random() % 4 == 0 ? g.mainWidth : static_cast<float>(55 + random() % 40);
+        const float h = static_cast<float>(45 + random() % 30);
+        kinds.push_back(PartRow{w, h, !staged && random() % 2 != 0});
+    }
+    for (int i = 0; i < large; ++i) {
+        g.rows.push_back(kinds[random() % kinds.size()]);
+    }
+    const int small = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < small; ++i) {
+        const float w = static_cast<float>(10 + 5 * (random() % 5));
+        g.rows.push_back(PartRow{w, random() % 2 ? w : 2 * w, random() % 2 != 0});
+    }
+    std::shuffle(g.rows.begin(), g.rows.end(), random);
+    return g;
+}
+
+// Subtrees in a situation searched before are left out when no leaf below them could count,
+// or when none could replace the plan an intermediate stage keeps, kept with the same scrap
+// areas as then; on one thread and on several the plans stay the oracle's.
+TEST(SearchCrossCheck, SkippedSituationsChangeNoPlan) {
+    std::mt19937 random(29);
+    const Threads settings[] = {{1}, {4, std::size_t{64} << 20}, {6, 4096}};
+    SearchStatistics total[std::size(settings)];
+    int staged = 0;
+    for (int round = 0; round < 36; ++round) {
+        const GeneratedJob g = RepeatingJob(random);
+        const Result oracle = Solve<reference::ReferenceOptimizer>(g);
+        staged += oracle.statistics.stageSizes.size() > 1 ? 1 : 0;
+        for (std::size_t s = 0; s < std::size(settings); ++s) {
+            SCOPED_TRACE("job " + std::to_string(round) + ", " +
+                         std::to_string(settings[s].count) + " threads");
+            const Result fast = Solve<Optimizer>(g, settings[s]);
+            ExpectSameResult(fast, oracle);
+            if (HasFatalFailure()) {
+                return;
+            }
+            total[s].situationsSkipped += fast.statistics.situationsSkipped;
+            total[s].situationsSkippedAsKept += fast.statistics.situationsSkippedAsKept;
+        }
+    }
+    EXPECT_GE(staged, 4) << "too few jobs with an intermediate stage";
+    for (std::size_t s = 0; s < std::size(settings); ++s) {
+        EXPECT_GT(total[s].situationsSkipped, 0u) << "setting " << s;
+        EXPECT_GT(total[s].situationsSkippedAsKept, 0u) << "setting " << s;
+    }
+}
+
+// Each rule that leaves subtrees out is needed as it stands: without one part of it the
+// search gives other plans than the oracle on some of the same jobs.
+TEST(SearchCrossCheck, ABrokenSituationRuleChangesPlans) {
+    const SituationRule broken[] = {
+        SituationRule::BrokenWithoutPanes, SituationRule::BrokenWithoutScrapOrder,
+        SituationRule::BrokenWithoutBound, SituationRule::BrokenWithoutKeptPlan};
+    for (const SituationRule rule : broken) {
+        std::mt19937 random(29);
+        int differing = 0;
+        for (int round = 0; round < 60 && differing == 0; ++round) {
+            const GeneratedJob g = round % 2 ? RepeatingJob(random) : LargeJob(random, true, 22);
+            const Result oracle = Solve<Optimizer>(g, {}, {}, SituationRule::Off);
+            const Result fast = Solve<Optimizer>(g, {}, {}, rule);
+            differing += fast.state.solutionCount != oracle.state.solutionCount ||
+                                 fast.state.bestPaneCount != oracle.state.bestPaneCount ||
+                                 fast.state.bestScrapCount != oracle.state.bestScrapCount ||
+                                 fast.solutions.size() != oracle.solutions.size() ||
+                                 !std::equal(fast.solutions.begin(), fast.solutions.end(),
+                                             oracle.solutions.begin(),
+                                             [](const Solution& a, const Solution& b) {
+                                                 return std::equal(
+                                                     a.placements.begin(), a.placements.end(),
+                                                     b.placements.begin(), b.placements.end(),
+                                                     SamePlacement);
+                                             })
+                             ? 1
+                             : 0;
+        }
+        EXPECT_GT(differing, 0) << "broken rule " << static_cast<int>(rule) << " went unnoticed";
     }
 }
 
