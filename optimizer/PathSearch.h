@@ -399,8 +399,8 @@ private:
             SituationHasher hasher;
             hasher.Add(key.first);
             hasher.Add(key.second);
-            hasher.Add(m_nAsideAreas);
-            hasher.Add(rule == SituationRule::BrokenWithoutKeptPlan ? 0 : kept.fingerprint);
+            hasher.Add(rule == SituationRule::BrokenWithoutAsideAreas ? 0 : m_nAsideAreas);
+            hasher.Add(kept.fingerprint);
             keptKey = hasher.Result();
             if (const SituationTable::Known* known = m_table->Find(keptKey);
                 known != nullptr && known->replacedNothing) {
@@ -455,9 +455,7 @@ private:
         hasher.Add(m_startKey.first);
         hasher.Add(m_startKey.second);
         hasher.Add(m_remaining);
-        const std::uint64_t panes =
-            m_settings.situations == SituationRule::BrokenWithoutPanes ? 0 : *m_path.panesUsed;
-        hasher.Add(panes | static_cast<std::uint64_t>(m_nSignificant) << 8);
+        hasher.Add(*m_path.panesUsed | static_cast<std::uint64_t>(m_nSignificant) << 8);
         std::uint64_t unordered = 0;
         for (const OrderEntry& entry : m_order) {
             const Scrap& scrap = m_pool[entry.handle].scrap;

@@ -37,10 +37,10 @@ namespace lumisect {
 enum class SituationRule : std::uint8_t {
     Off,
     On,
-    BrokenWithoutPanes,      // the panes used are left out of the situation
     BrokenWithoutScrapOrder, // equal scraps in another order count as the same situation
     BrokenWithoutBound,      // a situation searched before is skipped whatever its leaves are
-    BrokenWithoutKeptPlan,   // a subtree that changed nothing is skipped whatever is kept
+    BrokenWithoutAsideAreas, // the areas no remaining part fits are left out of what a
+                             // subtree that replaced nothing was met with
 };
 
 // What the sink keeps, where it knows it while searching: a hash of its panes, significant

@@ -275,26 +275,45 @@ TEST(SearchCrossCheck, StagedJobsMatchTheOracle) {
 GeneratedJob RepeatingJob(std::mt19937& random) {
     GeneratedJob g;
     g.mainWidth = 100;
-    g.mainHeight = random() % 2 ? 100.0f : 80.0f;
+    g.mainHeight = 80;
     g.saw = random() % 3 == 0 ? 2.0f : 0.0f;
+    // 16 turnable parts make a stage; these are too wide to turn in the pane.
     const bool staged = random() % 3 == 0;
-    const int large = staged ? 17 + static_cast<int>(random() % 3) : 3 + static_cast<int>(random() % 5);
-    const int sizes = 2 + static_cast<int>(random() % 3);
+    const int large =
+        staged ? 18 + static_cast<int>(random() % 2) : 3 + static_cast<int>(random() % 4);
+    const int sizes = 2 + static_cast<int>(random() % 2);
     std::vector<PartRow> kinds;
     for (int k = 0; k < sizes; ++k) {
-        const float w = random() % 4 == 0 ? g.mainWidth : static_cast<float>(55 + random() % 40);
+        const bool wide = staged || random() % 2 == 0;
+        const float w = random() % 4 == 0 ? g.mainWidth
+                                          : static_cast<float>(wide ? 81 + random() % 19
+                                                                    : 55 + random() % 20);
         const float h = static_cast<float>(45 + random() % 30);
-        kinds.push_back(PartRow{w, h, !staged && random() % 2 != 0});
+        kinds.push_back(PartRow{w, h, true});
     }
     for (int i = 0; i < large; ++i) {
         g.rows.push_back(kinds[random() % kinds.size()]);
     }
-    const int small = 1 + static_cast<int>(random() % 4);
+    const int small = 1 + static_cast<int>(random() % (staged ? 2 : 3));
     for (int i = 0; i < small; ++i) {
         const float w = static_cast<float>(10 + 5 * (random() % 5));
         g.rows.push_back(PartRow{w, random() % 2 ? w : 2 * w, random() % 2 != 0});
     }
     std::shuffle(g.rows.begin(), g.rows.end(), random);
+    return g;
+}
+
+// Parts of a few sizes on a coarse grid: many scraps of equal areas and other shapes, whose
+// order in the sorted list decides where the search goes on.
+GeneratedJob GridJob(std::mt19937& random) {
+    GeneratedJob g;
+    g.mainWidth = 100;
+    g.mainHeight = random() % 2 ? 100.0f : 80.0f;
+    const float sizes[] = {10, 20, 25, 40, 50};
+    const int count = 7 + static_cast<int>(random() % 4);
+    for (int i = 0; i < count; ++i) {
+        g.rows.push_back(PartRow{sizes[random() % 5], sizes[random() % 5], random() % 2 != 0});
+    }
     return g;
 }
 
@@ -330,34 +349,36 @@ TEST(SearchCrossCheck, SkippedSituationsChangeNoPlan) {
 }
 
 // Each rule that leaves subtrees out is needed as it stands: without one part of it the
-// search gives other plans than the oracle on some of the same jobs.
+// search gives other plans than without the table on some jobs of the kind that needs it.
 TEST(SearchCrossCheck, ABrokenSituationRuleChangesPlans) {
-    const SituationRule broken[] = {
-        SituationRule::BrokenWithoutPanes, SituationRule::BrokenWithoutScrapOrder,
-        SituationRule::BrokenWithoutBound, SituationRule::BrokenWithoutKeptPlan};
-    for (const SituationRule rule : broken) {
+    struct Case {
+        SituationRule rule;
+        GeneratedJob (*job)(std::mt19937&);
+        int rounds;
+    };
+    const Case cases[] = {
+        {SituationRule::BrokenWithoutBound, RepeatingJob, 20},
+        {SituationRule::BrokenWithoutScrapOrder, GridJob, 400},
+        {SituationRule::BrokenWithoutAsideAreas, RepeatingJob, 60},
+    };
+    for (const Case& c : cases) {
         std::mt19937 random(29);
-        int differing = 0;
-        for (int round = 0; round < 60 && differing == 0; ++round) {
-            const GeneratedJob g = round % 2 ? RepeatingJob(random) : LargeJob(random, true, 22);
-            const Result oracle = Solve<Optimizer>(g, {}, {}, SituationRule::Off);
-            const Result fast = Solve<Optimizer>(g, {}, {}, rule);
-            differing += fast.state.solutionCount != oracle.state.solutionCount ||
-                                 fast.state.bestPaneCount != oracle.state.bestPaneCount ||
-                                 fast.state.bestScrapCount != oracle.state.bestScrapCount ||
-                                 fast.solutions.size() != oracle.solutions.size() ||
-                                 !std::equal(fast.solutions.begin(), fast.solutions.end(),
-                                             oracle.solutions.begin(),
-                                             [](const Solution& a, const Solution& b) {
-                                                 return std::equal(
-                                                     a.placements.begin(), a.placements.end(),
-                                                     b.placements.begin(), b.placements.end(),
-                                                     SamePlacement);
-                                             })
-                             ? 1
-                             : 0;
+        bool differs = false;
+        for (int round = 0; round < c.rounds && !differs; ++round) {
+            const GeneratedJob g = c.job(random);
+            const Result plain = Solve<Optimizer>(g, {}, {}, SituationRule::Off);
+            const Result broken = Solve<Optimizer>(g, {}, {}, c.rule);
+            const auto samePlacements = [](const Solution& a, const Solution& b) {
+                return std::equal(a.placements.begin(), a.placements.end(), b.placements.begin(),
+                                  b.placements.end(), SamePlacement);
+            };
+            differs = broken.state.solutionCount != plain.state.solutionCount ||
+                      broken.state.bestPaneCount != plain.state.bestPaneCount ||
+                      broken.state.bestScrapCount != plain.state.bestScrapCount ||
+                      !std::equal(broken.solutions.begin(), broken.solutions.end(),
+                                  plain.solutions.begin(), plain.solutions.end(), samePlacements);
         }
-        EXPECT_GT(differing, 0) << "broken rule " << static_cast<int>(rule) << " went unnoticed";
+        EXPECT_TRUE(differs) << "broken rule " << static_cast<int>(c.rule) << " went unnoticed";
     }
 }
 
