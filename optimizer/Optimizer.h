@@ -85,7 +85,7 @@ struct OptimizerParameters {
     std::size_t solutionLimit = kMaxSolutions;
     // Bytes of leaves that finished subtrees may hold back together until they are replayed in
     // order; each running thread holds back at most its share of it besides.
-    std::size_t bufferLimit = std::size_t{256} << 20;
+    std::size_t bufferLimit = std::size_t{64} << 20;
     // When a stage on several threads goes on in order; tests lower it to force the switch.
     SequentialSwitch sequentialSwitch;
     // Whether a subtree is skipped when its situation was searched before and none of its

@@ -567,7 +567,7 @@ private:
         m_end = TaskEnd::Searched;
         if (m_pass != Pass::Shared) {
             m_use = LeafUse::PassOn;
-        } else if (m_stage.sortsOut && m_stage.replaysSinceChange.load() >= m_stage.steadyReplays) {
+        } else if (m_stage.sortsOut) {
             m_use = LeafUse::SortOut;
             TakeKept();
         } else {

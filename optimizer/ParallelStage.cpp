@@ -17,7 +17,7 @@ Optimizer::ParallelStage::ParallelStage(Optimizer& o, const PathLists& s, const 
                                         unsigned threads, std::uint32_t initialClass,
                                         const SequentialSwitch& rule)
     : optimizer(o), start(s), settings(st), taskLimit(limit / threads), heldLimit(limit),
-      sortsOut(o.m_state.stageMode), steadyReplays(0),
+      sortsOut(o.m_state.stageMode),
       bestClass(initialClass), switchRule(rule), unreplayed(DepthFirst{&tasks}),
       waiting(DepthFirst{&tasks}), running(DepthFirst{&tasks}), finished(DepthFirst{&tasks}) {
     for (std::size_t i = 0; i < t.Count(); ++i) {
@@ -145,13 +145,10 @@ void Optimizer::ParallelStage::ReplayFinished() {
                 Wake(1);
                 break;
             }
-            const std::uint64_t version = optimizer.m_kept.version;
             if (buffer && !Replay(*buffer)) {
                 changed.notify_all();
                 return; // stopped: this task and the ones after it stay unreplayed
             }
-            replaysSinceChange =
-                optimizer.m_kept.version == version ? replaysSinceChange.load() + 1 : 0;
             // Only a waiting task next in order, or the end of the pressure on the
             // buffers, lets a waiting worker go on.
             std::size_t released = 0;

@@ -129,14 +129,12 @@ struct Optimizer::ParallelStage {
     std::size_t taskLimit; // bytes of leaves a running task holds back
     std::size_t heldLimit; // bytes of leaves the finished tasks hold back together
 
-    const bool sortsOut;             // an intermediate stage: workers sort out their leaves
-    const std::size_t steadyReplays; // see replaysSinceChange
+    // An intermediate stage: workers sort out their leaves from the start, so that what they
+    // know of the plan kept lets them skip subtrees that cannot change it.
+    const bool sortsOut;
     std::atomic<std::uint32_t> bestClass;
     std::atomic<std::uint64_t> searchedAgain{0};
     std::atomic<std::uint64_t> sortedOut{0};
-    // Tasks replayed since the kept plan last changed. Sorting out pays once it changes
-    // seldom: every change makes the tasks sorted out against the plan before search again.
-    std::atomic<std::size_t> replaysSinceChange{0};
     std::atomic<std::uint64_t> calls{0};
     std::atomic<std::uint64_t> skipped{0};
     std::atomic<std::uint64_t> skippedAsKept{0};

@@ -63,6 +63,7 @@ struct SearchSettings {
     std::atomic<std::uint64_t>* publishedCalls = nullptr; // a progress display's counter
     // Whether subtrees in a situation searched before are skipped (see SituationTable.h).
     SituationRule situations = SituationRule::Off;
+    unsigned situationBuckets = 15; // the log2 of the table's buckets
 };
 
 inline float ToFloat(double value) {
@@ -496,7 +497,7 @@ private:
         start.Add(*m_path.panesUsed);
         const SituationTable::Key key = start.Result();
         if (!m_table) {
-            m_table = std::make_unique<SituationTable>();
+            m_table = std::make_unique<SituationTable>(m_settings.situationBuckets);
         } else if (key.first != m_startKey.first || key.second != m_startKey.second) {
             m_table->Clear();
         }

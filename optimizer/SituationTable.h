@@ -120,6 +120,15 @@ public:
 
     std::size_t Bytes() const { return m_entries.size() * sizeof(Entry); }
 
+    // The log2 of the most buckets that fit into `bytes`, within 2^10 to 2^16.
+    static unsigned BucketsFor(std::size_t bytes) {
+        unsigned log2 = 10;
+        while (log2 < 16 && (std::size_t{2} << (log2 + 1)) * sizeof(Entry) <= bytes) {
+            ++log2;
+        }
+        return log2;
+    }
+
 private:
     struct Entry {
         Key key;
