@@ -11,6 +11,10 @@
 // branches: upright vertical-first, upright horizontal-first, turned vertical-first, turned
 // horizontal-first. When nothing fits, a new main pane is opened if the pane bound admits it.
 //
+// With a table of situations (SearchSettings::situations), a node with a few parts left looks
+// its situation up first and is skipped when a subtree searched before in the same situation
+// shows that nothing below it can count or change what the sink keeps (see SituationTable.h).
+//
 // What happens at a leaf, and which subtrees cannot matter, is the sink's business:
 //   bool AdmitsPane(int pane) const;                 may a path open main pane number `pane`?
 //   bool LeavesCannotCount(int panes, int lowest) const;  no leaf with at least `panes` panes
@@ -20,6 +24,8 @@
 //                                                    every part of the stage is placed;
 //                                                    scraps() gives the open scraps by
 //                                                    ascending area
+// A sink that also has `bool KnowsKept(KeptView&) const` tells, where it knows it, the plan it
+// keeps, so that subtrees that replaced nothing may be skipped (see SituationTable.h).
 // A sink that also has `void AtNode(PathSearch&)` is called at every node before it is searched
 // and may give away the branches not tried yet on the path (see GiveAway), which the search
 // then keeps track of.
