@@ -21,8 +21,6 @@ constexpr float kStageWeightLimit = 22.0f;
 // ...but never with fewer than this many parts after it.
 constexpr std::size_t kPartsAfterStage = 2;
 constexpr std::int16_t kInitialScrapCount = 32000;
-// The tables of situations of all threads together take at most this much.
-constexpr std::size_t kSituationBytes = std::size_t{32} << 20;
 
 double PartArea(const Part& part) {
     return static_cast<double>(part.width) * static_cast<double>(part.height);
@@ -161,7 +159,7 @@ SearchSettings Optimizer::Settings() const {
                           m_pStopRequest,
                           m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr,
                           m_situations,
-                          SituationTable::BucketsFor(kSituationBytes / m_nThreads)};
+                          SituationTable::BucketsFor(kSituationBytes)};
 }
 
 void Optimizer::PublishBest() const {

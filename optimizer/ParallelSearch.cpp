@@ -646,7 +646,13 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     start.scraps = m_state.openScraps;
     start.placements = m_state.placements;
     start.panesUsed = m_state.panesUsed;
-    const SearchSettings settings = Settings();
+    SearchSettings settings = Settings();
+    // The threads share one table of situations, with the whole budget.
+    std::unique_ptr<SituationTable> situations;
+    if (settings.situations != SituationRule::Off) {
+        situations = std::make_unique<SituationTable>(SituationTable::BucketsFor(kSituationBytes),
+                                                      true);
+    }
 
     // Cut deeper until there are enough subtrees for every thread.
     TaskList tasks;
@@ -669,6 +675,7 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     }
 
     ForgetKept();
+    settings.sharedSituations = situations.get();
     ParallelStage stage(*this, start, tasks, settings, m_nBufferLimit, threads,
                         PackClass(m_state.bestPaneCount, m_state.bestScrapCount), m_switch);
     std::vector<std::thread> pool;

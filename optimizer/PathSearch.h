@@ -44,6 +44,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -70,6 +71,7 @@ struct SearchSettings {
     // Whether subtrees in a situation searched before are skipped (see SituationTable.h).
     SituationRule situations = SituationRule::Off;
     unsigned situationBuckets = 15; // the log2 of the table's buckets
+    SituationTable* sharedSituations = nullptr; // the table of a stage's threads, else its own
 };
 
 inline float ToFloat(double value) {
@@ -368,7 +370,7 @@ public:
             m_sink.Leaf(m_nSignificant, LeafScraps(*this));
             return;
         }
-        if (m_table && m_nParts >= kLeastPartsForSituations) {
+        if (m_pTable != nullptr && m_nParts >= kLeastPartsForSituations) {
             SearchSituation();
             return;
         }
@@ -390,7 +392,7 @@ private:
     void SearchSituation() {
         const SituationRule rule = m_settings.situations;
         const SituationTable::Key key = Situation();
-        if (const SituationTable::Known* known = m_table->Find(key)) {
+        if (const std::optional<SituationTable::Known> known = m_pTable->Find(key)) {
             if (rule == SituationRule::BrokenWithoutBound || CannotCount(known->bound)) {
                 ++m_nSkipped;
                 m_bound.Note(known->bound);
@@ -409,8 +411,8 @@ private:
             hasher.Add(rule == SituationRule::BrokenWithoutAsideAreas ? 0 : m_nAsideAreas);
             hasher.Add(kept.fingerprint);
             keptKey = hasher.Result();
-            if (const SituationTable::Known* known = m_table->Find(keptKey);
-                known != nullptr && known->replacedNothing) {
+            if (const std::optional<SituationTable::Known> known = m_pTable->Find(keptKey);
+                known && known->replacedNothing) {
                 ++m_nSkippedAsKept;
                 m_bound.Note(known->bound);
                 return;
@@ -424,10 +426,10 @@ private:
         // A subtree left in part to others, or stopped, may have leaves nobody saw here.
         if (!m_bStopped && m_nCuts == cutsBefore) {
             const std::uint64_t work = m_nCalls - callsBefore;
-            m_table->Store(key, SituationTable::Known{m_bound, false}, work);
+            m_pTable->Store(key, SituationTable::Known{m_bound, false}, work);
             KeptView after;
             if (knowsKept && KnowsKept(after) && after.changes == kept.changes) {
-                m_table->Store(keptKey, SituationTable::Known{m_bound, true}, work);
+                m_pTable->Store(keptKey, SituationTable::Known{m_bound, true}, work);
             }
         }
         const LeafBound inner = m_bound;
@@ -502,11 +504,15 @@ private:
         }
         start.Add(*m_path.panesUsed);
         const SituationTable::Key key = start.Result();
-        if (!m_table) {
-            m_table = std::make_unique<SituationTable>(m_settings.situationBuckets);
-        } else if (key.first != m_startKey.first || key.second != m_startKey.second) {
-            m_table->Clear();
+        if (m_settings.sharedSituations != nullptr) {
+            m_pTable = m_settings.sharedSituations;
+        } else {
+            if (!m_table) {
+                m_table = std::make_unique<SituationTable>(m_settings.situationBuckets);
+            }
+            m_pTable = m_table.get();
         }
+        m_pTable->Start(key);
         m_startKey = key;
         m_bound = LeafBound{};
 
@@ -1018,7 +1024,8 @@ private:
     std::uint64_t m_nCalls = 0;
     std::vector<PathFrame> m_frames; // the branching nodes of the path, for GiveAway
     // The situations searched to the end (see SituationTable.h), for the start m_startKey.
-    std::unique_ptr<SituationTable> m_table;
+    std::unique_ptr<SituationTable> m_table; // its own, when the settings name none
+    SituationTable* m_pTable = nullptr;
     SituationTable::Key m_startKey;
     bool m_bSizesDecide = false; // the scraps' sizes decide what follows, not their edges
     LeafBound m_bound;           // of the leaves and cut-offs since the innermost lookup

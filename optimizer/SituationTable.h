@@ -21,16 +21,27 @@
 // order with the same areas, and each is ranked against the same areas. Such an entry notes
 // what was kept (as a hash of it) and that nothing below replaced it.
 //
+// What the table holds are facts about trees, true whoever found them: the threads of a stage
+// share one table, each bucket behind a lock of its own.
+//
 // A situation is known by two independent 64-bit hashes of it. The table holds a bounded
 // number of them; one that is overwritten only costs searching that subtree again.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <mutex>
+#include <optional>
 
 namespace lumisect {
+
+// The tables of situations of one calculation take at most this much together.
+inline constexpr std::size_t kSituationBytes = std::size_t{16} << 20;
 
 // How the search uses its table of situations. The broken variants exist for the tests that
 // show the cross-check against the plain search notices a rule that does not hold.
@@ -75,11 +86,29 @@ public:
         std::uint64_t second = 0;
     };
 
-    // 2^log2Buckets buckets of two entries each.
-    explicit SituationTable(unsigned log2Buckets = 15)
-        : m_entries(std::size_t{2} << log2Buckets), m_nMask((std::size_t{1} << log2Buckets) - 1) {}
+    // 2^log2Buckets buckets of two entries each; with `shared`, for several threads at once.
+    explicit SituationTable(unsigned log2Buckets = 15, bool shared = false)
+        : m_nEntries(std::size_t{2} << log2Buckets), m_nMask((std::size_t{1} << log2Buckets) - 1) {
+        // Zeroed memory is a table of empty entries, and the system hands it out untouched:
+        // a small job pays only for the pages it writes.
+        m_entries.reset(static_cast<Entry*>(std::calloc(m_nEntries, sizeof(Entry))));
+        if (!m_entries) {
+            throw std::bad_alloc();
+        }
+        if (shared) {
+            m_locks = std::make_unique<std::atomic<bool>[]>(m_nMask + 1);
+        }
+    }
 
-    void Clear() { std::fill(m_entries.begin(), m_entries.end(), Entry{}); }
+    // The table is for the search's start with this key: emptied when it was for another.
+    void Start(const Key& key) {
+        const std::lock_guard start(m_startMutex);
+        if (m_bStarted && (key.first != m_start.first || key.second != m_start.second)) {
+            std::fill(m_entries.get(), m_entries.get() + m_nEntries, Entry{});
+        }
+        m_start = key;
+        m_bStarted = true;
+    }
 
     // What is known of a situation searched to the end.
     struct Known {
@@ -89,22 +118,26 @@ public:
         bool replacedNothing = false;
     };
 
-    // What is stored for the situation, or nullptr.
-    const Known* Find(const Key& key) const {
-        const Entry* bucket = &m_entries[(key.first & m_nMask) * 2];
+    // What is stored for the situation, if anything.
+    std::optional<Known> Find(const Key& key) const {
+        const std::size_t index = key.first & m_nMask;
+        const BucketLock lock(*this, index);
+        const Entry* bucket = &m_entries[index * 2];
         for (int i = 0; i < 2; ++i) {
             if (bucket[i].work != 0 && bucket[i].key.first == key.first &&
                 bucket[i].key.second == key.second) {
-                return &bucket[i].known;
+                return bucket[i].known;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     // Keeps what is known of a situation whose search took `work` nodes; of the two in its
     // bucket, the one that took less work makes room.
     void Store(const Key& key, const Known& known, std::uint64_t work) {
-        Entry* bucket = &m_entries[(key.first & m_nMask) * 2];
+        const std::size_t index = key.first & m_nMask;
+        const BucketLock lock(*this, index);
+        Entry* bucket = &m_entries[index * 2];
         const auto clipped = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(std::max<std::uint64_t>(work, 1), UINT32_MAX));
         Entry* slot = bucket[0].work <= bucket[1].work ? &bucket[0] : &bucket[1];
@@ -118,12 +151,11 @@ public:
         slot->work = clipped;
     }
 
-    std::size_t Bytes() const { return m_entries.size() * sizeof(Entry); }
 
-    // The log2 of the most buckets that fit into `bytes`, within 2^10 to 2^16.
+    // The log2 of the most buckets that fit into `bytes`, within 2^10 to 2^18.
     static unsigned BucketsFor(std::size_t bytes) {
         unsigned log2 = 10;
-        while (log2 < 16 && (std::size_t{2} << (log2 + 1)) * sizeof(Entry) <= bytes) {
+        while (log2 < 18 && (std::size_t{2} << (log2 + 1)) * sizeof(Entry) <= bytes) {
             ++log2;
         }
         return log2;
@@ -135,8 +167,40 @@ private:
         Known known;
         std::uint32_t work = 0; // 0: empty
     };
-    std::vector<Entry> m_entries;
+    // Holds a bucket's lock, when the table is shared.
+    class BucketLock {
+    public:
+        BucketLock(const SituationTable& table, std::size_t index)
+            : m_pLock(table.m_locks ? &table.m_locks[index] : nullptr) {
+            if (m_pLock != nullptr) {
+                while (m_pLock->exchange(true, std::memory_order_acquire)) {
+                    while (m_pLock->load(std::memory_order_relaxed)) {
+                    }
+                }
+            }
+        }
+        ~BucketLock() {
+            if (m_pLock != nullptr) {
+                m_pLock->store(false, std::memory_order_release);
+            }
+        }
+        BucketLock(const BucketLock&) = delete;
+        BucketLock& operator=(const BucketLock&) = delete;
+
+    private:
+        std::atomic<bool>* m_pLock;
+    };
+
+    struct Free {
+        void operator()(Entry* entries) const { std::free(entries); }
+    };
+    std::size_t m_nEntries;
+    std::unique_ptr<Entry[], Free> m_entries;
     std::size_t m_nMask;
+    std::unique_ptr<std::atomic<bool>[]> m_locks; // one for each bucket, when shared
+    std::mutex m_startMutex;
+    Key m_start;
+    bool m_bStarted = false;
 };
 
 // Two hashes of a sequence of 64-bit words, independent enough that a situation mistaken for
