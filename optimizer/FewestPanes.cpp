@@ -28,6 +28,13 @@ constexpr int kConstructTries = 64;
 constexpr int kRecreateTries = 8;
 constexpr double kPaneFillShare = 0.5;
 constexpr std::uint64_t kConstructSeed = 0x5EED;
+// The search for one pane fewer: its share of the steps, how many steps back a change is
+// compared with, the most parts a step takes off a pane, and the share of steps that pack a
+// pane's other parts again from empty instead of leaving them where they are.
+constexpr double kGoalShare = 0.5;
+constexpr std::size_t kGoalHistory = 2000;
+constexpr std::size_t kGoalRemoveMost = 12;
+constexpr double kGoalRepackShare = 1.0 / 3;
 
 // A small, fast generator with a fixed sequence for a seed on every platform.
 class CRandom {
@@ -63,9 +70,16 @@ struct Rect {
     float bottom = 0;
 };
 
+// How a packing chooses where a part goes and how the rest of its rectangle is split.
+struct PackRule {
+    int fit = 0;   // 0: the shorter leftover side smallest; 1: the leftover area smallest
+    int split = 0; // 0: the larger piece as large as possible; 1: cut the shorter leftover
+};
+
 struct Pane {
     std::vector<Rect> free;
     std::vector<Placement> placed; // pane numbers are given when the plan is written out
+    std::vector<std::uint8_t> splits; // per part: 1 when the rest was cut along its right edge first
     double used = 0;
 };
 
@@ -78,12 +92,6 @@ struct Layout {
         }
         return sum;
     }
-};
-
-// How a packing chooses where a part goes and how the rest of its rectangle is split.
-struct PackRule {
-    int fit = 0;   // 0: the shorter leftover side smallest; 1: the leftover area smallest
-    int split = 0; // 0: the larger piece as large as possible; 1: cut the shorter leftover
 };
 
 class CPacker {
@@ -172,13 +180,24 @@ private:
         return found;
     }
 
+public:
+    static float Width(const Rect& r) { return Extent(r.left, r.right); }
+    static float Height(const Rect& r) { return Extent(r.top, r.bottom); }
+
+private:
     static float Extent(float from, float to) {
         return static_cast<float>(static_cast<double>(to) - static_cast<double>(from));
     }
 
     void Place(Pane& pane, std::size_t rectIndex, const Item& item, bool asEntered,
                PackRule rule) const {
-        const Rect r = pane.free[rectIndex];
+        PlaceSplit(pane, rectIndex, item, asEntered,
+                   VerticalFirst(pane.free[rectIndex], item, asEntered, rule));
+    }
+
+public:
+    // Whether the rule cuts the rest of the rectangle along the item's right edge first.
+    bool VerticalFirst(const Rect& r, const Item& item, bool asEntered, PackRule rule) const {
         const float dx = asEntered ? item.width : item.height;
         const float dy = asEntered ? item.height : item.width;
         const double saw = m_fSaw;
@@ -186,18 +205,53 @@ private:
         const double fh = Extent(r.top, r.bottom);
         const double restWidth = fw - dx - saw;
         const double restHeight = fh - dy - saw;
-        bool verticalFirst = false;
         if (rule.split == 0) {
             // Right piece full height, or lower piece full width: the larger piece larger.
             const double vertical = std::max(restWidth * fh, dx * restHeight);
             const double horizontal = std::max(restWidth * dy, fw * restHeight);
-            verticalFirst = vertical > horizontal;
-        } else {
-            verticalFirst = restWidth >= restHeight;
+            return vertical > horizontal;
         }
-        PlaceSplit(pane, rectIndex, item, asEntered, verticalFirst);
+        return restWidth >= restHeight;
     }
 
+    // The pieces right of and below an item at the top left of r.
+    void Pieces(const Rect& r, float dx, float dy, bool verticalFirst, Rect& right,
+                Rect& lower) const {
+        const double saw = m_fSaw;
+        right = Rect{r.top, static_cast<float>((r.left + saw) + dx), r.right,
+                     verticalFirst ? r.bottom : static_cast<float>(r.top + dy)};
+        lower = Rect{static_cast<float>((r.top + saw) + dy), r.left,
+                     verticalFirst ? static_cast<float>(r.left + dx) : r.right, r.bottom};
+    }
+
+    // How well the item fits r by the rule, lower is better; false when it does not fit.
+    static bool Rate(const Rect& r, const Item& item, PackRule rule, bool& asEntered,
+                     double& score, double& tie) {
+        bool found = false;
+        const float fw = Extent(r.left, r.right);
+        const float fh = Extent(r.top, r.bottom);
+        for (int turn = 0; turn < (item.turnable ? 2 : 1); ++turn) {
+            const float dx = turn == 0 ? item.width : item.height;
+            const float dy = turn == 0 ? item.height : item.width;
+            if (dx > fw || dy > fh) {
+                continue;
+            }
+            const double lw = static_cast<double>(fw) - dx;
+            const double lh = static_cast<double>(fh) - dy;
+            const double s = rule.fit == 0 ? std::min(lw, lh)
+                                           : static_cast<double>(fw) * fh - item.area;
+            const double t = rule.fit == 0 ? std::max(lw, lh) : std::min(lw, lh);
+            if (!found || s < score || (s == score && t < tie)) {
+                asEntered = turn == 0;
+                score = s;
+                tie = t;
+                found = true;
+            }
+        }
+        return found;
+    }
+
+private:
     // Puts the item at the top left of the pane's free rectangle, the rest cut first along the
     // item's right edge (verticalFirst) or its lower edge.
     void PlaceSplit(Pane& pane, std::size_t rectIndex, const Item& item, bool asEntered,
@@ -205,13 +259,12 @@ private:
         const Rect r = pane.free[rectIndex];
         const float dx = asEntered ? item.width : item.height;
         const float dy = asEntered ? item.height : item.width;
-        const double saw = m_fSaw;
-        const Rect right{r.top, static_cast<float>((r.left + saw) + dx), r.right,
-                         verticalFirst ? r.bottom : static_cast<float>(r.top + dy)};
-        const Rect lower{static_cast<float>((r.top + saw) + dy), r.left,
-                         verticalFirst ? static_cast<float>(r.left + dx) : r.right, r.bottom};
+        Rect right;
+        Rect lower;
+        Pieces(r, dx, dy, verticalFirst, right, lower);
         pane.placed.push_back(Placement{r.top, r.left, item.order, 0,
                                         static_cast<std::uint8_t>(asEntered ? 1 : 0)});
+        pane.splits.push_back(static_cast<std::uint8_t>(verticalFirst ? 1 : 0));
         pane.used += item.area;
         pane.free.erase(pane.free.begin() + static_cast<std::ptrdiff_t>(rectIndex));
         for (const Rect& piece : {right, lower}) {
@@ -305,6 +358,37 @@ struct Improvement {
     Solution solution;
 };
 
+// A pane of the search for one pane fewer, kept as the tree of its cuts so that parts can come
+// off it and give their room back. A node is a rectangle of the cuts: free, or a part at its
+// top left with the pieces right of and below it, or the hole a part left with those pieces.
+struct CutNode {
+    Rect rect;
+    std::int32_t parent = -1;
+    // The hole a part that came off left, the piece right of the part, the piece below it.
+    std::array<std::int32_t, 3> child{-1, -1, -1};
+    std::int16_t order = 0; // the part at the top left; 0 for none
+    bool asEntered = true;
+    bool verticalFirst = false;
+    bool alive = true;
+    bool Free() const { return alive && order == 0 && child[0] < 0 && child[1] < 0 && child[2] < 0; }
+};
+
+struct CutPane {
+    std::vector<CutNode> nodes; // the whole pane first
+    std::size_t parts = 0;
+    std::size_t dead = 0;
+};
+
+// The search for a plan with one pane fewer: the parts on that many panes, the rest left over.
+struct Goal {
+    std::vector<CutPane> panes;
+    std::vector<Item> leftover;
+    double leftoverArea = 0;
+    // Late acceptance: a change is kept when it leaves no more over than some steps ago.
+    std::vector<double> history;
+    std::size_t step = 0;
+};
+
 struct SharedRun {
     Clock::time_point start;
     Clock::time_point deadline;
@@ -326,7 +410,8 @@ class CFewestPanesSearch {
 public:
     CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state,
                        std::vector<Item> items)
-        : m_packer(job, state.sawWidth), m_items(std::move(items)),
+        : m_packer(job, state.sawWidth), m_fPaneWidth(job.mainWidth),
+          m_fPaneHeight(job.mainHeight), m_items(std::move(items)),
           m_fThreshold(state.scrapThreshold) {
         for (const Item& item : m_items) {
             m_byOrder.resize(std::max<std::size_t>(m_byOrder.size(),
@@ -419,6 +504,8 @@ public:
         double currentConcentration = current.Concentration();
         Solution best = ToSolution(first);
         std::uint64_t unpublished = 0;
+        Goal goal;
+        bool goalActive = false;
         for (std::uint64_t step = 1;; ++step) {
             if ((run.iterationLimit != 0 && step > run.iterationLimit) ||
                 step > run.boundStep.load(std::memory_order_relaxed) || Ended(run)) {
@@ -432,7 +519,19 @@ public:
                 }
                 unpublished = 0;
             }
-            Layout candidate = Recreate(current, random);
+            if (!goalActive && current.panes.size() > static_cast<std::size_t>(run.lowerBound)) {
+                goal = StartGoal(current, random);
+                goalActive = true;
+            }
+            Layout candidate;
+            if (goalActive && random.Unit() < kGoalShare) {
+                if (!GoalStep(goal, random, candidate)) {
+                    continue;
+                }
+                goalActive = false;
+            } else {
+                candidate = Recreate(current, random);
+            }
             if (candidate.panes.size() > kMaxPanes) {
                 continue;
             }
@@ -444,6 +543,11 @@ public:
             }
             current = std::move(candidate);
             currentConcentration = concentration;
+            // A plan with fewer panes, or one whose emptiest pane holds less than the goal
+            // leaves over, is where the search for one pane fewer starts again.
+            if (fewer || (goalActive && EmptiestUse(current) < goal.leftoverArea)) {
+                goalActive = false;
+            }
             if (current.panes.size() > static_cast<std::size_t>(PaneCount(best))) {
                 continue;
             }
@@ -552,7 +656,377 @@ private:
         return layout;
     }
 
+    // The parts off the emptiest pane are left over, and as many as fit go on the others.
+    Goal StartGoal(const Layout& from, CRandom& random) const {
+        Goal goal;
+        std::size_t emptiest = 0;
+        for (std::size_t p = 1; p < from.panes.size(); ++p) {
+            if (from.panes[p].used < from.panes[emptiest].used) {
+                emptiest = p;
+            }
+        }
+        std::vector<Item> items;
+        for (std::size_t p = 0; p < from.panes.size(); ++p) {
+            if (p == emptiest) {
+                for (const Placement& placement : from.panes[p].placed) {
+                    items.push_back(ItemOf(placement.order));
+                }
+            } else {
+                goal.panes.push_back(ToCutPane(from.panes[p], items));
+            }
+        }
+        PutBack(goal.panes, items, goal.leftover, random);
+        goal.leftoverArea = Area(goal.leftover);
+        goal.history.assign(kGoalHistory, goal.leftoverArea);
+        return goal;
+    }
+
+    // One step towards a plan with every part on the goal's panes: a few parts off one or two
+    // panes, each with the parts cut out of its rectangle or alone, then the parts left over
+    // put where they fit best. True when none is left over; the plan is then in layout.
+    bool GoalStep(Goal& goal, CRandom& random, Layout& layout) const {
+        const std::size_t paneCount = goal.panes.size();
+        if (paneCount == 0) {
+            return false;
+        }
+        std::vector<CutPane> panes = goal.panes;
+        std::vector<Item> items = goal.leftover;
+        const std::size_t ruined = std::min<std::size_t>(paneCount, random.Unit() < 0.3 ? 2 : 1);
+        std::vector<std::size_t> chosen;
+        while (chosen.size() < ruined) {
+            const std::size_t p = random.Below(paneCount);
+            if (std::find(chosen.begin(), chosen.end(), p) == chosen.end()) {
+                chosen.push_back(p);
+            }
+        }
+        std::vector<Item> leftover;
+        for (const std::size_t p : chosen) {
+            Ruin(panes[p], items, random);
+        }
+        PutBack(panes, items, leftover, random);
+        if (leftover.empty()) {
+            layout.panes.clear();
+            for (const CutPane& pane : panes) {
+                if (pane.parts > 0) {
+                    layout.panes.push_back(ToPane(pane));
+                }
+            }
+            return true;
+        }
+        const double area = Area(leftover);
+        double& past = goal.history[goal.step++ % goal.history.size()];
+        if (area <= past || area <= goal.leftoverArea) {
+            goal.panes = std::move(panes);
+            goal.leftover = std::move(leftover);
+            goal.leftoverArea = area;
+        }
+        past = goal.leftoverArea;
+        return false;
+    }
+
+    static double EmptiestUse(const Layout& layout) {
+        double least = std::numeric_limits<double>::max();
+        for (const Pane& pane : layout.panes) {
+            least = std::min(least, pane.used);
+        }
+        return least;
+    }
+
+    const Item& ItemOf(std::int16_t order) const {
+        return m_byOrder[static_cast<std::size_t>(order - 1)];
+    }
+
+    // The pane's cuts rebuilt from its parts in the order they went in, each at the top left
+    // of a free rectangle; a part that is not (which no packing here makes) is left over.
+    CutPane ToCutPane(const Pane& pane, std::vector<Item>& leftover) const {
+        CutPane cut;
+        cut.nodes.push_back(CutNode{Rect{0, 0, m_fPaneWidth, m_fPaneHeight}});
+        for (std::size_t k = 0; k < pane.placed.size(); ++k) {
+            const Placement& placement = pane.placed[k];
+            const Item& item = ItemOf(placement.order);
+            const float dx = placement.asEntered ? item.width : item.height;
+            const float dy = placement.asEntered ? item.height : item.width;
+            bool placed = false;
+            for (std::size_t n = 0; n < cut.nodes.size() && !placed; ++n) {
+                const CutNode& node = cut.nodes[n];
+                if (node.Free() && node.rect.top == placement.top &&
+                    node.rect.left == placement.left &&
+                    dx <= CPacker::Width(node.rect) && dy <= CPacker::Height(node.rect)) {
+                    PutPart(cut, static_cast<std::int32_t>(n), item, placement.asEntered != 0,
+                            k < pane.splits.size() && pane.splits[k] != 0);
+                    placed = true;
+                }
+            }
+            if (!placed) {
+                leftover.push_back(item);
+            }
+        }
+        return cut;
+    }
+
+    // The pane as the plan has it: its parts from the top of the tree down, its free pieces.
+    Pane ToPane(const CutPane& cut) const {
+        Pane pane;
+        std::vector<std::int32_t> stack{0};
+        while (!stack.empty()) {
+            const CutNode& node = cut.nodes[static_cast<std::size_t>(stack.back())];
+            stack.pop_back();
+            if (node.Free()) {
+                pane.free.push_back(node.rect);
+                continue;
+            }
+            if (node.order != 0) {
+                pane.placed.push_back(Placement{node.rect.top, node.rect.left, node.order, 0,
+                                                static_cast<std::uint8_t>(node.asEntered ? 1 : 0)});
+                pane.splits.push_back(static_cast<std::uint8_t>(node.verticalFirst ? 1 : 0));
+                pane.used += ItemOf(node.order).area;
+            }
+            for (auto it = node.child.rbegin(); it != node.child.rend(); ++it) {
+                if (*it >= 0) {
+                    stack.push_back(*it);
+                }
+            }
+        }
+        return pane;
+    }
+
+    void PutPart(CutPane& cut, std::int32_t at, const Item& item, bool asEntered,
+                 bool verticalFirst) const {
+        const Rect r = cut.nodes[static_cast<std::size_t>(at)].rect;
+        const float dx = asEntered ? item.width : item.height;
+        const float dy = asEntered ? item.height : item.width;
+        Rect pieces[2];
+        m_packer.Pieces(r, dx, dy, verticalFirst, pieces[0], pieces[1]);
+        CutNode& node = cut.nodes[static_cast<std::size_t>(at)];
+        node.order = item.order;
+        node.asEntered = asEntered;
+        node.verticalFirst = verticalFirst;
+        for (int k = 0; k < 2; ++k) {
+            const Rect& piece = pieces[k];
+            if (RectangleArea(piece.top, piece.left, piece.right, piece.bottom) > 0) {
+                cut.nodes[static_cast<std::size_t>(at)].child[static_cast<std::size_t>(k + 1)] =
+                    static_cast<std::int32_t>(cut.nodes.size());
+                CutNode child{piece};
+                child.parent = at;
+                cut.nodes.push_back(child);
+            }
+        }
+        ++cut.parts;
+    }
+
+    // Takes parts off the pane: a few, the others packed again from an empty pane; or all those
+    // cut out of the rectangle of a part or of one the part lies in, which is free again; or a
+    // few parts alone, each leaving its hole, which merges with free pieces beside it.
+    void Ruin(CutPane& cut, std::vector<Item>& items, CRandom& random) const {
+        std::vector<std::int32_t> withPart;
+        for (std::size_t n = 0; n < cut.nodes.size(); ++n) {
+            if (cut.nodes[n].alive && cut.nodes[n].order != 0) {
+                withPart.push_back(static_cast<std::int32_t>(n));
+            }
+        }
+        if (withPart.empty()) {
+            return;
+        }
+        if (random.Unit() < kGoalRepackShare) {
+            // Some parts off, the others packed again from an empty pane in their order.
+            const Pane pane = ToPane(cut);
+            const std::size_t count = pane.placed.size();
+            const std::size_t removed =
+                1 + random.Below(std::min<std::size_t>(count, kGoalRemoveMost));
+            std::vector<bool> out(count, false);
+            for (std::size_t k = 0; k < removed; ++k) {
+                out[random.Below(count)] = true;
+            }
+            std::vector<CutPane> rebuilt(1);
+            rebuilt[0].nodes.push_back(CutNode{Rect{0, 0, m_fPaneWidth, m_fPaneHeight}});
+            std::vector<Item> kept;
+            for (std::size_t k = 0; k < count; ++k) {
+                (out[k] ? items : kept).push_back(ItemOf(pane.placed[k].order));
+            }
+            const PackRule rule{static_cast<int>(random.Below(2)), static_cast<int>(random.Below(2))};
+            Insert(rebuilt, kept, items, rule);
+            cut = std::move(rebuilt[0]);
+            return;
+        }
+        if (random.Unit() < 0.5) {
+            std::int32_t at = withPart[random.Below(withPart.size())];
+            while (cut.nodes[static_cast<std::size_t>(at)].parent >= 0 && random.Unit() < 0.5) {
+                at = cut.nodes[static_cast<std::size_t>(at)].parent;
+            }
+            if (CountParts(cut, at) > kGoalRemoveMost) {
+                return;
+            }
+            ClearBelow(cut, at, items);
+            Merge(cut, cut.nodes[static_cast<std::size_t>(at)].parent);
+        } else {
+            const std::size_t removed =
+                1 + random.Below(std::min<std::size_t>(withPart.size(), kGoalRemoveMost));
+            for (std::size_t k = 0; k < removed; ++k) {
+                const std::int32_t at = withPart[random.Below(withPart.size())];
+                if (cut.nodes[static_cast<std::size_t>(at)].order != 0) {
+                    TakeOff(cut, at, items);
+                }
+            }
+        }
+        if (cut.dead > cut.nodes.size() / 2) {
+            Compact(cut);
+        }
+    }
+
+    std::size_t CountParts(const CutPane& cut, std::int32_t at) const {
+        const CutNode& node = cut.nodes[static_cast<std::size_t>(at)];
+        std::size_t count = node.order != 0 ? 1 : 0;
+        for (const std::int32_t c : node.child) {
+            if (c >= 0) {
+                count += CountParts(cut, c);
+            }
+        }
+        return count;
+    }
+
+    // The node becomes free, the parts in it go to items.
+    void ClearBelow(CutPane& cut, std::int32_t at, std::vector<Item>& items) const {
+        CutNode& node = cut.nodes[static_cast<std::size_t>(at)];
+        if (node.order != 0) {
+            items.push_back(ItemOf(node.order));
+            node.order = 0;
+            --cut.parts;
+        }
+        for (std::int32_t& c : node.child) {
+            if (c >= 0) {
+                ClearBelow(cut, c, items);
+                cut.nodes[static_cast<std::size_t>(c)].alive = false;
+                ++cut.dead;
+                c = -1;
+            }
+        }
+    }
+
+    // The part at the node comes off; its place is a free hole under the node.
+    void TakeOff(CutPane& cut, std::int32_t at, std::vector<Item>& items) const {
+        CutNode& node = cut.nodes[static_cast<std::size_t>(at)];
+        const Item& item = ItemOf(node.order);
+        items.push_back(item);
+        const float dx = node.asEntered ? item.width : item.height;
+        const float dy = node.asEntered ? item.height : item.width;
+        const Rect hole{node.rect.top, node.rect.left,
+                        static_cast<float>(static_cast<double>(node.rect.left) + dx),
+                        static_cast<float>(static_cast<double>(node.rect.top) + dy)};
+        node.order = 0;
+        --cut.parts;
+        CutNode free{hole};
+        free.parent = at;
+        cut.nodes[static_cast<std::size_t>(at)].child[0] = static_cast<std::int32_t>(cut.nodes.size());
+        cut.nodes.push_back(free);
+        Merge(cut, at);
+    }
+
+    // From the node up: a node without a part whose pieces are all free becomes free whole.
+    void Merge(CutPane& cut, std::int32_t at) const {
+        while (at >= 0) {
+            CutNode& node = cut.nodes[static_cast<std::size_t>(at)];
+            if (node.order != 0) {
+                return;
+            }
+            for (const std::int32_t c : node.child) {
+                if (c >= 0 && !cut.nodes[static_cast<std::size_t>(c)].Free()) {
+                    return;
+                }
+            }
+            for (std::int32_t& c : node.child) {
+                if (c >= 0) {
+                    cut.nodes[static_cast<std::size_t>(c)].alive = false;
+                    ++cut.dead;
+                    c = -1;
+                }
+            }
+            at = node.parent;
+        }
+    }
+
+    // The tree without its dead nodes, in the same shape.
+    static void Compact(CutPane& cut) {
+        std::vector<CutNode> nodes;
+        std::vector<std::int32_t> index(cut.nodes.size(), -1);
+        for (std::size_t n = 0; n < cut.nodes.size(); ++n) {
+            if (cut.nodes[n].alive) {
+                index[n] = static_cast<std::int32_t>(nodes.size());
+                nodes.push_back(cut.nodes[n]);
+            }
+        }
+        for (CutNode& node : nodes) {
+            if (node.parent >= 0) {
+                node.parent = index[static_cast<std::size_t>(node.parent)];
+            }
+            for (std::int32_t& c : node.child) {
+                if (c >= 0) {
+                    c = index[static_cast<std::size_t>(c)];
+                }
+            }
+        }
+        cut.nodes = std::move(nodes);
+        cut.dead = 0;
+    }
+
+    // Puts the items, in a randomised order and rule, where they fit best on the panes; the
+    // ones that fit nowhere go to leftover.
+    void PutBack(std::vector<CutPane>& panes, std::vector<Item>& items,
+                 std::vector<Item>& leftover, CRandom& random) const {
+        const auto key = static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count)));
+        SortItems(items, key, 0.3 * random.Unit(), &random);
+        const PackRule rule{static_cast<int>(random.Below(2)), static_cast<int>(random.Below(2))};
+        Insert(panes, items, leftover, rule);
+    }
+
+    // Puts the items in their order where the rule fits them best on the panes; the ones that
+    // fit nowhere go to leftover.
+    void Insert(std::vector<CutPane>& panes, const std::vector<Item>& items,
+                std::vector<Item>& leftover, PackRule rule) const {
+        for (const Item& item : items) {
+            CutPane* bestPane = nullptr;
+            std::int32_t bestNode = -1;
+            bool bestAsEntered = true;
+            double bestScore = std::numeric_limits<double>::max();
+            double bestTie = std::numeric_limits<double>::max();
+            for (CutPane& pane : panes) {
+                for (std::size_t n = 0; n < pane.nodes.size(); ++n) {
+                    if (!pane.nodes[n].Free()) {
+                        continue;
+                    }
+                    bool asEntered = true;
+                    double score = 0;
+                    double tie = 0;
+                    if (CPacker::Rate(pane.nodes[n].rect, item, rule, asEntered, score, tie) &&
+                        (score < bestScore || (score == bestScore && tie < bestTie))) {
+                        bestPane = &pane;
+                        bestNode = static_cast<std::int32_t>(n);
+                        bestAsEntered = asEntered;
+                        bestScore = score;
+                        bestTie = tie;
+                    }
+                }
+            }
+            if (bestPane == nullptr) {
+                leftover.push_back(item);
+                continue;
+            }
+            const Rect r = bestPane->nodes[static_cast<std::size_t>(bestNode)].rect;
+            PutPart(*bestPane, bestNode, item, bestAsEntered,
+                    m_packer.VerticalFirst(r, item, bestAsEntered, rule));
+        }
+    }
+
+    static double Area(const std::vector<Item>& items) {
+        double sum = 0;
+        for (const Item& item : items) {
+            sum += item.area;
+        }
+        return sum;
+    }
+
     CPacker m_packer;
+    float m_fPaneWidth;
+    float m_fPaneHeight;
     std::vector<Item> m_items;
     std::vector<Item> m_byOrder;
     float m_fThreshold;

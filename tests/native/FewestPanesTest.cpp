@@ -122,6 +122,26 @@ TEST(FewestPanesTest, SameSeedAndBudgetGiveTheSamePlan) {
     EXPECT_EQ(run(3, 3), run(3, 3));
 }
 
+TEST(FewestPanesTest, PlanWithOnePaneFewerIsSound) {
+    // The first packing takes three panes. With these seeds and budget the two-pane plan comes
+    // from the search for one pane fewer, which takes parts off a pane's cuts, merges the room
+    // they leave and puts the parts left over in it: its plan must cut as the packings' do.
+    const std::vector<PartRow> rows = {{45, 22, true}, {63, 40, true}, {24, 58, true},
+                                       {17, 23, true}, {22, 49, true}, {29, 60, true},
+                                       {63, 23, true}, {24, 62, true}, {17, 57, true},
+                                       {18, 23, true}, {29, 49, true}, {61, 43, true}};
+    for (const std::uint64_t seed : {1u, 2u, 7u, 8u, 9u}) {
+        Job job = MakeJob(100, 100, 1, rows);
+        SolutionList solutions;
+        const OptimizerResult result =
+            Optimize(job.job, job.state, solutions, Budget(1, 200, seed));
+        EXPECT_EQ(result.lowerBound, 2);
+        EXPECT_EQ(job.state.bestPaneCount, 2) << "seed " << seed;
+        EXPECT_TRUE(result.provenOptimal);
+        ExpectSound(job, solutions.at(0), job.state.bestPaneCount);
+    }
+}
+
 TEST(FewestPanesTest, EndsAtOnceAtTheLowerBound) {
     // Four quarters: the first packing already meets the area bound, no step is taken.
     Job job = MakeJob(100, 100, 0,
