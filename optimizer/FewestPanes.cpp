@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -35,6 +36,10 @@ constexpr double kGoalShare = 0.5;
 constexpr std::size_t kGoalHistory = 2000;
 constexpr std::size_t kGoalRemoveMost = 12;
 constexpr double kGoalRepackShare = 1.0 / 3;
+// The exact search runs beside the improvements on a thread of its own, up to this many
+// nodes; its best plan, when it ends within them, is one more candidate, so that a plan of
+// this search never has more panes than the exact search's.
+constexpr std::uint64_t kExactNodeBudget = std::uint64_t{1} << 23;
 
 // A small, fast generator with a fixed sequence for a seed on every platform.
 class CRandom {
@@ -1108,6 +1113,26 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     CFewestPanesSearch::Publish(run, PaneCount(best), search.Significant(best), bestSeconds);
 
     if (PaneCount(best) > bounds.best) {
+        // The exact search's plan, when it ends within its budget (see kExactNodeBudget).
+        std::atomic<bool> exactStop{false};
+        std::optional<Solution> exactPlan;
+        double exactSeconds = 0;
+        std::thread exact([&] {
+            OptimizerState exactState = state;
+            SolutionList plans;
+            OptimizerParameters exactParameters;
+            exactParameters.stopRequest = &exactStop;
+            exactParameters.nodeLimit = kExactNodeBudget;
+            Optimizer optimizer(job, exactState, plans, exactParameters);
+            optimizer.SortPartsByArea();
+            if (optimizer.RunOptimizer() == OptimizerOutcome::Completed && !plans.empty()) {
+                exactSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
+                CFewestPanesSearch::Publish(run, PaneCount(plans.front()),
+                                            search.Significant(plans.front()), exactSeconds);
+                exactPlan = std::move(plans.front());
+            }
+        });
+
         const unsigned threads = std::max(1u, parameters.threads);
         std::vector<std::vector<Improvement>> found(threads);
         std::vector<std::thread> workers;
@@ -1133,6 +1158,19 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
                     break;
                 }
             }
+        }
+        // A plan at the bound ends the run at once. A time limit or a stop ends the exact
+        // search too; with a budget of steps alone it runs to its end, so that the result is
+        // the same on every run.
+        const bool atBound = PaneCount(best) <= bounds.best;
+        if (atBound || run.limited ||
+            (run.stopRequest != nullptr && run.stopRequest->load())) {
+            exactStop = true;
+        }
+        exact.join();
+        if (!atBound && exactPlan && search.Better(*exactPlan, best)) {
+            best = std::move(*exactPlan);
+            bestSeconds = exactSeconds;
         }
     }
     result.iterations = run.steps.load();

@@ -5,7 +5,9 @@
 // most often, and packs them again into the free rectangles left and into new panes, keeping
 // the change when the plan gets no worse. Half of its steps go to a plan with one pane fewer:
 // the emptiest pane's parts are left over, and each step takes parts off the other panes' cut
-// trees and puts those left over in the room they leave, until none is left over. The plans
+// trees and puts those left over in the room they leave, until none is left over. Beside them
+// the exact search runs on a thread of its own within a budget of nodes, and its best plan,
+// when it ends in time, is one more candidate. The plans
 // are the program's own: every part at the top-left corner of a free rectangle, the rest split
 // into a right and a lower piece with the saw width lost at each cut.
 #pragma once

@@ -49,7 +49,7 @@ Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList&
       m_nSolutionLimit(std::clamp<std::size_t>(parameters.solutionLimit, 1, kMaxSolutions)),
       m_nThreads(std::max(1u, parameters.threads)), m_pProgress(parameters.progress),
       m_nBufferLimit(parameters.bufferLimit), m_switch(parameters.sequentialSwitch),
-      m_situations(parameters.situations) {}
+      m_situations(parameters.situations), m_nNodeLimit(parameters.nodeLimit) {}
 
 void ClearSolutions(SolutionList& solutions) {
     solutions.clear();
@@ -159,7 +159,12 @@ SearchSettings Optimizer::Settings() const {
                           m_pStopRequest,
                           m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr,
                           m_situations,
-                          SituationTable::BucketsFor(kSituationBytes)};
+                          SituationTable::BucketsFor(kSituationBytes),
+                          nullptr,
+                          // What is left of the limit after the stages before.
+                          m_nNodeLimit == 0 ? 0
+                                            : m_nNodeLimit - std::min(m_nNodeLimit - 1,
+                                                                      m_statistics.searchCalls)};
 }
 
 void Optimizer::PublishBest() const {

@@ -94,6 +94,9 @@ struct OptimizerParameters {
     // Read at every node; once it is set the search unwinds, restoring the lists, and records
     // nothing more.
     const std::atomic<bool>* stopRequest = nullptr;
+    // Nodes of the exact search after which it stops as on a stop request; 0 for no limit.
+    // On one thread a run stops at the same node every time.
+    std::uint64_t nodeLimit = 0;
     // Where the run publishes its live figures, for a display on another thread.
     SearchProgress* progress = nullptr;
 
@@ -229,6 +232,7 @@ private:
     std::size_t m_nBufferLimit;
     SequentialSwitch m_switch;
     SituationRule m_situations;
+    std::uint64_t m_nNodeLimit;
     std::optional<Engine> m_engine; // the search on the state's lists, while one runs
     SearchStatistics m_statistics;
 

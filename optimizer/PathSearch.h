@@ -72,6 +72,8 @@ struct SearchSettings {
     SituationRule situations = SituationRule::Off;
     unsigned situationBuckets = 15; // the log2 of the table's buckets
     SituationTable* sharedSituations = nullptr; // the table of a stage's threads, else its own
+    // Nodes after which the search ends as on a stop request; 0 for no limit.
+    std::uint64_t nodeLimit = 0;
 };
 
 inline float ToFloat(double value) {
@@ -900,8 +902,9 @@ private:
         if ((++m_nCalls & (kPublishEvery - 1)) == 0 && m_settings.publishedCalls != nullptr) {
             m_settings.publishedCalls->fetch_add(kPublishEvery, std::memory_order_relaxed);
         }
-        if (m_settings.stopRequest != nullptr &&
-            m_settings.stopRequest->load(std::memory_order_relaxed)) {
+        if ((m_settings.stopRequest != nullptr &&
+             m_settings.stopRequest->load(std::memory_order_relaxed)) ||
+            (m_settings.nodeLimit != 0 && m_nCalls > m_settings.nodeLimit)) {
             m_bStopped = true;
             return false;
         }

@@ -3,11 +3,15 @@
 #include "optimizer/LowerBounds.h"
 #include "optimizer/PlanCheck.h"
 
+#include "GeneratedJobs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace lumisect {
@@ -120,6 +124,29 @@ TEST(FewestPanesTest, SameSeedAndBudgetGiveTheSamePlan) {
     };
     EXPECT_EQ(run(1, 3), run(1, 3));
     EXPECT_EQ(run(3, 3), run(3, 3));
+}
+
+// The exact search's plan is a candidate: even after a single improvement step, a generated
+// job never takes more panes than the exact search gives it, and never a worse plan of as many.
+TEST(FewestPanesTest, NeverWorseThanTheExactSearch) {
+    std::mt19937 random(41);
+    for (int round = 0; round < 60; ++round) {
+        const test::GeneratedJob g = round % 4 == 3 ? test::StagedJob(random) : test::SmallJob(random);
+        Job exact = MakeJob(g.mainWidth, g.mainHeight, g.saw, g.rows);
+        SolutionList exactPlans;
+        ASSERT_EQ(Optimize(exact.job, exact.state, exactPlans).outcome,
+                  OptimizerOutcome::Completed);
+        Job fewest = MakeJob(g.mainWidth, g.mainHeight, g.saw, g.rows);
+        SolutionList plans;
+        const OptimizerResult result = Optimize(fewest.job, fewest.state, plans, Budget(1, 1));
+        ASSERT_EQ(result.outcome, OptimizerOutcome::Completed);
+        SCOPED_TRACE("job " + std::to_string(round));
+        EXPECT_LE(fewest.state.bestPaneCount, exact.state.bestPaneCount);
+        if (!result.provenOptimal) {
+            EXPECT_FALSE(RanksBefore(exactPlans.at(0), plans.at(0), exact.state.scrapThreshold));
+        }
+        ExpectSound(fewest, plans.at(0), fewest.state.bestPaneCount);
+    }
 }
 
 TEST(FewestPanesTest, PlanWithOnePaneFewerIsSound) {
