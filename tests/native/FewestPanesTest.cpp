@@ -92,8 +92,7 @@ TEST(FewestPanesTest, PlansAreSoundAndNeverBelowTheBound) {
     for (const float saw : {0.0f, 1.0f, 3.5f}) {
         Job job = MixedJob(saw);
         SolutionList solutions;
-        const OptimizerResult result =
-            Optimize(job.job, job.state, solutions, Budget(2, 300));
+        const OptimizerResult result = Optimize(job.job, job.state, solutions, Budget(2, 300));
         ASSERT_EQ(result.outcome, OptimizerOutcome::Completed);
         ASSERT_EQ(solutions.size(), 1u);
         EXPECT_EQ(job.state.solutionCount, 1);
@@ -131,7 +130,8 @@ TEST(FewestPanesTest, SameSeedAndBudgetGiveTheSamePlan) {
 TEST(FewestPanesTest, NeverWorseThanTheExactSearch) {
     std::mt19937 random(41);
     for (int round = 0; round < 60; ++round) {
-        const test::GeneratedJob g = round % 4 == 3 ? test::StagedJob(random) : test::SmallJob(random);
+        const test::GeneratedJob g =
+            round % 4 == 3 ? test::StagedJob(random) : test::SmallJob(random);
         Job exact = MakeJob(g.mainWidth, g.mainHeight, g.saw, g.rows);
         SolutionList exactPlans;
         ASSERT_EQ(Optimize(exact.job, exact.state, exactPlans).outcome,
@@ -171,12 +171,11 @@ TEST(FewestPanesTest, PlanWithOnePaneFewerIsSound) {
 
 TEST(FewestPanesTest, EndsAtOnceAtTheLowerBound) {
     // Four quarters: the first packing already meets the area bound, no step is taken.
-    Job job = MakeJob(100, 100, 0,
-                      {{50, 50, false}, {50, 50, false}, {50, 50, false}, {50, 50, false},
-                       {100, 100, false}});
+    Job job = MakeJob(
+        100, 100, 0,
+        {{50, 50, false}, {50, 50, false}, {50, 50, false}, {50, 50, false}, {100, 100, false}});
     SolutionList solutions;
-    const OptimizerResult result =
-        Optimize(job.job, job.state, solutions, Budget(2, 1000000));
+    const OptimizerResult result = Optimize(job.job, job.state, solutions, Budget(2, 1000000));
     EXPECT_EQ(result.lowerBound, 2);
     EXPECT_EQ(job.state.bestPaneCount, 2);
     EXPECT_TRUE(result.provenOptimal);

@@ -169,7 +169,8 @@ TEST(SearchCrossCheck, SplitAndCutTasksGiveTheSequentialResult) {
     const Threads settings[] = {{15, 1}, {15, 4096}, {2, 1}};
     SearchStatistics total;
     // Whether a task is cut short or given away depends on how the threads interleave, which a
-    // loaded machine changes: past the first ten jobs, further ones run until each of these was seen.
+    // loaded machine changes: past the first ten jobs, further ones run until each of these was
+    // seen.
     const auto seenEverything = [&] {
         return total.subtreesGivenAway > 0 && total.tasksCutShort > 0 && total.repeatedLeaves > 0;
     };
@@ -285,9 +286,9 @@ GeneratedJob RepeatingJob(std::mt19937& random) {
     std::vector<PartRow> kinds;
     for (int k = 0; k < sizes; ++k) {
         const bool wide = staged || random() % 2 == 0;
-        const float w = random() % 4 == 0 ? g.mainWidth
-                                          : static_cast<float>(wide ? 81 + random() % 19
-                                                                    : 55 + random() % 20);
+        const float w = random() % 4 == 0
+                            ? g.mainWidth
+                            : static_cast<float>(wide ? 81 + random() % 19 : 55 + random() % 20);
         const float h = static_cast<float>(45 + random() % 30);
         kinds.push_back(PartRow{w, h, true});
     }
@@ -330,8 +331,8 @@ TEST(SearchCrossCheck, SkippedSituationsChangeNoPlan) {
         const Result oracle = Solve<reference::ReferenceOptimizer>(g);
         staged += oracle.statistics.stageSizes.size() > 1 ? 1 : 0;
         for (std::size_t s = 0; s < std::size(settings); ++s) {
-            SCOPED_TRACE("job " + std::to_string(round) + ", " +
-                         std::to_string(settings[s].count) + " threads");
+            SCOPED_TRACE("job " + std::to_string(round) + ", " + std::to_string(settings[s].count) +
+                         " threads");
             const Result fast = Solve<Optimizer>(g, settings[s]);
             ExpectSameResult(fast, oracle);
             if (HasFatalFailure()) {
@@ -395,9 +396,8 @@ struct RankCheckSink {
         ++leaves;
         const std::span<const Scrap> list = scraps();
         const std::vector<Scrap> copy(list.begin(), list.end());
-        ASSERT_TRUE(std::is_sorted(copy.begin(), copy.end(), [](const Scrap& a, const Scrap& b) {
-            return a.area < b.area;
-        }));
+        ASSERT_TRUE(std::is_sorted(copy.begin(), copy.end(),
+                                   [](const Scrap& a, const Scrap& b) { return a.area < b.area; }));
         for (const std::vector<Scrap>& stored : earlier) {
             ASSERT_EQ(scraps.RankAgainst(stored), ComparePlans(copy, stored))
                 << "leaf " << leaves << ", " << copy.size() << " scraps against " << stored.size();
