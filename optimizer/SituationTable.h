@@ -34,8 +34,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <optional>
 
 namespace lumisect {
@@ -150,7 +150,6 @@ public:
         slot->known = known;
         slot->work = clipped;
     }
-
 
     // The log2 of the most buckets that fit into `bytes`, within 2^10 to 2^18.
     static unsigned BucketsFor(std::size_t bytes) {
