@@ -163,23 +163,13 @@ private:
         bool found = false;
         const std::vector<Rect>& rects = pane.free;
         for (std::size_t r = 0; r < rects.size(); ++r) {
-            const float fw = Extent(rects[r].left, rects[r].right);
-            const float fh = Extent(rects[r].top, rects[r].bottom);
-            for (int turn = 0; turn < (item.turnable ? 2 : 1); ++turn) {
-                const float dx = turn == 0 ? item.width : item.height;
-                const float dy = turn == 0 ? item.height : item.width;
-                if (dx > fw || dy > fh) {
-                    continue;
-                }
-                const double lw = static_cast<double>(fw) - dx;
-                const double lh = static_cast<double>(fh) - dy;
-                const double score = rule.fit == 0 ? std::min(lw, lh)
-                                                   : static_cast<double>(fw) * fh - item.area;
-                const double tie = rule.fit == 0 ? std::max(lw, lh) : std::min(lw, lh);
-                if (score < fit.score || (score == fit.score && tie < fit.tie)) {
-                    fit = Fit{r, turn == 0, score, tie};
-                    found = true;
-                }
+            bool asEntered = true;
+            double score = 0;
+            double tie = 0;
+            if (Rate(rects[r], item, rule, asEntered, score, tie) &&
+                (score < fit.score || (score == fit.score && tie < fit.tie))) {
+                fit = Fit{r, asEntered, score, tie};
+                found = true;
             }
         }
         return found;
