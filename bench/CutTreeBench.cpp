@@ -5,6 +5,7 @@
 // The job is a part list file (header line, main pane line, one "width height turnable" line
 // per part); by default bench/jobs/fixed-24.txt with saw 4. It is solved once, on every
 // hardware thread, before the timing starts.
+#include "app/PartListFile.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
 #include "result/CutTree.h"
@@ -14,7 +15,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,19 +32,15 @@ struct SolvedJob {
 SolvedJob g_solved;
 
 void Solve(const std::string& path, float saw) {
-    std::ifstream in(path);
-    std::string header;
-    std::getline(in, header);
-    in >> g_solved.job.mainWidth >> g_solved.job.mainHeight;
-    if (!in) {
+    const PartListReadResult read = ReadPartListFile(path, 0, 0);
+    if (read.error != PartListError::None || read.content.parts.empty()) {
         throw std::runtime_error("cannot read the job " + path);
     }
+    g_solved.job.mainWidth = read.content.mainWidth;
+    g_solved.job.mainHeight = read.content.mainHeight;
     std::vector<PartRow> rows;
-    float w = 0;
-    float h = 0;
-    int turnable = 0;
-    while (in >> w >> h >> turnable) {
-        rows.push_back(PartRow{w, h, turnable != 0});
+    for (const PartListEntry& part : read.content.parts) {
+        rows.push_back(PartRow{part.width, part.height, part.rotationAllowed});
     }
     FillJob(rows, saw, g_solved.job, g_solved.state);
     OptimizerParameters parameters;

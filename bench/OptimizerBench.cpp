@@ -6,6 +6,7 @@
 // the counters give SearchPlacements calls per second and nanoseconds per call (of all
 // threads together). ManyEqualPlans16 is also searched without recording, to show what
 // ranking and keeping its plans costs.
+#include "app/PartListFile.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
 #include "optimizer/PathSearch.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -39,21 +39,15 @@ std::vector<PartRow> RandomParts(unsigned seed, int count, unsigned low, unsigne
 
 // The parts of a job file of bench/jobs; its pane must be 3210 x 2250.
 std::vector<PartRow> JobFileParts(const char* name) {
-    std::ifstream in(std::string(LUMISECT_BENCH_JOBS) + "/" + name);
-    std::string header;
-    std::getline(in, header);
-    float width = 0;
-    float height = 0;
-    in >> width >> height;
-    if (!in || width != 3210 || height != 2250) {
+    const PartListReadResult read =
+        ReadPartListFile(std::string(LUMISECT_BENCH_JOBS) + "/" + name, 0, 0);
+    if (read.error != PartListError::None || read.content.mainWidth != 3210 ||
+        read.content.mainHeight != 2250) {
         throw std::runtime_error(std::string("cannot read the job ") + name);
     }
     std::vector<PartRow> rows;
-    float w = 0;
-    float h = 0;
-    int turnable = 0;
-    while (in >> w >> h >> turnable) {
-        rows.push_back(PartRow{w, h, turnable != 0});
+    for (const PartListEntry& part : read.content.parts) {
+        rows.push_back(PartRow{part.width, part.height, part.rotationAllowed});
     }
     return rows;
 }
