@@ -471,23 +471,25 @@ private:
         for (const OrderEntry& entry : m_order) {
             const Scrap& scrap = m_pool[entry.handle].scrap;
             const std::uint64_t sizes =
-                Bits(FreeExtent(scrap.left, scrap.right)) |
-                static_cast<std::uint64_t>(Bits(FreeExtent(scrap.top, scrap.bottom))) << 32;
+                Word(FreeExtent(scrap.left, scrap.right), FreeExtent(scrap.top, scrap.bottom));
             if (m_settings.situations == SituationRule::BrokenWithoutScrapOrder) {
                 unordered += (sizes + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
             } else if (m_bSizesDecide) {
                 hasher.Add(sizes);
             } else {
-                hasher.Add(Bits(scrap.top) | static_cast<std::uint64_t>(Bits(scrap.left)) << 32);
-                hasher.Add(Bits(scrap.right) |
-                           static_cast<std::uint64_t>(Bits(scrap.bottom)) << 32);
+                hasher.Add(Word(scrap.top, scrap.left));
+                hasher.Add(Word(scrap.right, scrap.bottom));
             }
         }
         hasher.Add(unordered);
         return hasher.Result();
     }
 
-    static std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+    // Two floats bit for bit, as one word for a hash.
+    static std::uint64_t Word(float low, float high) {
+        return std::bit_cast<std::uint32_t>(low) |
+               static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(high)) << 32;
+    }
 
     // Sets up the table for the start Recount loaded: emptied when the start is another.
     void PrepareSituations(bool regular) {
@@ -497,12 +499,12 @@ private:
         SituationHasher start;
         const std::vector<Part>& parts = *m_path.remainingParts;
         for (const Part& part : parts) {
-            start.Add(Bits(part.width) | static_cast<std::uint64_t>(Bits(part.height)) << 32);
+            start.Add(Word(part.width, part.height));
             start.Add(static_cast<std::uint64_t>(part.rotationAllowed));
         }
         for (const Scrap& scrap : *m_path.openScraps) {
-            start.Add(Bits(scrap.top) | static_cast<std::uint64_t>(Bits(scrap.left)) << 32);
-            start.Add(Bits(scrap.right) | static_cast<std::uint64_t>(Bits(scrap.bottom)) << 32);
+            start.Add(Word(scrap.top, scrap.left));
+            start.Add(Word(scrap.right, scrap.bottom));
         }
         start.Add(*m_path.panesUsed);
         const SituationTable::Key key = start.Result();
@@ -519,7 +521,7 @@ private:
         m_bound = LeafBound{};
 
         // The edges of every piece are sums and differences of the sizes, the saw width and
-        // the start's edges. When all of these are multiples of 1/256 below 2^16, every such
+        // the start's edges. When all of these are multiples of 1/256 below 2^15, every such
         // edge is exact in a float, so a piece's sizes follow from its scrap's sizes alone.
         float largest = std::max(m_settings.mainWidth, m_settings.mainHeight);
         for (const Part& part : parts) {
