@@ -78,6 +78,25 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, timeout));
     }
 
+    // The long job loaded over a result on offer and calculated, and its Cancel pressed once
+    // the run is under way: the progress dialog (hProgress) goes and the main window takes
+    // input again.
+    void CancelALongRun(HWND& hProgress) {
+        m_pDlg->LoadPartList(Fixture("long-job.txt"));
+        // The main pane field with the focus checks the loaded value when it loses the focus
+        // (to the progress dialog at the latest): that is done first.
+        SetFocus(Item(IDC_PART_WIDTH));
+        m_pDlg->SetResultReady(true);
+        Press(ImageButton::Calculate);
+        hProgress = ProgressDialog();
+        ASSERT_NE(hProgress, nullptr);
+        PumpUntil([] { return false; }, 300ms);
+        ASSERT_TRUE(m_pDlg->IsCalculationRunning());
+        SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
+        EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+        EXPECT_FALSE(IsWindowVisible(hProgress));
+    }
+
     // What Show offers, as lumisect-cli prints a finished calculation.
     std::string ShownResultJson() const {
         const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
@@ -168,20 +187,8 @@ TEST_F(CalculationTest, CancelLeavesTheLastCompletedRun) {
 
     // A long job whose run is cancelled, with the result still offered as before it: what
     // Show offers then is the completed run's.
-    m_pDlg->LoadPartList(Fixture("long-job.txt"));
-    // The main pane field with the focus checks the loaded value when it loses the focus (to
-    // the progress dialog at the latest): that is done first.
-    SetFocus(Item(IDC_PART_WIDTH));
-    m_pDlg->SetResultReady(true);
-    Press(ImageButton::Calculate);
-    const HWND hProgress = ProgressDialog();
-    ASSERT_NE(hProgress, nullptr);
-    PumpUntil([] { return false; }, 300ms);
-    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
-    SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
-
-    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
-    EXPECT_FALSE(IsWindowVisible(hProgress));
+    HWND hProgress = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CancelALongRun(hProgress));
     EXPECT_TRUE(m_pDlg->IsResultReady());
     // The worker stops at once, not when its search would have ended.
     const auto cancelled = std::chrono::steady_clock::now();
@@ -295,17 +302,8 @@ TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
                     .Sound());
     const lumisect::SolutionList before = g_process.solutions;
 
-    m_pDlg->LoadPartList(Fixture("long-job.txt"));
-    SetFocus(Item(IDC_PART_WIDTH));
-    m_pDlg->SetResultReady(true);
-    Press(ImageButton::Calculate);
-    const HWND hProgress = ProgressDialog();
-    ASSERT_NE(hProgress, nullptr);
-    PumpUntil([] { return false; }, 300ms);
-    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
-    SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
-    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
-    EXPECT_FALSE(IsWindowVisible(hProgress));
+    HWND hProgress = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CancelALongRun(hProgress));
     ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 3s));
     EXPECT_TRUE(m_pDlg->IsResultReady());
     EXPECT_TRUE(SameSolutions(g_process.solutions, before));
