@@ -101,6 +101,12 @@ bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
     EndCalculation(bCompleted);
     if (!bCompleted) {
         ShowCalculationFailure(lumisect::kTooManyPanesText);
+    } else if (m_calculation.PlansCappedByMemory()) {
+        // The plans are there to show; the note says why there are not more of them.
+        ShowMessage(GetHwnd(),
+                    Widen(lumisect::PlansCappedText(g_process.solutions.size(),
+                                                    m_calculation.MemoryLimit())),
+                    Widen(lumisect::kMessageCaption), MB_OK | MB_ICONINFORMATION);
     }
     return true;
 }

@@ -9,6 +9,7 @@ HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE pfnStart, void* pParam) {
 }
 
 CCalculationThread::ThreadCreator g_pfnCreateThread = &CreateWorkerThread;
+std::size_t g_nMemoryLimit = lumisect::kDefaultMemoryLimit;
 
 } // namespace
 
@@ -19,6 +20,10 @@ CCalculationThread::~CCalculationThread() {
 
 void CCalculationThread::SetThreadCreator(ThreadCreator pfnCreate) noexcept {
     g_pfnCreateThread = pfnCreate != nullptr ? pfnCreate : &CreateWorkerThread;
+}
+
+void CCalculationThread::SetMemoryLimit(std::size_t nBytes) noexcept {
+    g_nMemoryLimit = nBytes != 0 ? nBytes : lumisect::kDefaultMemoryLimit;
 }
 
 bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
@@ -36,6 +41,8 @@ bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::Optimi
     m_progress.bestPanes = 0;
     m_progress.lowerBound = 0;
     m_outcome.reset();
+    m_bPlansCapped = false;
+    m_nMemoryLimit = g_nMemoryLimit;
     m_hThread = g_pfnCreateThread(&CalculationWorker, this);
     return m_hThread != nullptr;
 }
@@ -56,12 +63,16 @@ void CCalculationThread::Run() noexcept {
         parameters.threads = lumisect::HardwareThreads();
         parameters.stopRequest = &m_bHalt;
         parameters.mode = m_mode;
+        parameters.memoryLimit = m_nMemoryLimit;
         if (m_mode == lumisect::SearchMode::FewestPanes) {
             // The progress dialog shows its best pane count and lower bound.
             parameters.progress = &m_progress;
             parameters.timeLimit = kFewestPanesTimeLimit;
         }
-        m_outcome = lumisect::Optimize(m_job, m_state, m_solutions, parameters).outcome;
+        const lumisect::OptimizerResult result =
+            lumisect::Optimize(m_job, m_state, m_solutions, parameters);
+        m_outcome = result.outcome;
+        m_bPlansCapped = result.plansCappedByMemory;
     } catch (...) {
         // What a search can fail of is memory, or threads for its helpers (std::bad_alloc,
         // std::system_error); no exception leaves a thread's entry. The window that gets

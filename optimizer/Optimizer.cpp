@@ -49,9 +49,9 @@ std::string PlansCappedText(std::size_t plansKept, std::size_t memoryLimit) {
     } else {
         std::snprintf(limit, sizeof limit, "%zu KB", memoryLimit >> 10);
     }
-    return "The list keeps the first " + std::to_string(plansKept) +
-           (plansKept == 1 ? " equally good plan" : " equally good plans") +
-           " the search found: more would take more than " + limit + " of memory.";
+    return "Only the first " + std::to_string(plansKept) +
+           " of the equally good plans are kept: more would take more than " + limit +
+           " of memory.";
 }
 
 unsigned HardwareThreads() {

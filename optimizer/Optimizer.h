@@ -144,8 +144,8 @@ struct OptimizerResult {
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters = {});
 
-// The note on a list that the memory limit kept short: "The list keeps the first 9118 equally
-// good plans the search found: more would take more than 512 MB of memory."
+// The note on a list that the memory limit kept short: "Only the first 9118 of the equally good
+// plans are kept: more would take more than 512 MB of memory."
 std::string PlansCappedText(std::size_t plansKept, std::size_t memoryLimit);
 
 // Every thread the hardware runs at once, at least 1: more only wait for each other.

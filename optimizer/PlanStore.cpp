@@ -256,19 +256,13 @@ void PlanStore::RecomputeBounds(Group& group, std::size_t firstBlock) const {
     }
 }
 
-void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
-                       std::span<const Placement> placements) {
-    Plan plan;
-    plan.scrapOffset = static_cast<std::uint32_t>(m_scraps.size());
-    plan.scrapCount = static_cast<std::uint32_t>(scraps.size());
-    plan.runOffset = static_cast<std::uint32_t>(m_runs.size());
-    plan.largestArea = scraps.empty() ? 0.0 : scraps.back().area;
-    // The scraps as runs of shared and own ones; the shared ones stay in their order in a
-    // plan's list, so each is looked for after the one before.
+// The scraps as runs of shared and own ones; the shared ones stay in their order in a plan's
+// list, so each is looked for after the one before.
+void PlanStore::AppendRuns(std::span<const Scrap> scraps, std::size_t firstRun) {
     std::uint32_t next = 0;
     for (const Scrap& scrap : scraps) {
         const std::uint32_t at = FindShared(scrap, next);
-        const bool extends = m_runs.size() > plan.runOffset &&
+        const bool extends = m_runs.size() > firstRun &&
                              (at == kOwnRun ? m_runs.back().shared == kOwnRun
                                             : m_runs.back().shared != kOwnRun &&
                                                   m_runs.back().shared + m_runs.back().count == at);
@@ -283,6 +277,23 @@ void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
         } else {
             next = at + 1;
         }
+    }
+}
+
+void PlanStore::Insert(std::size_t index, std::span<const Scrap> scraps,
+                       std::span<const Placement> placements) {
+    Plan plan;
+    plan.scrapOffset = static_cast<std::uint32_t>(m_scraps.size());
+    plan.scrapCount = static_cast<std::uint32_t>(scraps.size());
+    plan.runOffset = static_cast<std::uint32_t>(m_runs.size());
+    plan.largestArea = scraps.empty() ? 0.0 : scraps.back().area;
+    if (m_sharedScraps.empty()) {
+        m_scraps.insert(m_scraps.end(), scraps.begin(), scraps.end());
+        for (const Scrap& scrap : scraps) {
+            m_areas.push_back(scrap.area);
+        }
+    } else {
+        AppendRuns(scraps, plan.runOffset);
     }
     plan.ownScrapCount = static_cast<std::uint32_t>(m_scraps.size()) - plan.scrapOffset;
     if (plan.ownScrapCount == plan.scrapCount) {

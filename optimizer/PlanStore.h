@@ -126,6 +126,8 @@ private:
     bool RanksLower(const Plan& a, const Plan& b) const;
     const Plan& PlanAt(std::size_t index) const;
     void CompactIfWasteful();
+    // Appends a new plan's scraps to m_scraps and m_runs; its runs start at firstRun.
+    void AppendRuns(std::span<const Scrap> scraps, std::size_t firstRun);
     void AppendScraps(const Plan& plan, std::vector<Scrap>& into) const;
     void AppendPlacements(const Plan& plan, std::vector<Placement>& into) const;
     // Where this scrap is among the shared ones, from `from` on; kOwnRun if it is not.

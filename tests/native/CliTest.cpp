@@ -261,13 +261,13 @@ TEST(Cli, MemoryLimitKeepsTheFirstPlansAndSaysSo) {
         const CliRun capped = RunCli(job + " --json --memory-limit 1 --threads " + threads);
         ASSERT_EQ(capped.exitCode, 0) << capped.err;
         const std::string prefix = "lumisect-cli: " + std::string(LUMISECT_BENCH_JOBS) +
-                                   "/many-equal-plans-16.txt: the list keeps the first ";
+                                   "/many-equal-plans-16.txt: only the first ";
         ASSERT_EQ(capped.err.rfind(prefix, 0), 0u) << capped.err;
         const int kept = std::atoi(capped.err.c_str() + prefix.size());
         EXPECT_GT(kept, 1);
         EXPECT_LT(kept, 32767);
         EXPECT_EQ(capped.err, prefix + std::to_string(kept) +
-                                  " equally good plans the search found: more would take more "
+                                  " of the equally good plans are kept: more would take more "
                                   "than 1 MB of memory (see --memory-limit)\n");
         EXPECT_NE(capped.out.find("\"solutionCount\": " + std::to_string(kept) + ","),
                   std::string::npos);
@@ -283,7 +283,7 @@ TEST(Cli, MemoryLimitKeepsTheFirstPlansAndSaysSo) {
     }
     const CliRun summary = RunCli(job + " --memory-limit 1");
     ASSERT_EQ(summary.exitCode, 0) << summary.err;
-    EXPECT_NE(summary.out.find("\nNote: the list keeps the first "), std::string::npos);
+    EXPECT_NE(summary.out.find("\nNote: only the first "), std::string::npos);
     EXPECT_EQ(RunCli(job + " --memory-limit 0").exitCode, 2);
 }
 
