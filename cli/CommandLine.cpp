@@ -545,7 +545,7 @@ int Solve(const SearchFunction& search, const Options& options) {
                 std::to_string(result.lowerBound) + ")\n";
     }
     if (result.plansCappedByMemory) {
-        // The program's sentence, as a line of this one: "the list keeps ... (see ...)".
+        // The program's sentence, as a line of this one: "only the first ... (see ...)".
         std::string note = PlansCappedText(solutions.size(), options.memoryLimit);
         note.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(note.front())));
         note.back() = ' ';
