@@ -53,7 +53,7 @@ std::uint64_t HashOf(const Scrap& scrap) {
 
 } // namespace
 
-// A plan's scrap areas from the largest (the last) down, across its runs.
+// A plan's scrap areas from the largest (the last) down, a run at a time.
 class PlanStore::AreasFromTop {
 public:
     AreasFromTop(const PlanStore& store, const Plan& plan)
@@ -66,19 +66,26 @@ public:
         }
     }
 
-    // The next area down; the plan has as many as its scrap count.
-    double Next() {
-        while (m_left == 0) {
-            --m_run;
-            if (m_run->shared == kOwnRun) {
-                m_ownEnd -= m_run->count;
-                m_areas = m_ownEnd;
-            } else {
-                m_areas = m_shared + m_run->shared;
-            }
-            m_left = m_run->count;
+    // The areas left in the run at hand, the next one down at Areas()[Left() - 1]; call Next
+    // first when none are left.
+    std::size_t Left() const { return m_left; }
+    const double* Areas() const { return m_areas; }
+    // Where the next area down is among the shared ones; kOwnRun when it is the plan's own.
+    std::uint32_t SharedAt() const {
+        return m_sharedRun ? m_run->shared + static_cast<std::uint32_t>(m_left) - 1 : kOwnRun;
+    }
+    void Take(std::size_t count) { m_left -= count; }
+    // On to the run below.
+    void Next() {
+        --m_run;
+        m_sharedRun = m_run->shared != kOwnRun;
+        if (m_sharedRun) {
+            m_areas = m_shared + m_run->shared;
+        } else {
+            m_ownEnd -= m_run->count;
+            m_areas = m_ownEnd;
         }
-        return m_areas[--m_left];
+        m_left = m_run->count;
     }
 
 private:
@@ -87,6 +94,7 @@ private:
     const double* m_ownEnd;
     const double* m_areas = nullptr;
     std::size_t m_left = 0;
+    bool m_sharedRun = false;
 };
 
 PlanRank ComparePlans(std::span<const Scrap> candidate, std::span<const Scrap> stored) {
@@ -136,30 +144,62 @@ PlanRank PlanStore::Compare(std::span<const Scrap> scraps, const Plan& plan) con
         }
         return PlanRank::Duplicate;
     }
+    // The largest is compared again, with the rest of its run.
     AreasFromTop stored(*this, plan);
-    stored.Next(); // the largest, compared above
-    while (j-- > 0) {
-        const double area = stored.Next();
-        if (scraps[j].area > area) {
-            return PlanRank::Before;
+    for (std::size_t at = plan.scrapCount; at > 0;) {
+        if (stored.Left() == 0) {
+            stored.Next();
         }
-        if (scraps[j].area < area) {
-            return PlanRank::After;
+        const double* areas = stored.Areas();
+        for (std::size_t k = stored.Left(); k-- > 0;) {
+            --at;
+            if (scraps[at].area > areas[k]) {
+                return PlanRank::Before;
+            }
+            if (scraps[at].area < areas[k]) {
+                return PlanRank::After;
+            }
         }
+        stored.Take(stored.Left());
     }
     return PlanRank::Duplicate;
 }
 
 bool PlanStore::RanksLower(const Plan& a, const Plan& b) const {
     // Plans of one scrap count: the first difference from the largest scrap down decides.
+    if (a.runCount == 0 && b.runCount == 0) {
+        const double* first = m_areas.data() + a.scrapOffset;
+        const double* second = m_areas.data() + b.scrapOffset;
+        for (std::size_t j = a.scrapCount; j-- > 0;) {
+            if (first[j] != second[j]) {
+                return first[j] < second[j];
+            }
+        }
+        return false;
+    }
     AreasFromTop first(*this, a);
     AreasFromTop second(*this, b);
-    for (std::size_t j = a.scrapCount; j-- > 0;) {
-        const double x = first.Next();
-        const double y = second.Next();
-        if (x != y) {
-            return x < y;
+    for (std::size_t left = a.scrapCount; left > 0;) {
+        if (first.Left() == 0) {
+            first.Next();
         }
+        if (second.Left() == 0) {
+            second.Next();
+        }
+        const std::size_t count = std::min(first.Left(), second.Left());
+        // The same shared scraps on both sides are the same areas.
+        if (first.SharedAt() == kOwnRun || first.SharedAt() != second.SharedAt()) {
+            const double* x = first.Areas() + first.Left();
+            const double* y = second.Areas() + second.Left();
+            for (std::size_t k = 1; k <= count; ++k) {
+                if (*(x - k) != *(y - k)) {
+                    return *(x - k) < *(y - k);
+                }
+            }
+        }
+        first.Take(count);
+        second.Take(count);
+        left -= count;
     }
     return false;
 }
