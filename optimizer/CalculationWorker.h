@@ -81,6 +81,14 @@ public:
     using ThreadCreator = HANDLE (*)(LPTHREAD_START_ROUTINE pfnStart, void* pParam);
     static void SetThreadCreator(ThreadCreator pfnCreate) noexcept;
 
+    // The search a worker runs, lumisect::Optimize; tests put in one that keeps the run in
+    // progress after it until they let it go. nullptr restores Optimize.
+    using Search = lumisect::OptimizerResult (*)(const lumisect::CuttingJob& job,
+                                                 lumisect::OptimizerState& state,
+                                                 lumisect::SolutionList& solutions,
+                                                 const lumisect::OptimizerParameters& parameters);
+    static void SetSearch(Search pfnSearch) noexcept;
+
 private:
     friend DWORD WINAPI CalculationWorker(void* pParam);
     void Run() noexcept;
