@@ -56,6 +56,9 @@ public:
     // Asks a fewest-panes search to end now with the best plan it has found: the run ends as
     // completed. Does not wait.
     void RequestBestSoFar() noexcept { m_bHalt = true; }
+    // The best plan so far was asked for, and no stop came after it: whoever takes the result
+    // over shows it.
+    bool IsBestSoFarRequested() const noexcept { return m_bHalt && !m_bStop; }
 
     // The live figures of the running search, for the progress dialog.
     const lumisect::SearchProgress& Progress() const noexcept { return m_progress; }

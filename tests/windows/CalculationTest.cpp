@@ -79,6 +79,30 @@ lumisect::OptimizerResult HeldSearch(const lumisect::CuttingJob& job,
     return result;
 }
 
+// What a timer saw of the result dialog, which it closes at once: whether one opened, its
+// owner and the plans and panes it offered.
+struct ResultSeen {
+    bool bSeen = false;
+    HWND hOwner = nullptr;
+    int nPlans = 0;
+    int nPanes = 0;
+};
+ResultSeen g_resultSeen;
+
+void CALLBACK CloseResultDialog(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND hResult = FindWindowW(L"#32770", L"View result");
+    if (hResult == nullptr || !IsWindowVisible(hResult) || g_resultSeen.bSeen) {
+        return;
+    }
+    g_resultSeen.bSeen = true;
+    g_resultSeen.hOwner = GetWindow(hResult, GW_OWNER);
+    g_resultSeen.nPlans =
+        static_cast<int>(SendDlgItemMessageW(hResult, IDC_SOLUTION, CB_GETCOUNT, 0, 0));
+    g_resultSeen.nPanes =
+        static_cast<int>(SendDlgItemMessageW(hResult, IDC_PANE, CB_GETCOUNT, 0, 0));
+    PostMessageW(hResult, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 // A thread creator that creates none.
 HANDLE NoThread(LPTHREAD_START_ROUTINE, void*) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -91,8 +115,12 @@ protected:
         CMainDlgHarness::SetUp();
         g_bHoldRuns = false;
         CCalculationThread::SetSearch(&HeldSearch);
+        // A result dialog that a run opens is seen and closed, not left waiting for a user.
+        g_resultSeen = {};
+        m_nResultTimer = SetTimer(nullptr, 0, 15, CloseResultDialog);
     }
     void TearDown() override {
+        KillTimer(nullptr, m_nResultTimer);
         g_bHoldRuns = false;
         CMainDlgHarness::TearDown();
         CCalculationThread::SetSearch(nullptr);
@@ -138,6 +166,8 @@ protected:
                   [](const lumisect::Part& a, const lumisect::Part& b) { return a.order < b.order; });
         return lumisect::FormatJson({g_process.job, state, g_process.solutions, parts});
     }
+
+    UINT_PTR m_nResultTimer = 0;
 };
 
 TEST_F(CalculationTest, PlansShownAreThoseTheCommandLinePrints) {
@@ -160,6 +190,7 @@ TEST_F(CalculationTest, PlansShownAreThoseTheCommandLinePrints) {
         CalculateToTheEnd();
 
         EXPECT_TRUE(m_pDlg->IsResultReady()) << job.file;
+        EXPECT_FALSE(g_resultSeen.bSeen) << job.file << ": the end of a run opens no result";
         EXPECT_TRUE(IsWindowEnabled(m_hDlg)) << job.file;
         ASSERT_NE(ProgressDialog(), nullptr) << job.file;
         EXPECT_FALSE(IsWindowVisible(ProgressDialog())) << job.file;
@@ -282,7 +313,7 @@ TEST_F(CalculationTest, EachRunHasAFreshProgressDialog) {
 
 // The fewest-panes search finds a plan for the long job at once (73 panes) and then tries for
 // the lower bound (72), held in progress: Show best ends it there with its best plan, which
-// becomes the result as a completed run's would.
+// becomes the result as a completed run's would and opens in the result dialog at once.
 TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     Open(Fixture("long-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
@@ -316,6 +347,10 @@ TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     EXPECT_TRUE(IsWindowEnabled(m_hDlg));
     EXPECT_FALSE(IsWindowVisible(hProgress));
     const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
+    ASSERT_TRUE(g_resultSeen.bSeen) << "Show best showed no result";
+    EXPECT_EQ(g_resultSeen.hOwner, m_hDlg);
+    EXPECT_EQ(g_resultSeen.nPlans, 1);
+    EXPECT_EQ(g_resultSeen.nPanes, state.bestPaneCount);
     ASSERT_EQ(g_process.solutions.size(), 1u);
     EXPECT_EQ(state.solutionCount, 1);
     const int lowerBound = lumisect::ComputeLowerBounds(state.allParts, g_process.job.mainWidth,
@@ -331,7 +366,8 @@ TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
 }
 
 // Cancel discards a fewest-panes run as any other: what Show offers stays the last completed
-// run's. A fewest-panes run that meets its lower bound ends by itself.
+// run's. A fewest-panes run that meets its lower bound ends by itself, and then, as at its
+// time limit, Show lights up as at the end of an exact search: no result opens unasked.
 TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
     Open(Fixture("road-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
@@ -344,6 +380,7 @@ TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
     EXPECT_TRUE(lumisect::CheckPlan({g_process.job, state.allParts, state.sawWidth},
                                     g_process.solutions.front())
                     .Sound());
+    EXPECT_FALSE(g_resultSeen.bSeen);
     const lumisect::SolutionList before = g_process.solutions;
 
     HWND hProgress = nullptr;
@@ -352,6 +389,7 @@ TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
     EXPECT_TRUE(m_pDlg->IsResultReady());
     EXPECT_TRUE(SameSolutions(g_process.solutions, before));
     EXPECT_EQ(m_pDlg->GetOptimizerState().allParts.size(), 10u);
+    EXPECT_FALSE(g_resultSeen.bSeen);
 }
 
 TEST_F(CalculationTest, GrownMainPaneIsShownBeforeTheRun) {
