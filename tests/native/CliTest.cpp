@@ -249,15 +249,46 @@ TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
     EXPECT_TRUE(one.out == several.out) << "the JSON differs between 1 and 5 threads";
 }
 
-TEST(Cli, TimeLimitStopsEveryThreadAtOnce) {
-    // The job (100 parts) takes minutes on every thread; each of them stops at the limit.
-    const auto start = std::chrono::steady_clock::now();
-    const CliRun run =
-        RunCli("solve " + Fixture("long-job.txt") + " --saw 4 --threads 4 --time-limit 0.3");
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+// The program's search run again and again, each time on a fresh copy of the filled state:
+// it searches on every thread it was given until the process ends, however fast one run of
+// it is. (No job can be relied on to take minutes: a faster machine or search ends it.)
+lumisect::OptimizerResult EndlessSearch(const lumisect::CuttingJob& job,
+                                        lumisect::OptimizerState& state, lumisect::SolutionList&,
+                                        const lumisect::OptimizerParameters& parameters) {
+    for (;;) {
+        lumisect::OptimizerState runState = state;
+        lumisect::SolutionList solutions;
+        lumisect::Optimize(job, runState, solutions, parameters);
+    }
+}
+
+// The time limit ends the run with its message and status 3 at once, on one thread or on
+// several that are all searching, and no plan is printed.
+TEST(CliDeathTest, TimeLimitEndsASearchOnEveryThreadAtOnce) {
+    const std::string file = Fixture("long-job.txt");
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--threads ") + threads);
+        const TemporaryFile out("");
+        std::string arguments[] = {"lumisect-cli", "solve", file,     "--saw",        "4",
+                                   "--threads",    threads, "--json", "--time-limit", "0.3"};
+        char* argv[std::size(arguments)];
+        for (std::size_t i = 0; i < std::size(arguments); ++i) {
+            argv[i] = arguments[i].data();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(
+            {
+                if (std::freopen(out.Path().c_str(), "w", stdout) == nullptr) {
+                    std::_Exit(20);
+                }
+                std::exit(lumisect::RunCommandLine(static_cast<int>(std::size(argv)), argv,
+                                                   &EndlessSearch));
+            },
+            testing::ExitedWithCode(3),
+            "^[^\n]*long-job\\.txt: stopped at the time limit; no plan is reported\n$");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(Slurp(out.Path()), "");
+    }
 }
 
 TEST(Cli, ProgressLineNamesTheStageAndTheBestSoFar) {
@@ -506,10 +537,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "saw width"},
         FailureCase{"NoThreads", "solve " + Fixture("two-halves.txt") + " --threads 0", 2,
                     "thread count"},
-        FailureCase{"TimeLimitReached",
-                    "solve " + std::string(LUMISECT_BENCH_JOBS) +
-                        "/many-equal-plans-16.txt --saw 4 --threads 1 --time-limit 0.05",
-                    3, "stopped at the time limit; no plan is reported"},
         FailureCase{"TimeLimitNotANumber",
                     "solve " + Fixture("two-halves.txt") + " --time-limit soon", 2, "time limit"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
