@@ -203,10 +203,29 @@ void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) 
     out += "}";
 }
 
-// The cut trees and figures of every plan, one entry a plan in the order of "solutions".
-void AppendDetails(std::string& out, const CalculationReport& report) {
+// The text made so far goes to the sink once it has grown past this, and at the end: a job
+// can print tens of thousands of plans, hundreds of megabytes with their details.
+constexpr std::size_t kChunk = 1 << 20;
+
+// Hands the text over to the sink when it is long (or `end`) and empties it; false once the
+// sink refused it.
+bool Pass(std::string& out, const ReportSink& sink, bool end = false) {
+    if (out.size() < kChunk && !end) {
+        return true;
+    }
+    const bool written = sink(out);
+    out.clear();
+    return written;
+}
+
+// The cut trees and figures of every plan, one entry a plan in the order of "solutions", each
+// worked out when it is written.
+bool AppendDetails(std::string& out, const CalculationReport& report, const ReportSink& sink) {
     out += "  , \"details\": [";
     for (std::size_t i = 0; i < report.solutions.size(); ++i) {
+        if (!Pass(out, sink)) {
+            return false;
+        }
         const Solution& plan = report.solutions[i];
         const std::vector<PaneCutTree> trees =
             CutTreesOfPlan(report.job, report.state.sawWidth, plan, PanesOfPlan(plan));
@@ -241,18 +260,16 @@ void AppendDetails(std::string& out, const CalculationReport& report) {
         out += trees.empty() ? "] }" : "\n      ] }";
     }
     out += report.solutions.empty() ? "]\n" : "\n  ]\n";
+    return true;
 }
 
 } // namespace
 
-std::string FormatJson(const CalculationReport& report, const ReportOptions& options) {
+bool WriteJson(const CalculationReport& report, const ReportOptions& options,
+               const ReportSink& sink) {
     std::string out = "{\n";
-    // About what a scrap and a placement take, so that the text grows once.
-    std::size_t pieces = 0;
-    for (const Solution& solution : report.solutions) {
-        pieces += solution.scraps.size() + solution.placements.size();
-    }
-    out.reserve(256 + 100 * (report.partsInListOrder.size() + pieces));
+    // About what the parts take and a chunk more, so that the text grows once.
+    out.reserve(256 + 100 * report.partsInListOrder.size() + kChunk + kChunk / 4);
     out += "  \"mainWidth\": ";
     AppendFloat(out, report.job.mainWidth);
     out += ", \"mainHeight\": ";
@@ -267,6 +284,9 @@ std::string FormatJson(const CalculationReport& report, const ReportOptions& opt
            ", \"solutionCount\": " + std::to_string(report.state.solutionCount) + ",\n";
     out += "  \"solutions\": [";
     for (std::size_t i = 0; i < report.solutions.size(); ++i) {
+        if (!Pass(out, sink)) {
+            return false;
+        }
         const Solution& solution = report.solutions[i];
         out += i == 0 ? "\n" : ",\n";
         out += "    { \"scraps\":     ";
@@ -279,10 +299,21 @@ std::string FormatJson(const CalculationReport& report, const ReportOptions& opt
     if (options.details) {
         // After the plain text up to its closing brace, byte for byte: a reader of the plain
         // form may take the detailed one by its prefix.
-        AppendDetails(out, report);
+        if (!AppendDetails(out, report, sink)) {
+            return false;
+        }
     }
     out += "}\n";
-    return out;
+    return Pass(out, sink, true);
+}
+
+std::string FormatJson(const CalculationReport& report, const ReportOptions& options) {
+    std::string text;
+    WriteJson(report, options, [&](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
 }
 
 std::string FormatSummary(const CalculationReport& report, const ReportOptions& options) {

@@ -11,6 +11,7 @@
 #include "optimizer/PlanCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -18,12 +19,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lumisect {
@@ -33,6 +35,7 @@ constexpr int kExitJobFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 3;
 constexpr int kExitUnsound = 4;
+constexpr int kExitCannotWrite = 5;
 
 // Beyond any run, and short enough for the clock to count to.
 constexpr double kLongestLimit = 1e9;
@@ -90,7 +93,7 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error, 3 when the time limit stopped the search, 4 when --check finds a plan\n"
-    "unsound.\n";
+    "unsound, 5 when the output, the PDF or an SVG file cannot be written.\n";
 
 struct Options {
     std::string file;
@@ -135,10 +138,64 @@ bool ParseCount(std::string_view text, std::uint64_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The text with its control characters written out ("\n", "\x1b"), so that a message that
+// names a file keeps to one line whatever the name holds.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (code < 0x20 || code == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(code));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// One line on stderr.
 int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "lumisect-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "lumisect-cli: %s\n", Escaped(message).c_str());
     return code;
 }
+
+// Writes to stdout, every piece checked, and keeps why the first failed write failed.
+class OutputWriter {
+public:
+    bool Write(std::string_view text) {
+        if (!m_failure.empty()) {
+            return false;
+        }
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+            Failed();
+            return false;
+        }
+        return true;
+    }
+    // Flushes what the stream still holds; 0, or the exit status after the message.
+    int Finish() {
+        errno = 0;
+        if (m_failure.empty() && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+            Failed();
+        }
+        return m_failure.empty() ? 0
+                                 : Fail(kExitCannotWrite, "cannot write the output: " + m_failure);
+    }
+
+private:
+    void Failed() { m_failure = errno != 0 ? std::strerror(errno) : "the write failed"; }
+    std::string m_failure;
+};
 
 // Returns an empty string on success, else the usage error.
 std::string ParseArguments(int argc, char** argv, Options& options) {
@@ -447,7 +504,8 @@ PartListReadResult ReadCsvJob(const Options& options, std::string& error) {
     }
     const std::string skipped = CsvSkippedMessage(csv);
     if (!skipped.empty()) {
-        std::fprintf(stderr, "lumisect-cli: %s: %s\n", options.file.c_str(), skipped.c_str());
+        std::fprintf(stderr, "lumisect-cli: %s: %s\n", Escaped(options.file).c_str(),
+                     skipped.c_str());
     }
     PartListReadResult read;
     read.content.mainWidth = options.paneGiven ? options.paneWidth : kDefaultMainWidth;
@@ -512,19 +570,24 @@ int Solve(const SearchFunction& search, const Options& options) {
     const CalculationReport report{job, state, solutions, partsInListOrder};
     const std::string exportFailed = Export(options, report);
     if (!exportFailed.empty()) {
-        return Fail(kExitJobFailed, exportFailed);
+        return Fail(kExitCannotWrite, exportFailed);
     }
     const ReportOptions reportOptions{options.details, options.format};
-    std::string text = options.json ? FormatJson(report, reportOptions)
-                                    : FormatSummary(report, reportOptions);
-    if (!options.json && options.mode == SearchMode::FewestPanes) {
+    OutputWriter output;
+    if (options.json) {
+        WriteJson(report, reportOptions,
+                  [&](std::string_view piece) { return output.Write(piece); });
+        return output.Finish();
+    }
+    std::string text = FormatSummary(report, reportOptions);
+    if (options.mode == SearchMode::FewestPanes) {
         text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
                 (result.provenOptimal ? " panes, proven optimal (lower bound "
                                       : " panes, not proven optimal (lower bound ") +
                 std::to_string(result.lowerBound) + ")\n";
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : Fail(kExitJobFailed, "cannot write the output");
+    output.Write(text);
+    return output.Finish();
 }
 
 } // namespace
@@ -532,8 +595,9 @@ int Solve(const SearchFunction& search, const Options& options) {
 int RunCommandLine(int argc, char** argv, const SearchFunction& search) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+            OutputWriter output;
+            output.Write(kUsage);
+            return output.Finish();
         }
     }
     Options options;

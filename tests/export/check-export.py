@@ -127,8 +127,8 @@ for name in sorted(os.listdir(folder)):
         check(header[:8] == b"\x89PNG\r\n\x1a\n" and height > 0 and
               abs(width / height - 841.89 / 595.28) < 0.01, f"{name} renders {width} x {height}")
 
-# A file that cannot be written: a message, exit 1, and nothing on stdout.
-failed = run(road, "--pdf", os.path.join(work, "no", "such", "folder", "plan.pdf"), expect=1)
+# A file that cannot be written: a message, exit 5, and nothing on stdout.
+failed = run(road, "--pdf", os.path.join(work, "no", "such", "folder", "plan.pdf"), expect=5)
 check(failed.stdout == b"" and b"cannot write" in failed.stderr, f"{failed.stderr!r}")
 
 for failure in failures:
