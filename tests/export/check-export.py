@@ -8,7 +8,9 @@ PDF, and every SVG parses and renders with rsvg-convert.
 import json
 import re
 import os
+import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -130,6 +132,76 @@ for name in sorted(os.listdir(folder)):
 # A file that cannot be written: a message, exit 5, and nothing on stdout.
 failed = run(road, "--pdf", os.path.join(work, "no", "such", "folder", "plan.pdf"), expect=5)
 check(failed.stdout == b"" and b"cannot write" in failed.stderr, f"{failed.stderr!r}")
+
+
+
+def run_limited(*arguments, limit=4096):
+    """A run whose files cannot grow past `limit` bytes, as on a disk that is full: the size
+    limit holds for every user, root too, and with SIGXFSZ ignored a write beyond it fails
+    (EFBIG) instead of ending the process."""
+    def limited():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return subprocess.run([cli, "solve", *arguments], capture_output=True, preexec_fn=limited)
+
+
+def one_line_error(done, expected, where):
+    check(done.returncode == 5, f"{where}: exit {done.returncode}, not 5: {done.stderr!r}")
+    check(done.stdout == b"", f"{where}: prints {done.stdout[:80]!r}")
+    check(done.stderr.startswith(b"lumisect-cli: " + expected.encode()) and
+          done.stderr.count(b"\n") == 1 and done.stderr.endswith(b"\n"),
+          f"{where}: {done.stderr!r}")
+
+
+def listing(folder):
+    return {name: open(os.path.join(folder, name), "rb").read()
+            for name in sorted(os.listdir(folder))}
+
+
+# A device that is always full is written directly (it cannot take a file's place), and the
+# failed write is an error.
+one_line_error(run(road, "--pdf", "/dev/full", expect=5), "cannot write /dev/full: ",
+               "--pdf /dev/full")
+
+# A file system that is full: the PDF and the SVG files are written under names of their own
+# and take their places only when whole, so the folder keeps what it had.
+full = os.path.join(work, "full")
+os.makedirs(full)
+with open(os.path.join(full, "plan.pdf"), "wb") as earlier:
+    earlier.write(b"the earlier plan")
+before = listing(full)
+one_line_error(run_limited(road, "--saw", "4", "--pdf", os.path.join(full, "plan.pdf")),
+               f"cannot write {os.path.join(full, 'plan.pdf')}: ", "--pdf on a full disk")
+check(listing(full) == before, f"--pdf on a full disk leaves {sorted(os.listdir(full))}")
+one_line_error(run_limited(road, "--saw", "4", "--pdf", os.path.join(full, "new.pdf")),
+               f"cannot write {os.path.join(full, 'new.pdf')}: ", "a new --pdf on a full disk")
+check(listing(full) == before, f"a new --pdf on a full disk leaves {sorted(os.listdir(full))}")
+svg_full = os.path.join(full, "svg")
+run(road, "--saw", "4", "--svg", svg_full)
+before = listing(svg_full)
+one_line_error(run_limited(road, "--saw", "4", "--svg", svg_full),
+               f"cannot write {os.path.join(svg_full, 'pane-1.svg')}: ", "--svg on a full disk")
+check(listing(svg_full) == before, f"--svg on a full disk leaves {sorted(os.listdir(svg_full))}")
+# Whole files within the limit are written; one beyond it fails.
+small = run_limited(road, "--saw", "4", "--svg", svg_full, limit=10 ** 7)
+check(small.returncode == 0, f"--svg within the limit: {small.stderr!r}")
+
+# An earlier, larger plan's pane-N.svg files go; other files in the folder stay.
+stale = os.path.join(work, "svg", "stale")
+os.makedirs(stale)
+for name in ("pane-3.svg", "pane-71.svg", "pane-03.svg", "pane-x.svg", "notes.txt"):
+    with open(os.path.join(stale, name), "wb") as kept:
+        kept.write(b"earlier")
+run(road, "--saw", "4", "--svg", stale)
+check(sorted(os.listdir(stale)) == ["notes.txt", "pane-03.svg", "pane-1.svg", "pane-2.svg",
+                                    "pane-x.svg"], f"--svg leaves {sorted(os.listdir(stale))}")
+
+# A folder inside a file cannot be made, whoever runs it.
+inside = os.path.join(road, "svg")
+one_line_error(run(road, "--svg", inside, expect=5), f"cannot make the folder {inside}: ",
+               "--svg under a file")
+one_line_error(run(road, "--pdf", os.path.join(road, "plan.pdf"), expect=5),
+               f"cannot write {os.path.join(road, 'plan.pdf')}: ", "--pdf under a file")
 
 for failure in failures:
     print("FAILED:", failure)
