@@ -177,9 +177,10 @@ void AppendCut(std::string& out, const Cut& cut) {
     out += "}";
 }
 
-void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) {
+// `pane`: the piece is written as the whole pane, whatever it holds.
+void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan, bool pane = false) {
     out += "{\"kind\": \"";
-    out += piece.level == 0 ? "pane" : KindName(piece.kind);
+    out += pane ? "pane" : KindName(piece.kind);
     out += "\", \"left\": ";
     AppendDouble(out, piece.rect.left);
     out += ", \"top\": ";
@@ -189,11 +190,12 @@ void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) 
     out += ", \"bottom\": ";
     AppendDouble(out, piece.rect.bottom);
     out += ", \"index\": ";
-    AppendIndex(out, piece.index);
+    AppendIndex(out, pane ? 0 : piece.index);
     out += ", \"order\": ";
-    AppendInteger(out, piece.kind == CutPieceKind::Part && piece.index < plan.placements.size()
-                           ? plan.placements[piece.index].order
-                           : 0);
+    AppendInteger(out,
+                  !pane && piece.kind == CutPieceKind::Part && piece.index < plan.placements.size()
+                      ? plan.placements[piece.index].order
+                      : 0);
     out += ", \"level\": ";
     AppendInteger(out, piece.level);
     out += ", \"freedByCut\": ";
@@ -201,6 +203,28 @@ void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) 
     out += ", \"cuts\": ";
     AppendArray(out, piece.cuts, AppendInteger);
     out += "}";
+}
+
+// pieces[0] is the whole pane. When one part (or scrap) fills it, the tree has that piece
+// alone, held by the part: it is written as the pane and once more as the part, freed by no
+// cut, so that every part of the pane is one of its pieces of kind "part".
+void AppendPieces(std::string& out, const PaneCutTree& tree, const Solution& plan) {
+    if (tree.pieces.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[ ";
+    AppendPiece(out, tree.pieces.front(), plan, true);
+    const CutPieceKind whole = tree.pieces.front().kind;
+    if (whole == CutPieceKind::Part || whole == CutPieceKind::Scrap) {
+        out += ", ";
+        AppendPiece(out, tree.pieces.front(), plan);
+    }
+    for (std::size_t i = 1; i < tree.pieces.size(); ++i) {
+        out += ", ";
+        AppendPiece(out, tree.pieces[i], plan);
+    }
+    out += " ]";
 }
 
 // The text made so far goes to the sink once it has grown past this, and at the end: a job
@@ -251,10 +275,7 @@ bool AppendDetails(std::string& out, const CalculationReport& report, const Repo
             out += ",\n          \"cuts\":   ";
             AppendArray(out, tree.cuts, AppendCut);
             out += ",\n          \"pieces\": ";
-            AppendArray(out, tree.pieces,
-                        [&](std::string& text, const CutPiece& piece) {
-                            AppendPiece(text, piece, plan);
-                        });
+            AppendPieces(out, tree, plan);
             out += " }";
         }
         out += trees.empty() ? "] }" : "\n      ] }";

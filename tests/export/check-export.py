@@ -47,37 +47,60 @@ check(detailed[cut_at:].startswith(b'  , "details": ['), "--details does not sta
 document = json.loads(detailed)
 check(list(document) == ["mainWidth", "mainHeight", "sawWidth", "parts", "paneCount",
                          "solutionCount", "solutions", "details"], f"keys {list(document)}")
-check(len(document["details"]) == len(document["solutions"]), "one details entry a plan")
-for number, (plan, details) in enumerate(zip(document["solutions"], document["details"]), 1):
-    panes = details["panes"]
-    check([p["pane"] for p in panes] == list(range(1, document["paneCount"] + 1)),
-          f"plan {number}: panes {[p['pane'] for p in panes]}")
-    total_cuts = 0
-    for pane in panes:
-        where = f"plan {number} pane {pane['pane']}"
-        cuts = pane["cuts"]
-        total_cuts += len(cuts)
-        check(pane["cuttable"] and pane["fault"] == "", f"{where}: not cuttable")
-        check([c["number"] for c in cuts] == list(range(1, len(cuts) + 1)), f"{where}: numbering")
-        check(pane["figures"]["cutCount"] == len(cuts), f"{where}: cutCount")
-        check(abs(pane["figures"]["cutLength"] - sum(c["length"] for c in cuts)) < 1e-6,
-              f"{where}: cutLength is not the sum of the cut lengths")
-        pieces = pane["pieces"]
-        check(pieces[0]["kind"] == "pane", f"{where}: the first piece is not the pane")
-        placed = sorted(p["order"] for p in plan["placements"] if p["pane"] == pane["pane"])
-        parts = sorted(p["order"] for p in pieces if p["kind"] == "part")
-        check(parts == placed, f"{where}: part pieces {parts}, placements {placed}")
-        for piece in pieces:
-            if piece["kind"] == "part":
-                at = plan["placements"][piece["index"]]
-                check((at["left"], at["top"]) == (piece["left"], piece["top"]),
-                      f"{where}: part {piece['order']} is not where its placement is")
-        for cut in cuts:
-            check(cut["direction"] in ("vertical", "horizontal"), f"{where}: direction")
-            check(cut["number"] in pieces[cut["piece"]]["cuts"], f"{where}: cut {cut['number']}")
-            check(all(pieces[i]["freedByCut"] == cut["number"] for i in cut["freed"]),
-                  f"{where}: cut {cut['number']} frees pieces it did not free")
-    check(details["figures"]["cutCount"] == total_cuts, f"plan {number}: the plan's cutCount")
+def check_details(document, job):
+    """Each plan's cut trees agree with the plan: its panes, parts and cuts."""
+    check(len(document["details"]) == len(document["solutions"]),
+          f"{job}: one details entry a plan")
+    for number, (plan, details) in enumerate(zip(document["solutions"], document["details"]), 1):
+        panes = details["panes"]
+        check([p["pane"] for p in panes] == list(range(1, document["paneCount"] + 1)),
+              f"{job} plan {number}: panes {[p['pane'] for p in panes]}")
+        total_cuts = 0
+        for pane in panes:
+            where = f"{job} plan {number} pane {pane['pane']}"
+            cuts = pane["cuts"]
+            total_cuts += len(cuts)
+            check(pane["cuttable"] and pane["fault"] == "", f"{where}: not cuttable")
+            check([c["number"] for c in cuts] == list(range(1, len(cuts) + 1)),
+                  f"{where}: numbering")
+            check(pane["figures"]["cutCount"] == len(cuts), f"{where}: cutCount")
+            check(abs(pane["figures"]["cutLength"] - sum(c["length"] for c in cuts)) < 1e-6,
+                  f"{where}: cutLength is not the sum of the cut lengths")
+            pieces = pane["pieces"]
+            check(pieces[0]["kind"] == "pane", f"{where}: the first piece is not the pane")
+            placed = sorted(p["order"] for p in plan["placements"] if p["pane"] == pane["pane"])
+            parts = sorted(p["order"] for p in pieces if p["kind"] == "part")
+            check(parts == placed, f"{where}: part pieces {parts}, placements {placed}")
+            for piece in pieces:
+                if piece["kind"] == "part":
+                    at = plan["placements"][piece["index"]]
+                    check((at["left"], at["top"]) == (piece["left"], piece["top"]),
+                          f"{where}: part {piece['order']} is not where its placement is")
+            for cut in cuts:
+                check(cut["direction"] in ("vertical", "horizontal"), f"{where}: direction")
+                check(cut["number"] in pieces[cut["piece"]]["cuts"],
+                      f"{where}: cut {cut['number']}")
+                check(all(pieces[i]["freedByCut"] == cut["number"] for i in cut["freed"]),
+                      f"{where}: cut {cut['number']} frees pieces it did not free")
+        check(details["figures"]["cutCount"] == total_cuts,
+              f"{job} plan {number}: the plan's cutCount")
+
+
+check_details(document, "road job")
+
+# A pane that one part fills whole needs no cut: besides the pane, its pieces hold that part,
+# freed by no cut, so that the parts of every pane are found as its pieces of kind "part".
+filled_job = os.path.join(work, "filled.txt")
+with open(filled_job, "w") as job:
+    job.write("lumisect definition file\n100 50\n100 50 0\n50 50 0\n")
+filled = json.loads(run(filled_job, "--json", "--details").stdout)
+check_details(filled, "filled pane")
+pieces = filled["details"][0]["panes"][0]["pieces"]
+check([(p["kind"], p["index"], p["order"], p["level"], p["freedByCut"]) for p in pieces] ==
+      [("pane", 0, 0, 0, 0), ("part", 0, 1, 0, 0)], f"the filled pane's pieces: {pieces}")
+check(len(pieces) == 2 and pieces[0]["cuts"] == [] and
+      [pieces[1][side] for side in ("left", "top", "right", "bottom")] == [0, 0, 100, 50],
+      f"the filled pane's pieces: {pieces}")
 
 # --pdf: a page a pane, then the part table and the totals, as text pdftotext reads back.
 best = document["details"][0]["figures"]
