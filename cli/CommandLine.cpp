@@ -46,7 +46,7 @@ constexpr float kDefaultMainHeight = 1000;
 
 constexpr const char* kUsage =
     "Usage: lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json] [--progress]\n"
-    "                          [--time-limit SECONDS] [--mode exact|fewest-panes]\n"
+    "                          [--time-limit SECONDS] [--mode ranked|fewest-panes]\n"
     "                          [--seed N] [--iterations N] [--check]\n"
     "                          [--details] [--pdf FILE] [--svg DIR] [--fractional]\n"
     "                          [--pane WIDTH HEIGHT]\n"
@@ -64,16 +64,18 @@ constexpr const char* kUsage =
     "                 the largest part); for CSV files only, a part list file has its own\n"
     "  --saw WIDTH    width lost at every cut (default 0)\n"
     "  --threads N    search on N threads, at most as many as the hardware runs at once\n"
-    "                 (the default); 1 searches on one thread alone; the exact mode's plans\n"
+    "                 (the default); 1 searches on one thread alone; the ranked mode's plans\n"
     "                 are the same for every N\n"
     "  --json         print every plan as JSON instead of a readable summary of the best one\n"
     "  --progress     show a live line on stderr (the stage, nodes searched, the best panes\n"
     "                 and significant scraps so far, the time); on by default when stderr\n"
     "                 is a terminal\n"
     "  --time-limit SECONDS\n"
-    "                 stop the search after that time; no plan is reported then in exact\n"
+    "                 stop the search after that time; no plan is reported then in ranked\n"
     "                 mode, the best plan so far in fewest-panes mode\n"
-    "  --mode MODE    exact (the default): the staged search and every best plan it finds;\n"
+    "  --mode MODE    ranked (the default): the staged search, which ranks every equally good\n"
+    "                 plan it finds and prints them all; it proves no pane count, and on long\n"
+    "                 lists fewest-panes often needs fewer (exact is the old name of ranked);\n"
     "                 fewest-panes: the whole list at once, improving one plan until the\n"
     "                 time limit (10 seconds unless given), the iteration limit, or a plan\n"
     "                 whose pane count a lower bound proves optimal\n"
@@ -243,15 +245,16 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             options.timeLimit = seconds;
         } else if (arg == "--mode") {
             if (i + 1 >= argc) {
-                return "--mode needs exact or fewest-panes";
+                return "--mode needs ranked or fewest-panes";
             }
             const std::string_view text = argv[++i];
-            if (text == "exact") {
+            // "exact" is the mode's earlier name, still read.
+            if (text == "ranked" || text == "exact") {
                 options.mode = SearchMode::Exact;
             } else if (text == "fewest-panes") {
                 options.mode = SearchMode::FewestPanes;
             } else {
-                return "the mode must be exact or fewest-panes: " + std::string(text);
+                return "the mode must be ranked or fewest-panes: " + std::string(text);
             }
         } else if (arg == "--seed" || arg == "--iterations") {
             if (i + 1 >= argc) {

@@ -444,6 +444,23 @@ TEST(Cli, OutputThatCannotBeWrittenIsAnError) {
     EXPECT_EQ(RunCli(road + " --json >/dev/null").exitCode, 0);
 }
 
+// The default search is the ranked one; "exact", its earlier name, still selects it.
+TEST(Cli, RankedIsTheDefaultModeAndExactItsEarlierName) {
+    const std::string road = "solve " + Fixture("road-job.txt") + " --saw 4 --json";
+    const std::string golden = Slurp(Fixture("road-job.json"));
+    for (const char* mode : {" --mode ranked", " --mode exact"}) {
+        const CliRun run = RunCli(road + mode);
+        EXPECT_EQ(run.exitCode, 0) << mode << ": " << run.err;
+        EXPECT_TRUE(run.out == golden) << mode << ": not the default plans";
+    }
+    const std::string help = RunCli("--help").out;
+    EXPECT_NE(help.find("[--mode ranked|fewest-panes]"), std::string::npos) << help;
+    EXPECT_NE(help.find("--mode MODE    ranked (the default): the staged search, which ranks"),
+              std::string::npos)
+        << help;
+    EXPECT_EQ(help.find("exact mode"), std::string::npos) << help;
+}
+
 TEST(Cli, HelpDescribesTheCommand) {
     for (const char* arguments : {"--help", "solve --help", "solve file.txt -h"}) {
         const CliRun run = RunCli(arguments);
@@ -548,6 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
                     3, "stopped at the time limit; no plan is reported"},
         FailureCase{"TimeLimitNotANumber",
                     "solve " + Fixture("two-halves.txt") + " --time-limit soon", 2, "time limit"},
+        FailureCase{"UnknownMode", "solve " + Fixture("two-halves.txt") + " --mode best", 2,
+                    "the mode must be ranked or fewest-panes: best"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
                     "unknown option --fast"}),
     [](const auto& param) { return std::string(param.param.name); });
