@@ -289,8 +289,13 @@ bool AppendDetails(std::string& out, const CalculationReport& report, const Repo
 bool WriteJson(const CalculationReport& report, const ReportOptions& options,
                const ReportSink& sink) {
     std::string out = "{\n";
-    // About what the parts take and a chunk more, so that the text grows once.
-    out.reserve(256 + 100 * report.partsInListOrder.size() + kChunk + kChunk / 4);
+    // About what a part, a scrap and a placement take, up to a chunk and a little more, so
+    // that the text grows once.
+    std::size_t pieces = report.partsInListOrder.size();
+    for (const Solution& solution : report.solutions) {
+        pieces += solution.scraps.size() + solution.placements.size();
+    }
+    out.reserve(std::min(256 + 100 * pieces, kChunk + kChunk / 4));
     out += "  \"mainWidth\": ";
     AppendFloat(out, report.job.mainWidth);
     out += ", \"mainHeight\": ";
