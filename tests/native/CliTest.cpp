@@ -36,12 +36,13 @@ std::string Slurp(const std::filesystem::path& path) {
     return text.str();
 }
 
-CliRun RunCli(const std::string& arguments) {
+// The shell runs `before` first: commands that set up the run's limits.
+CliRun RunCli(const std::string& arguments, const std::string& before = {}) {
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() /
         ("lumisect-cli-test-" + std::to_string(::getpid()) + ".err");
     const std::string command =
-        std::string(LUMISECT_CLI) + " " + arguments + " 2>" + errFile.string();
+        before + std::string(LUMISECT_CLI) + " " + arguments + " 2>" + errFile.string();
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -443,6 +444,54 @@ TEST(Cli, FractionalReadsAndShowsTheSizesInInches) {
     EXPECT_NE(run.out.find("(area above 25.5)"), std::string::npos) << run.out;
 }
 
+// Output that cannot be written is an error: on a device that is always full, and on a file
+// that reaches the size limit a full file system would set (SIGXFSZ ignored, so that the
+// write fails with EFBIG as on a full disk instead of ending the process). Each time one line
+// on stderr and exit status 6.
+TEST(Cli, OutputThatCannotBeWrittenIsAnError) {
+    const std::string road = "solve " + Fixture("road-job.txt") + " --saw 4";
+    const std::string many =
+        "solve " + std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt --saw 4";
+    const std::filesystem::path limited =
+        std::filesystem::temp_directory_path() /
+        ("lumisect-cli-test-" + std::to_string(::getpid()) + ".limited");
+    // One block of 512 bytes, less than any of these outputs.
+    const std::string fsizeLimit = "trap '' XFSZ; ulimit -f 1; ";
+    for (const std::string& arguments :
+         {road + " --json", road, road + " --json --details", road + " --details",
+          std::string("--help"), many + " --json", many + " --json --details"}) {
+        for (const bool device : {true, false}) {
+            const CliRun run = device ? RunCli(arguments + " >/dev/full")
+                                      : RunCli(arguments + " >" + limited.string(), fsizeLimit);
+            const std::string where = arguments + (device ? " >/dev/full" : " >FILE of 512 bytes");
+            EXPECT_EQ(run.exitCode, 6) << where << ": " << run.err;
+            EXPECT_NE(run.err.find("lumisect-cli: cannot write the output: "), std::string::npos)
+                << where << ": " << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << where << ": " << run.err;
+        }
+    }
+    std::filesystem::remove(limited);
+    // The same outputs where they can be written end well.
+    EXPECT_EQ(RunCli(road + " --json >/dev/null").exitCode, 0);
+}
+
+// The default search is the ranked one; "exact", its earlier name, still selects it.
+TEST(Cli, RankedIsTheDefaultModeAndExactItsEarlierName) {
+    const std::string road = "solve " + Fixture("road-job.txt") + " --saw 4 --json";
+    const std::string golden = Slurp(Fixture("road-job.json"));
+    for (const char* mode : {" --mode ranked", " --mode exact"}) {
+        const CliRun run = RunCli(road + mode);
+        EXPECT_EQ(run.exitCode, 0) << mode << ": " << run.err;
+        EXPECT_TRUE(run.out == golden) << mode << ": not the default plans";
+    }
+    const std::string help = RunCli("--help").out;
+    EXPECT_NE(help.find("[--mode ranked|fewest-panes]"), std::string::npos) << help;
+    EXPECT_NE(help.find("--mode MODE    ranked (the default): the staged search, which ranks"),
+              std::string::npos)
+        << help;
+    EXPECT_EQ(help.find("exact mode"), std::string::npos) << help;
+}
+
 TEST(Cli, HelpDescribesTheCommand) {
     for (const char* arguments : {"--help", "solve --help", "solve file.txt -h"}) {
         const CliRun run = RunCli(arguments);
@@ -521,6 +570,10 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, CliFailure,
     ::testing::Values(
         FailureCase{"MissingFile", "solve " + Fixture("missing.txt"), 1, "Cannot Open file"},
+        // The shell passes the line break and the escape character on; the message writes
+        // them out.
+        FailureCase{"FileNameWithControlCharacters", "solve '" + Fixture("two\nlines\x1b.txt'"), 1,
+                    "two\\nlines\\x1b.txt: Cannot Open file"},
         FailureCase{"WrongHeader", "solve " + Fixture("wrong-header.txt"), 1,
                     "The sofware doesn't rcognize the file's format"},
         FailureCase{"EndlessDevice", "solve /dev/zero", 1,
@@ -539,6 +592,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "thread count"},
         FailureCase{"TimeLimitNotANumber",
                     "solve " + Fixture("two-halves.txt") + " --time-limit soon", 2, "time limit"},
+        FailureCase{"UnknownMode", "solve " + Fixture("two-halves.txt") + " --mode best", 2,
+                    "the mode must be ranked or fewest-panes: best"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
                     "unknown option --fast"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -552,8 +607,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SvgWithoutFolder", "solve " + Fixture("two-halves.txt") + " --svg", 2,
                     "--svg needs a folder"},
         FailureCase{"SvgFolderIsAFile",
-                    "solve " + Fixture("two-halves.txt") + " --svg " + Fixture("two-halves.txt"),
-                    1, "cannot make the folder"}),
+                    "solve " + Fixture("two-halves.txt") + " --svg " + Fixture("two-halves.txt"), 6,
+                    "cannot make the folder"}),
     [](const auto& param) { return std::string(param.param.name); });
 #else
 INSTANTIATE_TEST_SUITE_P(
