@@ -76,10 +76,8 @@ void CMainDlg::LoadPartListCsv(const std::wstring& strPath) {
     SetResultReady(false);
     MarkListClean();
     if (read.error != lumisect::PartListError::None) {
-        const std::string_view text = read.error == lumisect::PartListError::WrongFormat
-                                          ? lumisect::CsvHeaderMessage()
-                                          : lumisect::PartListErrorText(read.error);
-        ShowMessage(GetHwnd(), Widen(text), Widen(lumisect::kMessageCaption),
+        ShowMessage(GetHwnd(), Widen(lumisect::CsvErrorMessage(read)),
+                    Widen(lumisect::kMessageCaption),
                     MB_OK | MB_ICONSTOP);
         return;
     }

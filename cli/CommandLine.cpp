@@ -441,8 +441,7 @@ std::string Export([[maybe_unused]] const Options& options,
 PartListReadResult ReadCsvJob(const Options& options, std::string& error) {
     const CsvReadResult csv = ReadPartListCsvFile(options.file);
     if (csv.error != PartListError::None) {
-        error = csv.error == PartListError::WrongFormat ? CsvHeaderMessage()
-                                                        : PartListErrorText(csv.error);
+        error = CsvErrorMessage(csv);
         return {csv.error, {}};
     }
     const std::string skipped = CsvSkippedMessage(csv);
