@@ -287,7 +287,8 @@ std::string_view ProblemText(CsvRowProblem problem) {
 
 namespace {
 
-void ReadRows(RowReader& reader, CsvReadResult& result) {
+// The header row, and unless headerOnly the rows after it.
+void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
 
     // The header: the first row that is not empty.
     std::optional<RawRow> row;
@@ -315,6 +316,9 @@ void ReadRows(RowReader& reader, CsvReadResult& result) {
     result.style.separator = separator;
     if (columns.width == kNoColumn || columns.height == kNoColumn) {
         result.error = PartListError::WrongFormat;
+        return;
+    }
+    if (headerOnly) {
         return;
     }
     DecimalMarks marks;
@@ -372,7 +376,7 @@ CsvReadResult ReadPartListCsv(std::istream& in) {
     CsvReadResult result;
     try {
         RowReader reader(in);
-        ReadRows(reader, result);
+        ReadRows(reader, result, false);
     } catch (const std::bad_alloc&) {
         return {PartListError::NoMemory, false, {}, 0, {}, false, {}, {}};
     } catch (...) {
@@ -392,6 +396,26 @@ CsvReadResult ReadPartListCsvFile(const std::filesystem::path& path) {
         return {PartListError::CannotOpen, false, {}, 0, {}, false, {}, {}};
     }
     return ReadPartListCsv(in);
+}
+
+std::vector<std::string> CsvColumnsNotKept(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    CsvReadResult result;
+    try {
+        RowReader reader(in);
+        ReadRows(reader, result, true);
+    } catch (...) {
+        // A file that cannot be read has no columns to name.
+        return {};
+    }
+    return result.otherColumns;
 }
 
 bool IsCsvPath(const std::filesystem::path& path) {

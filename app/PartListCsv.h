@@ -82,6 +82,8 @@ struct CsvReadResult {
 
 CsvReadResult ReadPartListCsv(std::istream& in);
 CsvReadResult ReadPartListCsvFile(const std::filesystem::path& path);
+// The otherColumns of a file, from its header row alone; none when it cannot be read.
+std::vector<std::string> CsvColumnsNotKept(const std::filesystem::path& path);
 
 // Whether a path names a CSV file: its extension is ".csv" in any case.
 bool IsCsvPath(const std::filesystem::path& path);

@@ -344,6 +344,12 @@ TEST(CsvFileTest, WritesAndReadsAFileAndTellsCsvPaths) {
     EXPECT_EQ(ReadPartListCsvFile(path).parts, parts);
     EXPECT_EQ(ReadPartListCsvFile(folder / "missing.csv").error, PartListError::CannotOpen);
     EXPECT_EQ(ReadPartListCsvFile(folder).error, PartListError::CannotOpen);
+    // The columns a save would lose, from the header row alone.
+    std::ofstream(folder / "sheet.csv", std::ios::binary) << "Width;Height;Description\n1;2;door\n";
+    EXPECT_EQ(CsvColumnsNotKept(folder / "sheet.csv"), std::vector<std::string>{"Description"});
+    EXPECT_TRUE(CsvColumnsNotKept(path).empty());
+    EXPECT_TRUE(CsvColumnsNotKept(folder / "missing.csv").empty());
+    EXPECT_TRUE(CsvColumnsNotKept(folder).empty());
     fs::remove_all(folder);
 }
 
