@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace lumisect {
@@ -281,9 +282,13 @@ private:
 // count, or 100 and the error.
 TEST(ReadPartListLongLineDeathTest, AGibibyteLineTakesNoMemory) {
     const auto readUnderLimit = [] {
+        // Half a gibibyte more than the process has now.
+        std::uint64_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
         rlimit limited{};
-        limited.rlim_cur = limited.rlim_max = std::uint64_t{768} << 20;
-        if (setrlimit(RLIMIT_AS, &limited) != 0) {
+        limited.rlim_cur = limited.rlim_max =
+            pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (std::uint64_t{512} << 20);
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limited) != 0) {
             std::_Exit(99);
         }
         LongLineStreamBuf buffer(kHeaderLf + "1000 800\n500 500 0\n", 'x', std::uint64_t{1} << 30,
