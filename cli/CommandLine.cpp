@@ -508,8 +508,7 @@ std::string Export([[maybe_unused]] const Options& options,
 PartListReadResult ReadCsvJob(const Options& options, std::string& error) {
     const CsvReadResult csv = ReadPartListCsvFile(options.file);
     if (csv.error != PartListError::None) {
-        error = csv.error == PartListError::WrongFormat ? CsvHeaderMessage()
-                                                        : PartListErrorText(csv.error);
+        error = CsvErrorMessage(csv);
         return {csv.error, {}};
     }
     const std::string skipped = CsvSkippedMessage(csv);
@@ -548,9 +547,13 @@ int Solve(const SearchFunction& search, const Options& options) {
     job.mainWidth = shown.mainWidth;
     job.mainHeight = shown.mainHeight;
     OptimizerState state;
-    if (FillJob(shown.rows, options.sawWidth, job, state).status != FillStatus::Filled) {
+    const FillResult fill = FillJob(shown.rows, options.sawWidth, job, state);
+    if (fill.status == FillStatus::TooManyParts) {
         return Fail(kExitJobFailed,
                     options.file + ": more than " + std::to_string(kMaxParts) + " parts");
+    }
+    if (fill.status != FillStatus::Filled) {
+        return Fail(kExitJobFailed, options.file + ": " + FillRefusalMessage(fill));
     }
     const std::vector<Part> partsInListOrder = state.allParts;
 

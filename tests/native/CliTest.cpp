@@ -492,6 +492,18 @@ TEST(Cli, RankedIsTheDefaultModeAndExactItsEarlierName) {
     EXPECT_EQ(help.find("exact mode"), std::string::npos) << help;
 }
 
+TEST(Cli, TheLeastPartSideIsPlannedSoundly) {
+    // The size that the message names is taken; in decimal display a hundredth is one.
+    TemporaryFile file(
+        "lumisect definition file\n1000 1000\n500 500 0\n0.000476842 0.000476842 0\n");
+    for (const std::string& arguments : {"solve " + file.Path() + " --json --check",
+                                         "solve " + Fixture("hundredths.txt") + " --check"}) {
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments << ": " << run.err;
+        EXPECT_EQ(run.err, "") << arguments;
+    }
+}
+
 TEST(Cli, HelpDescribesTheCommand) {
     for (const char* arguments : {"--help", "solve --help", "solve file.txt -h"}) {
         const CliRun run = RunCli(arguments);
@@ -582,6 +594,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "the part list is empty"},
         FailureCase{"MoreThan255Panes", "solve " + Fixture("too-many-panes.txt") + " --json", 1,
                     "The parts do not fit into 255 main panes"},
+        // Sizes the search's floats cannot place soundly on the main pane, and sizes that the
+        // display format shows as 0.
+        FailureCase{"PartBelowTheResolution", "solve " + Fixture("below-resolution.txt"), 1,
+                    "below-resolution.txt: The width of part 2 is too small for a main pane of "
+                    "1000 x 1000: each side must be at least 0.000476842"},
+        FailureCase{"HeightFarBelowTheResolution",
+                    "solve " + Fixture("below-resolution-tiny.txt") + " --json", 1,
+                    "The height of part 2 is too small for a main pane of 1000 x 1000"},
+        FailureCase{"PartShownAsZero", "solve " + Fixture("hundredths.txt") + " --fractional", 1,
+                    "The width of part 1 shows as 0 in this display format: a part must be "
+                    "larger than 0"},
         FailureCase{"NoCommand", "", 2, "solve"},
         FailureCase{"NoFile", "solve --json", 2, "no part list file"},
         FailureCase{"SawNotANumber", "solve " + Fixture("two-halves.txt") + " --saw 4mm", 2,

@@ -490,6 +490,56 @@ TEST_F(CalculationTest, MoreRowsThanOrderNumbersLeaveNoResult) {
     EXPECT_EQ(ProgressDialog(), nullptr);
 }
 
+// Sides that the search cannot place soundly on the main pane, and sides that the display
+// format shows as 0, are refused before any run, naming the part; the last result stays.
+TEST_F(CalculationTest, PartsTooSmallToPlaceSoundlyAreRefusedBeforeTheRun) {
+    struct Case {
+        const char* file;
+        bool bFractional;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"below-resolution.txt", false,
+         L"The width of part 2 is too small for a main pane of 1000 x 1000: each side must be at "
+         L"least 0.000476842"},
+        {"below-resolution-tiny.txt", false,
+         L"The height of part 2 is too small for a main pane of 1000 x 1000: each side must be "
+         L"at least 0.000476842"},
+        {"hundredths.txt", true,
+         L"The width of part 1 shows as 0 in this display format: a part must be larger than 0"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_pDlg->LoadPartList(Fixture(c.file));
+        if (c.bFractional) {
+            Press(ImageButton::Fractional);
+        }
+        // The main pane field checks the loaded value when it loses the focus: done first.
+        SetFocus(Item(IDC_PART_WIDTH));
+        m_pDlg->SetResultReady(true);
+        CBoxWatcher watcher;
+        Press(ImageButton::Calculate);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, c.text);
+        EXPECT_TRUE(g_boxes[0].bExclamation);
+        EXPECT_FALSE(m_pDlg->IsCalculationRunning());
+        EXPECT_EQ(ProgressDialog(), nullptr);
+        EXPECT_TRUE(m_pDlg->IsResultReady());
+        EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+        if (c.bFractional) {
+            Press(ImageButton::Decimal);
+        }
+    }
+    // In decimal display the hundredths are sizes like any other.
+    m_pDlg->LoadPartList(Fixture("hundredths.txt"));
+    CBoxWatcher watcher;
+    CalculateToTheEnd();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+}
+
 TEST_F(CalculationTest, EmptyListCalculatesNothing) {
     Open();
     SetText(IDC_MAIN_WIDTH, L"1234");
