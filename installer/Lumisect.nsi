@@ -3,7 +3,11 @@
 ; builds it from a release build; everything it ships comes in as a define:
 ;
 ;   makensis -DVERSION=1.5 -DPROGRAM=Lumisect.exe -DCLI=lumisect-cli.exe -DEXAMPLE=example.txt
-;            -DGUIDE=UserGuide.html -DICON=Lumisect.ico -DOUTFILE=setup.exe Lumisect.nsi
+;            "-DGUIDE=User Guide.html" -DGUIDE_PICTURES=pictures.nsh -DICON=Lumisect.ico
+;            -DOUTFILE=setup.exe Lumisect.nsi
+;
+; GUIDE_PICTURES defines the macros InstallGuidePictures and RemoveGuidePictures, which put
+; the pictures of the guide into "User Guide pictures" and take them away.
 ;
 ; Unattended: "setup.exe /S [/D=C:\Folder]" installs, "Uninstall.exe /S [/RemoveSettings]"
 ; removes, keeping the program's settings unless /RemoveSettings is given.
@@ -17,6 +21,7 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include Sections.nsh
+!include "${GUIDE_PICTURES}"
 
 !define PRODUCT "Lumisect"
 !define PUBLISHER "Lumisect"
@@ -113,6 +118,7 @@ Section "${PRODUCT}" SecProgram
     File "/oname=lumisect-cli.exe" "${CLI}"
     File "/oname=Example.txt" "${EXAMPLE}"
     File "/oname=User Guide.html" "${GUIDE}"
+    !insertmacro InstallGuidePictures
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Lumisect.exe" "" \
@@ -169,6 +175,7 @@ Section "-un.${PRODUCT}"
     Delete "$INSTDIR\lumisect-cli.exe"
     Delete "$INSTDIR\Example.txt"
     Delete "$INSTDIR\User Guide.html"
+    !insertmacro RemoveGuidePictures
     Delete "$INSTDIR\Uninstall.exe"
     ; The folders the install made, from the install folder outwards, each only if empty:
     ; whatever the user put there stays, and so does every folder that was there before.
