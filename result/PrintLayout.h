@@ -100,7 +100,8 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
                                            const PartTableFont& font);
 
 // The figures of a pane or a plan as lines of text, lengths in the display format: the
-// yield, then the cuts and their length, then the waste and the scraps (areas as "%g").
+// yield, then the cuts and their length, then the waste and the scraps (areas as AreaText
+// writes them).
 // A figure that leaves panes out (one cannot be cut by through cuts) says so.
 std::string YieldLine(const YieldFigures& figures);
 std::string CutsLine(const YieldFigures& figures, DimensionFormat format);
