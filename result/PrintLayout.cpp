@@ -80,6 +80,26 @@ PrintedPane LayOutPrintedPane(const CuttingJob& job, const Solution& solution, i
     return page;
 }
 
+int PrintedCutPenUnit(float pageHeight) {
+    return std::max(static_cast<int>(pageHeight / 1100), 1);
+}
+
+std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWidth, double scale,
+                                           float pageHeight) {
+    std::vector<CutLine> lines = LayOutCutLines(tree, sawWidth, scale, kPrintMargin);
+    const int unit = PrintedCutPenUnit(pageHeight);
+    for (CutLine& line : lines) {
+        line.penWidth = (line.level == 1 ? kLevelOneCutPenWidth : kCutPenWidth) * unit;
+    }
+    return lines;
+}
+
+CutNumberArea PrintedCutNumberArea(const RectEdges& drawing) {
+    return {drawing,
+            {drawing.left - kPrintMargin, drawing.top - kPrintMargin, drawing.right + kPrintMargin,
+             drawing.bottom + kPrintMargin}};
+}
+
 std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionFormat format,
                                            const PartTableFont& font) {
     const int th = font.textHeight;

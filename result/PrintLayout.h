@@ -5,6 +5,7 @@
 // rectangles and the label texts.
 #pragma once
 
+#include "result/CutNumbers.h"
 #include "result/PaneLayout.h"
 #include "result/PlanFigures.h"
 
@@ -66,6 +67,17 @@ struct PrintedPane {
 };
 PrintedPane LayOutPrintedPane(const CuttingJob& job, const Solution& solution, int pane,
                               double scale, const LabelOptions& options);
+
+// The cut lines of a printed pane: as on screen, with the margin, and pens as wide for the
+// page as a pixel is for the screen's drawing, a unit for every 1100 of the page's height
+// and at least one: level 1 lines three units, the rest one.
+int PrintedCutPenUnit(float pageHeight);
+std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWidth, double scale,
+                                           float pageHeight);
+
+// Where the numbers of a printed pane's cuts may stand: the drawing and the margin round it,
+// short of the figures and the cut list that follow it.
+CutNumberArea PrintedCutNumberArea(const RectEdges& drawing);
 
 // The part table. A page holds 50 rows under the header; every part of the job is listed in
 // list order with its entered width and height.
