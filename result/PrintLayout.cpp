@@ -95,9 +95,7 @@ std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWid
 }
 
 CutNumberArea PrintedCutNumberArea(const RectEdges& drawing) {
-    return {drawing,
-            {drawing.left - kPrintMargin, drawing.top - kPrintMargin, drawing.right + kPrintMargin,
-             drawing.bottom + kPrintMargin}};
+    return {drawing, drawing};
 }
 
 std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionFormat format,

@@ -75,8 +75,8 @@ int PrintedCutPenUnit(float pageHeight);
 std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWidth, double scale,
                                            float pageHeight);
 
-// Where the numbers of a printed pane's cuts may stand: the drawing and the margin round it,
-// short of the figures and the cut list that follow it.
+// Where the numbers of a printed pane's cuts may stand: on the drawing, since its margin is
+// narrower than a number and the figures and the cut list follow close below or beside it.
 CutNumberArea PrintedCutNumberArea(const RectEdges& drawing);
 
 // The part table. A page holds 50 rows under the header; every part of the job is listed in

@@ -116,25 +116,55 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDimensions, ExamplePane, testing::Bool())
 
 // A pane of 100 x 100 at 3.55 pixels a unit: a part of 99 x 99, then strips one unit (three
 // or four pixels) wide along the right edge, cut in two, and along the bottom edge, cut in
-// three. The bitmap has room below the pane, none right of it.
-TEST(CutNumbers, ThinStripsAtThePanesEdgesGetTheirNumbersBesideThem) {
+// three or, crowded, into pieces three units wide, too close for every number to stand
+// inside the pane. The bitmap has room below the pane, none right of it.
+CuttingJob ThinStrips(std::vector<float> bottomWidths) {
     CuttingJob job;
     job.mainWidth = 100;
     job.mainHeight = 100;
-    job.partWidths = {99, 1, 1, 40, 40, 20};
-    job.partHeights = {99, 50, 49, 1, 1, 1};
+    job.partWidths = {99, 1, 1};
+    job.partHeights = {99, 50, 49};
+    for (const float width : bottomWidths) {
+        job.partWidths.push_back(width);
+        job.partHeights.push_back(1);
+    }
+    return job;
+}
+
+Solution ThinStripsPlan(const CuttingJob& job) {
     Solution plan;
-    plan.placements = {{0, 0, 1, 1, 1},  {0, 99, 2, 1, 1},  {50, 99, 3, 1, 1},
-                       {99, 0, 4, 1, 1}, {99, 40, 5, 1, 1}, {99, 80, 6, 1, 1}};
-    for (const bool bDimensions : {false, true}) {
-        SCOPED_TRACE(bDimensions ? "with dimensions" : "order numbers only");
-        LabelOptions options;
-        options.showDimension = bDimensions;
-        const Drawn drawn = DrawnPane(job, 0, plan, 1, options);
-        ASSERT_EQ(drawn.lines.size(), 5u);
-        const std::vector<RectEdges> numbers =
-            PlaceCutNumbers(drawn.lines, Measure, drawn.labels, drawn.area);
-        ExpectReadable(drawn, numbers);
+    plan.placements = {{0, 0, 1, 1, 1}, {0, 99, 2, 1, 1}, {50, 99, 3, 1, 1}};
+    float left = 0;
+    for (std::size_t i = 3; i < job.partWidths.size(); ++i) {
+        plan.placements.push_back({99, left, static_cast<std::int16_t>(i + 1), 1, 1});
+        left += job.partWidths[i];
+    }
+    return plan;
+}
+
+TEST(CutNumbers, ThinStripsAtThePanesEdgesGetTheirNumbersBesideThem) {
+    std::vector<float> crowded(33, 3.0f);
+    crowded.push_back(1);
+    for (const auto& widths : {std::vector<float>{40, 40, 20}, crowded}) {
+        const CuttingJob job = ThinStrips(widths);
+        const Solution plan = ThinStripsPlan(job);
+        for (const bool bDimensions : {false, true}) {
+            SCOPED_TRACE(std::to_string(widths.size()) + " pieces along the bottom" +
+                         (bDimensions ? ", with dimensions" : ""));
+            LabelOptions options;
+            options.showDimension = bDimensions;
+            const Drawn drawn = DrawnPane(job, 0, plan, 1, options);
+            ASSERT_EQ(drawn.lines.size(), widths.size() + 2);
+            const std::vector<RectEdges> numbers =
+                PlaceCutNumbers(drawn.lines, Measure, drawn.labels, drawn.area);
+            ExpectReadable(drawn, numbers);
+            // Crowded, some numbers go below the pane.
+            const auto outside = std::count_if(numbers.begin(), numbers.end(),
+                                               [&drawn](const RectEdges& number) {
+                                                   return !Within(number, drawn.area.pane);
+                                               });
+            EXPECT_EQ(outside > 0, widths.size() > 3) << outside;
+        }
     }
 }
 
