@@ -332,7 +332,8 @@ def check_plain_pane(args):
     cuts = re.findall(r"^\s*(\d+)\s+\d+\s+(?:Vertical|Horizontal)\s", listed, re.MULTILINE)
     expect(cuts and sorted(b[0] for b in inside) == sorted(cuts),
            f"{name}: the drawing's texts are not the numbers of its cuts {cuts}: {inside[:5]}")
-    text = words(printout.text(1))
+    # After the cut numbers, the pane's figures.
+    text = re.sub(r"^(\d+ )+", "", words(printout.text(1)))
     expect(not boxes or text.startswith("Pane 4: "),
            f"{name}: unexpected text on the pane page: {text[:80]}")
     text = " ".join(printout.text(page) for page in range(1, printout.pages + 1))
