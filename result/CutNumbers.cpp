@@ -7,7 +7,8 @@ namespace lumisect {
 
 namespace {
 
-// What a place costs: the first of these that differs decides.
+// What a place costs, added up: covering another line outweighs standing off the pane, and
+// that outweighs any distance along a line.
 constexpr int kCoversALine = 1 << 20;    // a place over another cut line hides part of it
 constexpr int kOutsideThePane = 1 << 16; // a number off the pane is further from its cut
 constexpr int kOtherSide = 1;            // left of a vertical line, above a horizontal one

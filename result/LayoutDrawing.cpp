@@ -31,6 +31,14 @@ void FillSolid(HDC hDC, const RECT& rect, COLORREF colour) {
     ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
+// A solid pen whose lines end square where they end, not half its width beyond: a thick cut
+// line stops at the pane's edge or at the cut it starts from.
+CPen FlatPen(int nWidth, COLORREF colour) {
+    const LOGBRUSH brush{BS_SOLID, colour, 0};
+    return CPen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT,
+                             static_cast<DWORD>(nWidth), &brush, 0, nullptr));
+}
+
 // The pieces with the pen and the brush selected: outline and fill, then the labels, each
 // clipped to its piece (DrawText clips without DT_NOCLIP).
 void DrawPieces(HDC hDC, std::span<const LayoutPiece> pieces,
@@ -103,8 +111,8 @@ void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines,
     for (const lumisect::CutLine& line : lines) {
         (line.level == 1 ? nThick : nThin) = line.penWidth;
     }
-    const CPen thick(PS_SOLID, nThick, ToColorRef(lumisect::kCutLineColour));
-    const CPen thin(PS_SOLID, nThin, ToColorRef(lumisect::kCutLineColour));
+    const CPen thick = FlatPen(nThick, ToColorRef(lumisect::kCutLineColour));
+    const CPen thin = FlatPen(nThin, ToColorRef(lumisect::kCutLineColour));
     const CSaveDC saved(hDC);
     SetBkMode(hDC, TRANSPARENT);
     SetTextColor(hDC, ToColorRef(lumisect::kCutLineColour));

@@ -170,6 +170,15 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
         reader.Created(pPen->ihPen, OBJ_PEN);
         break;
     }
+    case EMR_EXTCREATEPEN: {
+        const auto* pPen = reinterpret_cast<const EMREXTCREATEPEN*>(pRecord);
+        const LOGPEN pen{pPen->elp.elpPenStyle & PS_STYLE_MASK,
+                         POINT{static_cast<LONG>(pPen->elp.elpWidth), 0}, pPen->elp.elpColor};
+        reader.recording.pens.push_back(pen);
+        reader.pensByIndex[pPen->ihPen] = pen;
+        reader.Created(pPen->ihPen, OBJ_PEN);
+        break;
+    }
     case EMR_CREATEBRUSHINDIRECT: {
         const auto* pBrush = reinterpret_cast<const EMRCREATEBRUSHINDIRECT*>(pRecord);
         reader.recording.brushes.push_back(

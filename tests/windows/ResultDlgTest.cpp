@@ -795,7 +795,7 @@ TEST_F(ResultDlgTest, ATipWindowThatCannotBeMadeClosesTheDialogOutLoud) {
 // ---------------------------------------------------------------------------------------
 // Painting
 
-TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
+TEST_F(ResultDlgTest, PaintCopiesTheWholeBitmapToTwentyTwenty) {
     Load(DecimalJob());
     Open();
     ClickCheckBox(IDC_SHOW_DIMENSION);
@@ -805,7 +805,7 @@ TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
 
     const RectEdges area =
         lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, m_pDlg->GetScale());
-    const CPixels bitmap(m_pDlg->GetMemoryDC(), 0, 0, area.right, area.bottom);
+    const CPixels bitmap = Bitmap();
     RECT client{};
     GetClientRect(m_hDlg, &client);
     const HDC hClient = GetDC(m_hDlg);
@@ -814,19 +814,20 @@ TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
     ASSERT_FALSE(screen.Empty());
 
     int nDiffering = 0;
-    for (int y = 0; y < area.bottom; ++y) {
-        for (int x = 0; x < area.right; ++x) {
+    for (int y = 0; y < lumisect::kLayoutHeight; ++y) {
+        for (int x = 0; x < lumisect::kLayoutWidth; ++x) {
             nDiffering += screen.At(x + 20, y + 20) != bitmap.At(x, y) ? 1 : 0;
         }
     }
     EXPECT_EQ(nDiffering, 0) << "the client area at (20, 20) differs from the bitmap";
-    // Outside the block the dialog's own background: left of it, above it and right of the
-    // 268 pixels the pane is wide, where the bitmap was never painted.
+    // Around the pane the dialog's own background: left of it and above it, outside the
+    // bitmap, and right of the 268 pixels the pane is wide, where the bitmap holds it.
     const std::uint32_t face = DibColour(GetSysColor(COLOR_3DFACE));
     EXPECT_EQ(screen.At(10, 100), face);
     EXPECT_EQ(screen.At(100, 10), face);
     EXPECT_EQ(screen.At(20 + area.right + 2, 100), face);
     EXPECT_EQ(screen.At(20 + area.right, 20 + area.bottom - 1), face);
+    EXPECT_EQ(bitmap.At(area.right + 2, 100), face);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -341,7 +341,7 @@ def check_plain_pane(args):
            f"{name}: the pane's figures and cut table are not printed: {words(text)[:80]}")
 
     # A pane three times as wide as high fills the width: from the margin to HR - 20.
-    first_word = min((b[2] for b in boxes), default=None)
+    first_word = min((b[2] for b in boxes if b not in inside), default=None)
     left, top, right, bottom = image.ink_box(
         None if first_word is None else int(first_word) - 2)
     expect(abs(left - 20) <= 2 and abs(top - 20) <= 2,
