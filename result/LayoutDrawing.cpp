@@ -35,8 +35,8 @@ void FillSolid(HDC hDC, const RECT& rect, COLORREF colour) {
 // line stops at the pane's edge or at the cut it starts from.
 CPen FlatPen(int nWidth, COLORREF colour) {
     const LOGBRUSH brush{BS_SOLID, colour, 0};
-    return CPen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT,
-                             static_cast<DWORD>(nWidth), &brush, 0, nullptr));
+    return CPen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<DWORD>(nWidth),
+                             &brush, 0, nullptr));
 }
 
 // The pieces with the pen and the brush selected: outline and fill, then the labels, each

@@ -71,7 +71,8 @@ public:
     // document, if it was started, is aborted).
     bool Start();
     // Draws pane nPane on the open page (after the first pane on a new page), with a plan
-    // its cut lines and their numbers over the pieces, and ends the page. false: a page call failed, and the document is aborted.
+    // its cut lines and their numbers over the pieces, and ends the page. false: a page call
+    // failed, and the document is aborted.
     bool PrintPanePage(int nPane);
     // The part table on pages of its own after the pane pages: every part of the job, 50 a
     // page under a repeated header. false: a page call failed and the document is aborted.

@@ -159,10 +159,10 @@ TEST(CutNumbers, ThinStripsAtThePanesEdgesGetTheirNumbersBesideThem) {
                 PlaceCutNumbers(drawn.lines, Measure, drawn.labels, drawn.area);
             ExpectReadable(drawn, numbers);
             // Crowded, some numbers go below the pane.
-            const auto outside = std::count_if(numbers.begin(), numbers.end(),
-                                               [&drawn](const RectEdges& number) {
-                                                   return !Within(number, drawn.area.pane);
-                                               });
+            const auto outside =
+                std::count_if(numbers.begin(), numbers.end(), [&drawn](const RectEdges& number) {
+                    return !Within(number, drawn.area.pane);
+                });
             EXPECT_EQ(outside > 0, widths.size() > 3) << outside;
         }
     }
