@@ -60,11 +60,6 @@ struct Worked {
     std::string Dim(double value) const { return FormatDimension(value, exported.format); }
 };
 
-// Areas in full up to twelve digits: "%g" would round 5604660 to 5.60466e+06.
-std::string AreaText(double area) {
-    return FormatGeneral(area, 12);
-}
-
 // Portrait for a pane taller than wide, else landscape.
 void PageSizeFor(const CuttingJob& job, double& width, double& height) {
     const bool tall = job.mainHeight > job.mainWidth;
@@ -120,9 +115,9 @@ void CentredLines(cairo_t* cr, double left, double top, double width, double hei
 
 std::string FiguresText(const Worked& worked, const YieldFigures& f) {
     return "Yield " + YieldText(f.yieldPercent) + "%, " + std::to_string(f.cutCount) +
-           (f.cutCount == 1 ? " cut " : " cuts ") + worked.Dim(f.cutLength) +
-           " long, largest scrap " + AreaText(f.largestScrap) + ", " +
-           std::to_string(f.significantScraps) +
+           (f.cutCount == 1 ? " cut " : " cuts ") +
+           LengthFigureText(f.cutLength, worked.exported.format) + " long, largest scrap " +
+           AreaText(f.largestScrap) + ", " + std::to_string(f.significantScraps) +
            (f.significantScraps == 1 ? " significant scrap" : " significant scraps");
 }
 
@@ -302,8 +297,8 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
         {"Pane area", AreaText(t.paneArea)},
         {"Yield", YieldText(t.yieldPercent) + "%"},
         {"Waste (scraps and saw cuts)", AreaText(t.wasteArea)},
-        {"Cuts", std::to_string(t.cutCount) + ", " + worked.Dim(t.cutLength) + " long" +
-                     (t.cuttable ? "" : " (the panes that through cuts free)")},
+        {"Cuts", std::to_string(t.cutCount) + ", " + LengthFigureText(t.cutLength, e.format) +
+                     " long" + (t.cuttable ? "" : " (the panes that through cuts free)")},
         {"Largest scrap", AreaText(t.largestScrap)},
         {"Significant scraps (area above " + AreaText(e.scrapThreshold) + ")",
          std::to_string(t.significantScraps)},
