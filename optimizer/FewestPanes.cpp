@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -29,6 +30,14 @@ constexpr int kConstructTries = 64;
 constexpr int kRecreateTries = 8;
 constexpr double kPaneFillShare = 0.5;
 constexpr std::uint64_t kConstructSeed = 0x5EED;
+// The first plan's filling of panes one at a time rates about tries x parts^2 / 4 free
+// rectangles; its tries come down so that it rates no more than this many.
+constexpr double kConstructFillWork = double{1 << 24};
+// The first plan's packings look at the stop and the clock every so many parts.
+constexpr std::size_t kConstructCheckEvery = 256;
+// A packing into a layout looks its free rectangles up in an index (CFreeIndex) when the
+// parts times the rectangles come to this many: the same places, found sooner.
+constexpr std::size_t kIndexFrom = std::size_t{1} << 18;
 // The search for one pane fewer: its share of the steps, how many steps back a change is
 // compared with, the most parts a step takes off a pane, and the share of steps that pack a
 // pane's other parts again from empty instead of leaving them where they are.
@@ -99,40 +108,23 @@ struct Layout {
     }
 };
 
+class CFreeIndex;
+
 class CPacker {
 public:
     CPacker(const CuttingJob& job, float saw) : m_job(job), m_fSaw(saw) {}
 
     // Puts the item where the rule fits it best among the panes' free rectangles, or on a new
-    // pane when it fits none.
-    void Insert(Layout& layout, const Item& item, PackRule rule) const {
-        InsertSomewhere(layout, item, rule, true);
+    // pane when it fits none. An index of the layout's free rectangles, when given, finds the
+    // same place faster and is kept up to date.
+    void Insert(Layout& layout, const Item& item, PackRule rule,
+                CFreeIndex* index = nullptr) const {
+        InsertSomewhere(layout, item, rule, true, index);
     }
 
     // Like Insert, but false instead of a new pane when the item fits on none; unless newPane.
-    bool InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane) const {
-        Fit best;
-        int bestPane = -1;
-        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
-            if (FindFit(layout.panes[p], item, rule, best)) {
-                bestPane = static_cast<int>(p);
-            }
-        }
-        if (bestPane < 0) {
-            if (!newPane) {
-                return false;
-            }
-            layout.panes.push_back(NewPane());
-            bestPane = static_cast<int>(layout.panes.size() - 1);
-            best.rect = 0;
-            const bool fitsUpright =
-                item.width <= m_job.mainWidth && item.height <= m_job.mainHeight;
-            best.asEntered = fitsUpright || !item.turnable;
-        }
-        Place(layout.panes[static_cast<std::size_t>(bestPane)], best.rect, item, best.asEntered,
-              rule);
-        return true;
-    }
+    bool InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane,
+                         CFreeIndex* index = nullptr) const;
 
     // Puts the item on the pane where the rule fits it best; false when it fits nowhere there.
     bool InsertInto(Pane& pane, const Item& item, PackRule rule) const {
@@ -157,6 +149,35 @@ private:
         double score = std::numeric_limits<double>::max();
         double tie = std::numeric_limits<double>::max();
     };
+
+    // The scan of every pane's free rectangles, for a layout without an index.
+    bool InsertScanning(Layout& layout, const Item& item, PackRule rule, bool newPane) const {
+        Fit best;
+        int bestPane = -1;
+        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
+            if (FindFit(layout.panes[p], item, rule, best)) {
+                bestPane = static_cast<int>(p);
+            }
+        }
+        if (bestPane < 0) {
+            if (!newPane) {
+                return false;
+            }
+            layout.panes.push_back(NewPane());
+            bestPane = static_cast<int>(layout.panes.size() - 1);
+            best.rect = 0;
+            best.asEntered = NewPaneAsEntered(item);
+        }
+        Place(layout.panes[static_cast<std::size_t>(bestPane)], best.rect, item, best.asEntered,
+              rule);
+        return true;
+    }
+
+    // Whether an item that fits no free rectangle goes on the new pane as entered.
+    bool NewPaneAsEntered(const Item& item) const {
+        const bool fitsUpright = item.width <= m_job.mainWidth && item.height <= m_job.mainHeight;
+        return fitsUpright || !item.turnable;
+    }
 
     // Whether the pane has a free rectangle that the rule rates above fit; if so, fit is it.
     static bool FindFit(const Pane& pane, const Item& item, PackRule rule, Fit& fit) {
@@ -272,6 +293,237 @@ private:
     const CuttingJob& m_job;
     float m_fSaw;
 };
+
+// The free rectangles of a layout's panes in a grid of their widths and heights, so that an
+// item's best fit is sought only in the cells whose rectangles can still score as well as the
+// best found so far, not among all rectangles. It finds the rectangle the scan of every pane
+// finds: the best by the rule, the earliest pane and then the earliest rectangle among equals.
+// Rectangles narrower than every part's shorter side are left out: nothing fits into them.
+class CFreeIndex {
+public:
+    CFreeIndex(const Layout& layout, PackRule rule, float shortestSide, float paneWidth,
+               float paneHeight)
+        : m_rule(rule), m_fShortestSide(shortestSide), m_cells(kCells * kCells) {
+        // Finer steps for the short sides that most free rectangles have: each step about
+        // 9 % longer than the one before.
+        for (std::size_t k = 0; k < kCells; ++k) {
+            const double share = (std::exp2(static_cast<double>(k) / 8) - 1) / 255;
+            m_widthEdges[k] = static_cast<float>(paneWidth * share);
+            m_heightEdges[k] = static_cast<float>(paneHeight * share);
+        }
+        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
+            Add(layout, p);
+        }
+    }
+
+    // The best free rectangle for the item among all panes; false when none holds it.
+    bool Find(const Item& item, std::size_t& pane, std::size_t& rect, bool& asEntered) {
+        ++m_nQuery;
+        Best best;
+        FindTurned(item, item.width, item.height, best);
+        if (item.turnable && item.width != item.height) {
+            FindTurned(item, item.height, item.width, best);
+        }
+        if (best.entry == nullptr) {
+            return false;
+        }
+        pane = best.entry->pane;
+        asEntered = best.asEntered;
+        const std::vector<std::uint32_t>& numbers = m_numbers[pane];
+        rect = static_cast<std::size_t>(
+            std::lower_bound(numbers.begin(), numbers.end(), best.entry->number) -
+            numbers.begin());
+        return true;
+    }
+
+    // After a part went into free rectangle rect of the pane: the packer took it out and
+    // appended the pieces left. A pane the index does not know yet is added whole.
+    void Placed(const Layout& layout, std::size_t pane, std::size_t rect) {
+        if (pane >= m_numbers.size()) {
+            Add(layout, pane);
+            return;
+        }
+        std::vector<std::uint32_t>& numbers = m_numbers[pane];
+        Erase(static_cast<std::uint32_t>(pane), numbers[rect], m_rects[pane][rect]);
+        numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(rect));
+        m_rects[pane].erase(m_rects[pane].begin() + static_cast<std::ptrdiff_t>(rect));
+        const std::vector<Rect>& free = layout.panes[pane].free;
+        for (std::size_t r = numbers.size(); r < free.size(); ++r) {
+            Append(pane, free[r]);
+        }
+    }
+
+private:
+    static constexpr std::size_t kCells = 64;
+
+    struct Entry {
+        std::uint32_t pane = 0;
+        std::uint32_t number = 0; // grows with every rectangle a pane gets
+        Rect rect;
+    };
+
+    struct Cell {
+        std::vector<Entry> entries;
+        std::uint64_t query = 0; // the last search that looked into it
+    };
+
+    struct Best {
+        const Entry* entry = nullptr;
+        bool asEntered = true;
+        double score = 0;
+        double tie = 0;
+    };
+
+    // The cells a rectangle with the item as given (dx wide, dy high) can lie in are those
+    // from the item's own cell right and down. Their lower edges bound the score of what they
+    // hold: the leftover on a side is at least the edge less the item's side, the area at
+    // least the product of the edges; the search stops where that bound passes the best.
+    void FindTurned(const Item& item, float dx, float dy, Best& best) {
+        const std::size_t column = CellOf(m_widthEdges, dx);
+        const std::size_t row = CellOf(m_heightEdges, dy);
+        const auto beyond = [&](double bound) {
+            return best.entry != nullptr && bound > best.score;
+        };
+        if (m_rule.fit == 1) {
+            for (std::size_t c = column; c < kCells; ++c) {
+                const double width = m_widthEdges[c];
+                if (beyond(width * m_heightEdges[row] - item.area)) {
+                    break;
+                }
+                for (std::size_t r = row; r < kCells; ++r) {
+                    if (beyond(width * m_heightEdges[r] - item.area)) {
+                        break;
+                    }
+                    Visit(c, r, item, best);
+                }
+            }
+            return;
+        }
+        // The columns of the rectangles that leave the least beside the item, and the rows
+        // of those that leave the least below it, nearest first.
+        for (std::size_t k = 0;; ++k) {
+            const std::size_t c = column + k;
+            const std::size_t r = row + k;
+            const bool byWidth = c < kCells && !beyond(static_cast<double>(m_widthEdges[c]) - dx);
+            const bool byHeight = r < kCells && !beyond(static_cast<double>(m_heightEdges[r]) - dy);
+            if (!byWidth && !byHeight) {
+                break;
+            }
+            if (byWidth) {
+                for (std::size_t down = row; down < kCells; ++down) {
+                    Visit(c, down, item, best);
+                }
+            }
+            if (byHeight) {
+                for (std::size_t across = column; across < kCells; ++across) {
+                    Visit(across, r, item, best);
+                }
+            }
+        }
+    }
+
+    void Visit(std::size_t column, std::size_t row, const Item& item, Best& best) {
+        Cell& cell = m_cells[column * kCells + row];
+        if (cell.query == m_nQuery) {
+            return;
+        }
+        cell.query = m_nQuery;
+        for (const Entry& entry : cell.entries) {
+            bool entered = true;
+            double score = 0;
+            double tie = 0;
+            if (CPacker::Rate(entry.rect, item, m_rule, entered, score, tie) &&
+                (best.entry == nullptr || score < best.score ||
+                 (score == best.score &&
+                  (tie < best.tie || (tie == best.tie && Earlier(entry, *best.entry)))))) {
+                best = Best{&entry, entered, score, tie};
+            }
+        }
+    }
+
+    static bool Earlier(const Entry& a, const Entry& b) {
+        return a.pane != b.pane ? a.pane < b.pane : a.number < b.number;
+    }
+
+    // The last cell whose lower edge is not above the length.
+    static std::size_t CellOf(const std::array<float, kCells>& edges, float length) {
+        const auto above = std::upper_bound(edges.begin(), edges.end(), length);
+        return above == edges.begin() ? 0 : static_cast<std::size_t>(above - edges.begin() - 1);
+    }
+
+    Cell* CellFor(const Rect& r) {
+        const float width = CPacker::Width(r);
+        const float height = CPacker::Height(r);
+        if (std::min(width, height) < m_fShortestSide) {
+            return nullptr;
+        }
+        return &m_cells[CellOf(m_widthEdges, width) * kCells + CellOf(m_heightEdges, height)];
+    }
+
+    void Add(const Layout& layout, std::size_t pane) {
+        m_numbers.resize(std::max(m_numbers.size(), pane + 1));
+        m_rects.resize(m_numbers.size());
+        for (const Rect& r : layout.panes[pane].free) {
+            Append(pane, r);
+        }
+    }
+
+    void Append(std::size_t pane, const Rect& r) {
+        const std::uint32_t number = m_nNext++;
+        m_numbers[pane].push_back(number);
+        m_rects[pane].push_back(r);
+        if (Cell* cell = CellFor(r); cell != nullptr) {
+            cell->entries.push_back(Entry{static_cast<std::uint32_t>(pane), number, r});
+        }
+    }
+
+    void Erase(std::uint32_t pane, std::uint32_t number, const Rect& r) {
+        Cell* cell = CellFor(r);
+        if (cell == nullptr) {
+            return;
+        }
+        std::vector<Entry>& entries = cell->entries;
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+            return entry.pane == pane && entry.number == number;
+        });
+        *at = entries.back();
+        entries.pop_back();
+    }
+
+    PackRule m_rule;
+    float m_fShortestSide;
+    // The lower edges of the cells' widths and heights, from 0.
+    std::array<float, kCells> m_widthEdges{};
+    std::array<float, kCells> m_heightEdges{};
+    std::vector<Cell> m_cells; // column by column
+    std::uint64_t m_nQuery = 0;
+    // Per pane, the numbers and rectangles of its free rectangles in the order of its list.
+    std::vector<std::vector<std::uint32_t>> m_numbers;
+    std::vector<std::vector<Rect>> m_rects;
+    std::uint32_t m_nNext = 0;
+};
+
+bool CPacker::InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane,
+                              CFreeIndex* index) const {
+    if (index == nullptr) {
+        return InsertScanning(layout, item, rule, newPane);
+    }
+    std::size_t pane = 0;
+    std::size_t rect = 0;
+    bool asEntered = true;
+    if (!index->Find(item, pane, rect, asEntered)) {
+        if (!newPane) {
+            return false;
+        }
+        layout.panes.push_back(NewPane());
+        pane = layout.panes.size() - 1;
+        rect = 0;
+        asEntered = NewPaneAsEntered(item);
+    }
+    Place(layout.panes[pane], rect, item, asEntered, rule);
+    index->Placed(layout, pane, rect);
+    return true;
+}
 
 // The orders a packing takes the parts in, each largest first by its own measure.
 enum class OrderKey { Area, LongerSide, Height, Width, Perimeter, Count };
@@ -412,11 +664,14 @@ public:
             m_byOrder.resize(std::max<std::size_t>(m_byOrder.size(),
                                                    static_cast<std::size_t>(item.order)));
             m_byOrder[static_cast<std::size_t>(item.order - 1)] = item;
+            m_fShortestSide = std::min({m_fShortestSide, item.width, item.height});
         }
     }
 
-    // The best of the greedy packings in every order and rule.
-    Layout Construct() const {
+    // The best of the greedy packings in every order and rule, and of filling panes one at a
+    // time. The first packing always comes to its end, so that there is a plan; a stop or the
+    // time limit ends the others, and the best plan so far is the first plan.
+    Layout Construct(SharedRun& run) const {
         Layout best;
         bool any = false;
         Solution bestSolution;
@@ -425,9 +680,14 @@ public:
             SortItems(items, static_cast<OrderKey>(key), 0, nullptr);
             for (int fit = 0; fit < 2; ++fit) {
                 for (int split = 0; split < 2; ++split) {
+                    const PackRule rule{fit, split};
                     Layout layout;
-                    for (const Item& item : items) {
-                        m_packer.Insert(layout, item, PackRule{fit, split});
+                    CFreeIndex index(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+                    for (std::size_t i = 0; i < items.size(); ++i) {
+                        if (any && i % kConstructCheckEvery == 0 && Ended(run)) {
+                            return best;
+                        }
+                        m_packer.Insert(layout, items[i], rule, &index);
                     }
                     Solution solution = ToSolution(layout);
                     if (!any || Better(solution, bestSolution)) {
@@ -438,9 +698,18 @@ public:
                 }
             }
         }
+        // Filling a pane tries every item left on it, so the tries come down on long lists.
+        const double parts = static_cast<double>(m_items.size());
+        const int tries = static_cast<int>(
+            std::min<double>(kConstructTries, kConstructFillWork / (parts * parts / 4)));
+        if (tries == 0) {
+            return best;
+        }
         CRandom random(kConstructSeed);
         Layout layout;
-        FillPanes(layout, m_items, kConstructTries, random);
+        if (!FillPanes(layout, m_items, tries, random, &run)) {
+            return best;
+        }
         if (layout.panes.size() <= kMaxPanes) {
             Solution solution = ToSolution(layout);
             if (Better(solution, bestSolution)) {
@@ -453,9 +722,14 @@ public:
 
     // Adds new panes one at a time until every item is on one: each the fullest of a few
     // greedy fillings of an empty pane, the items in a randomised order and rule (the first
-    // try by descending area), the items that do not fit left for the next pane.
-    void FillPanes(Layout& layout, std::vector<Item> items, int tries, CRandom& random) const {
+    // try by descending area), the items that do not fit left for the next pane. false when a
+    // stop or the time limit of the run given ended it before every item was on a pane.
+    bool FillPanes(Layout& layout, std::vector<Item> items, int tries, CRandom& random,
+                   SharedRun* run = nullptr) const {
         while (!items.empty()) {
+            if (run != nullptr && Ended(*run)) {
+                return false;
+            }
             Pane best;
             for (int t = 0; t < tries; ++t) {
                 std::vector<Item> order = items;
@@ -481,9 +755,10 @@ public:
                           [&](const Item& item) { return taken[static_cast<std::size_t>(item.order)]; });
             layout.panes.push_back(std::move(best));
             if (layout.panes.size() > kMaxPanes) {
-                return;
+                return true;
             }
         }
+        return true;
     }
 
     bool Better(const Solution& a, const Solution& b) const {
@@ -634,11 +909,20 @@ private:
         const auto key = static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count)));
         SortItems(items, key, 0.3 * random.Unit(), &random);
         const PackRule rule{static_cast<int>(random.Below(2)), static_cast<int>(random.Below(2))};
+        std::size_t rects = 0;
+        for (const Pane& pane : layout.panes) {
+            rects += pane.free.size();
+        }
+        std::optional<CFreeIndex> index;
+        if (items.size() * rects >= kIndexFrom) {
+            index.emplace(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+        }
+        CFreeIndex* lookup = index ? &*index : nullptr;
         if (random.Unit() < kPaneFillShare) {
             // What fits goes into the panes left, the rest fills new panes one at a time.
             std::vector<Item> rest;
             for (const Item& item : items) {
-                if (!m_packer.InsertSomewhere(layout, item, rule, false)) {
+                if (!m_packer.InsertSomewhere(layout, item, rule, false, lookup)) {
                     rest.push_back(item);
                 }
             }
@@ -646,7 +930,7 @@ private:
             return layout;
         }
         for (const Item& item : items) {
-            m_packer.Insert(layout, item, rule);
+            m_packer.Insert(layout, item, rule, lookup);
         }
         return layout;
     }
@@ -1025,6 +1309,8 @@ private:
     std::vector<Item> m_items;
     std::vector<Item> m_byOrder;
     float m_fThreshold;
+    // No part fits into a free rectangle narrower than this.
+    float m_fShortestSide = std::numeric_limits<float>::max();
 };
 
 } // namespace
@@ -1090,7 +1376,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     }
 
     const CFewestPanesSearch search(job, state, std::move(items));
-    const Layout first = search.Construct();
+    const Layout first = search.Construct(run);
     if (first.panes.size() > kMaxPanes) {
         // Even the improvements start from a plan that cannot be numbered.
         ClearSolutions(solutions);
