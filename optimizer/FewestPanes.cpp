@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -390,7 +391,9 @@ private:
                 if (beyond(width * m_heightEdges[row] - item.area)) {
                     break;
                 }
-                for (std::size_t r = row; r < kCells; ++r) {
+                for (std::uint64_t rows = m_columnRows[c] >> row << row; rows != 0;
+                     rows &= rows - 1) {
+                    const auto r = static_cast<std::size_t>(std::countr_zero(rows));
                     if (beyond(width * m_heightEdges[r] - item.area)) {
                         break;
                     }
@@ -410,13 +413,15 @@ private:
                 break;
             }
             if (byWidth) {
-                for (std::size_t down = row; down < kCells; ++down) {
-                    Visit(c, down, item, best);
+                for (std::uint64_t rows = m_columnRows[c] >> row << row; rows != 0;
+                     rows &= rows - 1) {
+                    Visit(c, static_cast<std::size_t>(std::countr_zero(rows)), item, best);
                 }
             }
             if (byHeight) {
-                for (std::size_t across = column; across < kCells; ++across) {
-                    Visit(across, r, item, best);
+                for (std::uint64_t columns = m_rowColumns[r] >> column << column; columns != 0;
+                     columns &= columns - 1) {
+                    Visit(static_cast<std::size_t>(std::countr_zero(columns)), r, item, best);
                 }
             }
         }
@@ -451,13 +456,16 @@ private:
         return above == edges.begin() ? 0 : static_cast<std::size_t>(above - edges.begin() - 1);
     }
 
-    Cell* CellFor(const Rect& r) {
+    // The cell of the rectangle, false when it is too narrow for any part.
+    bool CellFor(const Rect& r, std::size_t& column, std::size_t& row) const {
         const float width = CPacker::Width(r);
         const float height = CPacker::Height(r);
         if (std::min(width, height) < m_fShortestSide) {
-            return nullptr;
+            return false;
         }
-        return &m_cells[CellOf(m_widthEdges, width) * kCells + CellOf(m_heightEdges, height)];
+        column = CellOf(m_widthEdges, width);
+        row = CellOf(m_heightEdges, height);
+        return true;
     }
 
     void Add(const Layout& layout, std::size_t pane) {
@@ -472,22 +480,32 @@ private:
         const std::uint32_t number = m_nNext++;
         m_numbers[pane].push_back(number);
         m_rects[pane].push_back(r);
-        if (Cell* cell = CellFor(r); cell != nullptr) {
-            cell->entries.push_back(Entry{static_cast<std::uint32_t>(pane), number, r});
+        std::size_t column = 0;
+        std::size_t row = 0;
+        if (CellFor(r, column, row)) {
+            m_cells[column * kCells + row].entries.push_back(
+                Entry{static_cast<std::uint32_t>(pane), number, r});
+            m_columnRows[column] |= std::uint64_t{1} << row;
+            m_rowColumns[row] |= std::uint64_t{1} << column;
         }
     }
 
     void Erase(std::uint32_t pane, std::uint32_t number, const Rect& r) {
-        Cell* cell = CellFor(r);
-        if (cell == nullptr) {
+        std::size_t column = 0;
+        std::size_t row = 0;
+        if (!CellFor(r, column, row)) {
             return;
         }
-        std::vector<Entry>& entries = cell->entries;
+        std::vector<Entry>& entries = m_cells[column * kCells + row].entries;
         const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
             return entry.pane == pane && entry.number == number;
         });
         *at = entries.back();
         entries.pop_back();
+        if (entries.empty()) {
+            m_columnRows[column] &= ~(std::uint64_t{1} << row);
+            m_rowColumns[row] &= ~(std::uint64_t{1} << column);
+        }
     }
 
     PackRule m_rule;
@@ -496,6 +514,9 @@ private:
     std::array<float, kCells> m_widthEdges{};
     std::array<float, kCells> m_heightEdges{};
     std::vector<Cell> m_cells; // column by column
+    // Per column the rows, per row the columns, of the cells that hold a rectangle.
+    std::array<std::uint64_t, kCells> m_columnRows{};
+    std::array<std::uint64_t, kCells> m_rowColumns{};
     std::uint64_t m_nQuery = 0;
     // Per pane, the numbers and rectangles of its free rectangles in the order of its list.
     std::vector<std::vector<std::uint32_t>> m_numbers;
@@ -668,56 +689,75 @@ public:
         }
     }
 
-    // The best of the greedy packings in every order and rule, and of filling panes one at a
-    // time. The first packing always comes to its end, so that there is a plan; a stop or the
-    // time limit ends the others, and the best plan so far is the first plan.
-    Layout Construct(SharedRun& run) const {
-        Layout best;
-        bool any = false;
-        Solution bestSolution;
-        for (int key = 0; key < static_cast<int>(OrderKey::Count); ++key) {
-            std::vector<Item> items = m_items;
-            SortItems(items, static_cast<OrderKey>(key), 0, nullptr);
-            for (int fit = 0; fit < 2; ++fit) {
-                for (int split = 0; split < 2; ++split) {
-                    const PackRule rule{fit, split};
-                    Layout layout;
-                    CFreeIndex index(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
-                    for (std::size_t i = 0; i < items.size(); ++i) {
-                        if (any && i % kConstructCheckEvery == 0 && Ended(run)) {
-                            return best;
-                        }
+    // The best of the greedy packings in every order and rule, packed on the threads given,
+    // and of filling panes one at a time; none when every packing needs more than 255 panes.
+    // The first packing always comes to its end, so that there is a plan; a stop or the time
+    // limit ends the others, and the best plan packed so far is the first plan. Without one
+    // the plan is the same for every count of threads.
+    std::optional<Layout> Construct(SharedRun& run, unsigned threads) const {
+        constexpr std::size_t kRules = 4;
+        constexpr std::size_t kPackings = static_cast<std::size_t>(OrderKey::Count) * kRules;
+        std::array<std::optional<std::pair<Layout, Solution>>, kPackings> packed;
+        std::atomic<std::size_t> next{0};
+        const auto pack = [&] {
+            for (std::size_t k = next++; k < kPackings; k = next++) {
+                std::vector<Item> items = m_items;
+                SortItems(items, static_cast<OrderKey>(k / kRules), 0, nullptr);
+                const PackRule rule{static_cast<int>(k % kRules / 2), static_cast<int>(k % 2)};
+                Layout layout;
+                CFreeIndex index(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+                // A packing past 255 panes cannot be numbered: it goes on no further.
+                bool ended = false;
+                for (std::size_t i = 0; i < items.size() && !ended; ++i) {
+                    ended = (k != 0 && i % kConstructCheckEvery == 0 && Ended(run)) ||
+                            layout.panes.size() > kMaxPanes;
+                    if (!ended) {
                         m_packer.Insert(layout, items[i], rule, &index);
                     }
-                    Solution solution = ToSolution(layout);
-                    if (!any || Better(solution, bestSolution)) {
-                        any = true;
-                        best = std::move(layout);
-                        bestSolution = std::move(solution);
-                    }
                 }
+                if (ended || layout.panes.size() > kMaxPanes) {
+                    continue;
+                }
+                Solution solution = ToSolution(layout);
+                packed[k].emplace(std::move(layout), std::move(solution));
             }
+        };
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, kPackings); ++t) {
+            helpers.emplace_back(pack);
+        }
+        pack();
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+        Layout best;
+        Solution bestSolution;
+        bool any = false;
+        for (auto& entry : packed) {
+            if (entry && (!any || Better(entry->second, bestSolution))) {
+                any = true;
+                best = std::move(entry->first);
+                bestSolution = std::move(entry->second);
+            }
+        }
+        if (Ended(run)) {
+            return any ? std::optional<Layout>(std::move(best)) : std::nullopt;
         }
         // Filling a pane tries every item left on it, so the tries come down on long lists.
         const double parts = static_cast<double>(m_items.size());
         const int tries = static_cast<int>(
             std::min<double>(kConstructTries, kConstructFillWork / (parts * parts / 4)));
-        if (tries == 0) {
-            return best;
-        }
         CRandom random(kConstructSeed);
         Layout layout;
-        if (!FillPanes(layout, m_items, tries, random, &run)) {
-            return best;
-        }
-        if (layout.panes.size() <= kMaxPanes) {
+        if (tries > 0 && FillPanes(layout, m_items, tries, random, &run) &&
+            layout.panes.size() <= kMaxPanes) {
             Solution solution = ToSolution(layout);
-            if (Better(solution, bestSolution)) {
+            if (!any || Better(solution, bestSolution)) {
+                any = true;
                 best = std::move(layout);
-                bestSolution = std::move(solution);
             }
         }
-        return best;
+        return any ? std::optional<Layout>(std::move(best)) : std::nullopt;
     }
 
     // Adds new panes one at a time until every item is on one: each the fullest of a few
@@ -1376,14 +1416,16 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     }
 
     const CFewestPanesSearch search(job, state, std::move(items));
-    const Layout first = search.Construct(run);
-    if (first.panes.size() > kMaxPanes) {
+    const std::optional<Layout> constructed =
+        search.Construct(run, std::max(1u, parameters.threads));
+    if (!constructed) {
         // Even the improvements start from a plan that cannot be numbered.
         ClearSolutions(solutions);
         state.solutionCount = 0;
         result.outcome = OptimizerOutcome::TooManyPanes;
         return result;
     }
+    const Layout& first = *constructed;
     Solution best = ToSolution(first);
     double bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
     CFewestPanesSearch::Publish(run, PaneCount(best), search.Significant(best), bestSeconds);
