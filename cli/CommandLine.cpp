@@ -9,6 +9,7 @@
 #include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/PlanCheck.h"
+#include "optimizer/TimeLimit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,9 +34,6 @@ constexpr int kExitJobFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 3;
 constexpr int kExitUnsound = 4;
-
-// Beyond any run, and short enough for the clock to count to.
-constexpr double kLongestLimit = 1e9;
 
 // The main pane a file without a readable main pane line falls back to, as in the program.
 constexpr float kDefaultMainWidth = 1000;
@@ -357,9 +355,7 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
     OptimizerResult outcome{OptimizerOutcome::Stopped, {}};
 
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline =
-        start + std::chrono::ceil<Clock::duration>(
-                    std::chrono::duration<double>(std::min(options.timeLimit, kLongestLimit)));
+    const Clock::time_point deadline = TimeLimitDeadline(start, options.timeLimit);
     std::thread worker([&] {
         OptimizerResult result = search(job, state, solutions, parameters);
         const Clock::time_point now = Clock::now();

@@ -1,13 +1,14 @@
 #include "optimizer/FewestPanes.h"
 
 #include "optimizer/LowerBounds.h"
+#include "optimizer/TimeLimit.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -332,8 +333,7 @@ public:
         asEntered = best.asEntered;
         const std::vector<std::uint32_t>& numbers = m_numbers[pane];
         rect = static_cast<std::size_t>(
-            std::lower_bound(numbers.begin(), numbers.end(), best.entry->number) -
-            numbers.begin());
+            std::lower_bound(numbers.begin(), numbers.end(), best.entry->number) - numbers.begin());
         return true;
     }
 
@@ -694,7 +694,9 @@ public:
     // The first packing always comes to its end, so that there is a plan; a stop or the time
     // limit ends the others, and the best plan packed so far is the first plan. Without one
     // the plan is the same for every count of threads.
-    std::optional<Layout> Construct(SharedRun& run, unsigned threads) const {
+    std::optional<Layout> Construct(SharedRun& run, unsigned threads,
+                                    std::uint32_t& packings) const {
+        packings = 0;
         constexpr std::size_t kRules = 4;
         constexpr std::size_t kPackings = static_cast<std::size_t>(OrderKey::Count) * kRules;
         std::array<std::optional<std::pair<Layout, Solution>>, kPackings> packed;
@@ -734,6 +736,7 @@ public:
         Solution bestSolution;
         bool any = false;
         for (auto& entry : packed) {
+            packings += entry ? 1u : 0u;
             if (entry && (!any || Better(entry->second, bestSolution))) {
                 any = true;
                 best = std::move(entry->first);
@@ -751,6 +754,7 @@ public:
         Layout layout;
         if (tries > 0 && FillPanes(layout, m_items, tries, random, &run) &&
             layout.panes.size() <= kMaxPanes) {
+            ++packings;
             Solution solution = ToSolution(layout);
             if (!any || Better(solution, bestSolution)) {
                 any = true;
@@ -1387,10 +1391,9 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     OptimizerResult result;
     SharedRun run;
     run.start = Clock::now();
-    run.limited = parameters.timeLimit > 0;
+    run.limited = CappedTimeLimit(parameters.timeLimit) > 0;
     if (run.limited) {
-        run.deadline = run.start + std::chrono::ceil<Clock::duration>(
-                                       std::chrono::duration<double>(parameters.timeLimit));
+        run.deadline = TimeLimitDeadline(run.start, parameters.timeLimit);
     }
     run.iterationLimit = parameters.iterationLimit;
     run.stopRequest = parameters.stopRequest;
@@ -1417,7 +1420,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
 
     const CFewestPanesSearch search(job, state, std::move(items));
     const std::optional<Layout> constructed =
-        search.Construct(run, std::max(1u, parameters.threads));
+        search.Construct(run, std::max(1u, parameters.threads), result.firstPlanPackings);
     if (!constructed) {
         // Even the improvements start from a plan that cannot be numbered.
         ClearSolutions(solutions);

@@ -122,6 +122,9 @@ struct OptimizerResult {
     bool provenOptimal = false;
     double secondsToBest = 0;
     std::uint64_t iterations = 0;
+    // The fewest-panes search only: how many greedy packings the first plan was chosen from,
+    // fewer when a stop or the time limit came while they were made.
+    std::uint32_t firstPlanPackings = 0;
 };
 
 // A whole calculation on a job and state that FillJob filled: sorts the parts by descending
