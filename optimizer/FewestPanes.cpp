@@ -37,9 +37,7 @@ constexpr std::uint64_t kConstructSeed = 0x5EED;
 constexpr double kConstructFillWork = double{1 << 24};
 // The first plan's packings look at the stop and the clock every so many parts.
 constexpr std::size_t kConstructCheckEvery = 256;
-// A packing into a layout looks its free rectangles up in an index (CFreeIndex) when the
-// parts times the rectangles come to this many: the same places, found sooner.
-constexpr std::size_t kIndexFrom = std::size_t{1} << 18;
+
 // The search for one pane fewer: its share of the steps, how many steps back a change is
 // compared with, the most parts a step takes off a pane, and the share of steps that pack a
 // pane's other parts again from empty instead of leaving them where they are.
@@ -296,15 +294,15 @@ private:
     float m_fSaw;
 };
 
-// The free rectangles of a layout's panes in a grid of their widths and heights, so that an
-// item's best fit is sought only in the cells whose rectangles can still score as well as the
-// best found so far, not among all rectangles. It finds the rectangle the scan of every pane
+// Free rectangles in a grid of their widths and heights, so that an item's best fit is sought
+// only in the cells whose rectangles can still score as well as the best found so far, not
+// among all rectangles. Each rectangle has its pane and a number that grows with the order in
+// which a scan of the pane meets it; the grid finds the rectangle such a scan of every pane
 // finds: the best by the rule, the earliest pane and then the earliest rectangle among equals.
 // Rectangles narrower than every part's shorter side are left out: nothing fits into them.
-class CFreeIndex {
+class CFreeGrid {
 public:
-    CFreeIndex(const Layout& layout, PackRule rule, float shortestSide, float paneWidth,
-               float paneHeight)
+    CFreeGrid(PackRule rule, float shortestSide, float paneWidth, float paneHeight)
         : m_rule(rule), m_fShortestSide(shortestSide), m_cells(kCells * kCells) {
         // Finer steps for the short sides that most free rectangles have: each step about
         // 9 % longer than the one before.
@@ -313,13 +311,10 @@ public:
             m_widthEdges[k] = static_cast<float>(paneWidth * share);
             m_heightEdges[k] = static_cast<float>(paneHeight * share);
         }
-        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
-            Add(layout, p);
-        }
     }
 
-    // The best free rectangle for the item among all panes; false when none holds it.
-    bool Find(const Item& item, std::size_t& pane, std::size_t& rect, bool& asEntered) {
+    // The best rectangle for the item: its pane and number; false when none holds it.
+    bool Find(const Item& item, std::uint32_t& pane, std::uint32_t& number, bool& asEntered) {
         ++m_nQuery;
         Best best;
         FindTurned(item, item.width, item.height, best);
@@ -330,27 +325,36 @@ public:
             return false;
         }
         pane = best.entry->pane;
+        number = best.entry->number;
         asEntered = best.asEntered;
-        const std::vector<std::uint32_t>& numbers = m_numbers[pane];
-        rect = static_cast<std::size_t>(
-            std::lower_bound(numbers.begin(), numbers.end(), best.entry->number) - numbers.begin());
         return true;
     }
 
-    // After a part went into free rectangle rect of the pane: the packer took it out and
-    // appended the pieces left. A pane the index does not know yet is added whole.
-    void Placed(const Layout& layout, std::size_t pane, std::size_t rect) {
-        if (pane >= m_numbers.size()) {
-            Add(layout, pane);
+    void Add(std::uint32_t pane, std::uint32_t number, const Rect& r) {
+        std::size_t column = 0;
+        std::size_t row = 0;
+        if (CellFor(r, column, row)) {
+            m_cells[column * kCells + row].entries.push_back(Entry{pane, number, r});
+            m_columnRows[column] |= std::uint64_t{1} << row;
+            m_rowColumns[row] |= std::uint64_t{1} << column;
+        }
+    }
+
+    void Erase(std::uint32_t pane, std::uint32_t number, const Rect& r) {
+        std::size_t column = 0;
+        std::size_t row = 0;
+        if (!CellFor(r, column, row)) {
             return;
         }
-        std::vector<std::uint32_t>& numbers = m_numbers[pane];
-        Erase(static_cast<std::uint32_t>(pane), numbers[rect], m_rects[pane][rect]);
-        numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(rect));
-        m_rects[pane].erase(m_rects[pane].begin() + static_cast<std::ptrdiff_t>(rect));
-        const std::vector<Rect>& free = layout.panes[pane].free;
-        for (std::size_t r = numbers.size(); r < free.size(); ++r) {
-            Append(pane, free[r]);
+        std::vector<Entry>& entries = m_cells[column * kCells + row].entries;
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+            return entry.pane == pane && entry.number == number;
+        });
+        *at = entries.back();
+        entries.pop_back();
+        if (entries.empty()) {
+            m_columnRows[column] &= ~(std::uint64_t{1} << row);
+            m_rowColumns[row] &= ~(std::uint64_t{1} << column);
         }
     }
 
@@ -359,7 +363,7 @@ private:
 
     struct Entry {
         std::uint32_t pane = 0;
-        std::uint32_t number = 0; // grows with every rectangle a pane gets
+        std::uint32_t number = 0;
         Rect rect;
     };
 
@@ -468,46 +472,6 @@ private:
         return true;
     }
 
-    void Add(const Layout& layout, std::size_t pane) {
-        m_numbers.resize(std::max(m_numbers.size(), pane + 1));
-        m_rects.resize(m_numbers.size());
-        for (const Rect& r : layout.panes[pane].free) {
-            Append(pane, r);
-        }
-    }
-
-    void Append(std::size_t pane, const Rect& r) {
-        const std::uint32_t number = m_nNext++;
-        m_numbers[pane].push_back(number);
-        m_rects[pane].push_back(r);
-        std::size_t column = 0;
-        std::size_t row = 0;
-        if (CellFor(r, column, row)) {
-            m_cells[column * kCells + row].entries.push_back(
-                Entry{static_cast<std::uint32_t>(pane), number, r});
-            m_columnRows[column] |= std::uint64_t{1} << row;
-            m_rowColumns[row] |= std::uint64_t{1} << column;
-        }
-    }
-
-    void Erase(std::uint32_t pane, std::uint32_t number, const Rect& r) {
-        std::size_t column = 0;
-        std::size_t row = 0;
-        if (!CellFor(r, column, row)) {
-            return;
-        }
-        std::vector<Entry>& entries = m_cells[column * kCells + row].entries;
-        const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
-            return entry.pane == pane && entry.number == number;
-        });
-        *at = entries.back();
-        entries.pop_back();
-        if (entries.empty()) {
-            m_columnRows[column] &= ~(std::uint64_t{1} << row);
-            m_rowColumns[row] &= ~(std::uint64_t{1} << column);
-        }
-    }
-
     PackRule m_rule;
     float m_fShortestSide;
     // The lower edges of the cells' widths and heights, from 0.
@@ -518,6 +482,70 @@ private:
     std::array<std::uint64_t, kCells> m_columnRows{};
     std::array<std::uint64_t, kCells> m_rowColumns{};
     std::uint64_t m_nQuery = 0;
+};
+
+// The free rectangles of a layout's panes in a grid, kept up to date as parts go in.
+class CFreeIndex {
+public:
+    CFreeIndex(const Layout& layout, PackRule rule, float shortestSide, float paneWidth,
+               float paneHeight)
+        : m_grid(rule, shortestSide, paneWidth, paneHeight) {
+        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
+            Add(layout, p);
+        }
+    }
+
+    // The best free rectangle for the item among all panes, where the packer's scan of every
+    // pane finds it; false when none holds it.
+    bool Find(const Item& item, std::size_t& pane, std::size_t& rect, bool& asEntered) {
+        std::uint32_t found = 0;
+        std::uint32_t number = 0;
+        if (!m_grid.Find(item, found, number, asEntered)) {
+            return false;
+        }
+        pane = found;
+        const std::vector<std::uint32_t>& numbers = m_numbers[pane];
+        rect = static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), number) -
+                                        numbers.begin());
+        return true;
+    }
+
+    // After a part went into free rectangle rect of the pane: the packer took it out and
+    // appended the pieces left. A pane the index does not know yet is added whole.
+    void Placed(const Layout& layout, std::size_t pane, std::size_t rect) {
+        if (pane >= m_numbers.size()) {
+            Add(layout, pane);
+            return;
+        }
+        std::vector<std::uint32_t>& numbers = m_numbers[pane];
+        m_grid.Erase(static_cast<std::uint32_t>(pane), numbers[rect], m_rects[pane][rect]);
+        numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(rect));
+        m_rects[pane].erase(m_rects[pane].begin() + static_cast<std::ptrdiff_t>(rect));
+        const std::vector<Rect>& free = layout.panes[pane].free;
+        for (std::size_t r = numbers.size(); r < free.size(); ++r) {
+            Append(pane, free[r]);
+        }
+    }
+
+private:
+    void Add(const Layout& layout, std::size_t pane) {
+        m_numbers.resize(std::max(m_numbers.size(), pane + 1));
+        m_rects.resize(m_numbers.size());
+        for (const Rect& r : layout.panes[pane].free) {
+            Append(pane, r);
+        }
+    }
+
+    // A rectangle's number grows with its place in the pane's list: the list only loses
+    // rectangles and gains new ones at its end.
+    void Append(std::size_t pane, const Rect& r) {
+        const std::uint32_t number = m_nNext++;
+        m_numbers[pane].push_back(number);
+        m_rects[pane].push_back(r);
+        m_grid.Add(static_cast<std::uint32_t>(pane), number, r);
+    }
+
+    CFreeGrid m_grid;
     // Per pane, the numbers and rectangles of its free rectangles in the order of its list.
     std::vector<std::vector<std::uint32_t>> m_numbers;
     std::vector<std::vector<Rect>> m_rects;
@@ -676,11 +704,10 @@ struct SharedRun {
 
 class CFewestPanesSearch {
 public:
-    CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state,
-                       std::vector<Item> items)
-        : m_packer(job, state.sawWidth), m_fPaneWidth(job.mainWidth),
-          m_fPaneHeight(job.mainHeight), m_items(std::move(items)),
-          m_fThreshold(state.scrapThreshold) {
+    CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state, std::vector<Item> items,
+                       std::size_t gridFrom)
+        : m_packer(job, state.sawWidth), m_fPaneWidth(job.mainWidth), m_fPaneHeight(job.mainHeight),
+          m_items(std::move(items)), m_fThreshold(state.scrapThreshold), m_nGridFrom(gridFrom) {
         for (const Item& item : m_items) {
             m_byOrder.resize(std::max<std::size_t>(m_byOrder.size(),
                                                    static_cast<std::size_t>(item.order)));
@@ -706,15 +733,19 @@ public:
                 std::vector<Item> items = m_items;
                 SortItems(items, static_cast<OrderKey>(k / kRules), 0, nullptr);
                 const PackRule rule{static_cast<int>(k % kRules / 2), static_cast<int>(k % 2)};
+                // A packing meets about as many free rectangles as it has parts.
                 Layout layout;
-                CFreeIndex index(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+                std::optional<CFreeIndex> index;
+                if (items.size() * items.size() >= m_nGridFrom) {
+                    index.emplace(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+                }
                 // A packing past 255 panes cannot be numbered: it goes on no further.
                 bool ended = false;
                 for (std::size_t i = 0; i < items.size() && !ended; ++i) {
                     ended = (k != 0 && i % kConstructCheckEvery == 0 && Ended(run)) ||
                             layout.panes.size() > kMaxPanes;
                     if (!ended) {
-                        m_packer.Insert(layout, items[i], rule, &index);
+                        m_packer.Insert(layout, items[i], rule, index ? &*index : nullptr);
                     }
                 }
                 if (ended || layout.panes.size() > kMaxPanes) {
@@ -958,7 +989,7 @@ private:
             rects += pane.free.size();
         }
         std::optional<CFreeIndex> index;
-        if (items.size() * rects >= kIndexFrom) {
+        if (items.size() * rects >= m_nGridFrom) {
             index.emplace(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
         }
         CFreeIndex* lookup = index ? &*index : nullptr;
@@ -1305,7 +1336,47 @@ private:
     // fit nowhere go to leftover.
     void Insert(std::vector<CutPane>& panes, const std::vector<Item>& items,
                 std::vector<Item>& leftover, PackRule rule) const {
+        // On long lists the free pieces are looked up in a grid (the same as the scan finds),
+        // each by its pane and its node's number.
+        std::size_t nodes = 0;
+        for (const CutPane& pane : panes) {
+            nodes += pane.nodes.size();
+        }
+        std::optional<CFreeGrid> grid;
+        if (items.size() * nodes >= m_nGridFrom) {
+            grid.emplace(rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+            for (std::size_t p = 0; p < panes.size(); ++p) {
+                for (std::size_t n = 0; n < panes[p].nodes.size(); ++n) {
+                    if (panes[p].nodes[n].Free()) {
+                        grid->Add(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(n),
+                                  panes[p].nodes[n].rect);
+                    }
+                }
+            }
+        }
         for (const Item& item : items) {
+            if (grid) {
+                std::uint32_t p = 0;
+                std::uint32_t n = 0;
+                bool asEntered = true;
+                if (!grid->Find(item, p, n, asEntered)) {
+                    leftover.push_back(item);
+                    continue;
+                }
+                CutPane& pane = panes[p];
+                const Rect r = pane.nodes[n].rect;
+                grid->Erase(p, n, r);
+                const auto at = static_cast<std::int32_t>(n);
+                PutPart(pane, at, item, asEntered,
+                        m_packer.VerticalFirst(r, item, asEntered, rule));
+                for (const std::int32_t c : pane.nodes[n].child) {
+                    if (c >= 0) {
+                        grid->Add(p, static_cast<std::uint32_t>(c),
+                                  pane.nodes[static_cast<std::size_t>(c)].rect);
+                    }
+                }
+                continue;
+            }
             CutPane* bestPane = nullptr;
             std::int32_t bestNode = -1;
             bool bestAsEntered = true;
@@ -1355,6 +1426,8 @@ private:
     float m_fThreshold;
     // No part fits into a free rectangle narrower than this.
     float m_fShortestSide = std::numeric_limits<float>::max();
+    // Parts times free rectangles from which a packing looks them up in a grid.
+    std::size_t m_nGridFrom;
 };
 
 } // namespace
@@ -1418,7 +1491,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         run.progress->lowerBound = bounds.best;
     }
 
-    const CFewestPanesSearch search(job, state, std::move(items));
+    const CFewestPanesSearch search(job, state, std::move(items), parameters.freeGridFrom);
     const std::optional<Layout> constructed =
         search.Construct(run, std::max(1u, parameters.threads), result.firstPlanPackings);
     if (!constructed) {

@@ -110,6 +110,10 @@ struct OptimizerParameters {
     // Seconds from the start after which the best plan so far is the result; 0 for none. A
     // run with neither limit ends at a plan the lower bound proves best, or at a stop.
     double timeLimit = 0;
+    // A packing looks the free rectangles up in a grid once its parts times the rectangles
+    // come to this many: the places a look at every rectangle finds, found sooner. Tests move
+    // it to compare the two.
+    std::size_t freeGridFrom = std::size_t{1} << 18;
 };
 
 // How a calculation ended, with its counters.

@@ -185,15 +185,54 @@ TEST(FewestPanesTest, EndsAtOnceAtTheLowerBound) {
     ExpectSound(job, solutions.at(0), 2);
 }
 
-// A long list: random parts up to 60 x 60 on a 600 x 321 pane, half of them turnable.
-Job LongJob(int parts) {
-    std::mt19937 random(21);
+// A long list: random parts up to 60 x 60 on a 600 x 321 pane, half of them turnable; on a
+// coarse grid of sizes, where free rectangles of equal size and so ties are common, or with
+// one decimal.
+Job LongJob(int parts, unsigned seed = 21, float saw = 0.3f, bool coarse = false) {
+    std::mt19937 random(seed);
     std::vector<PartRow> rows;
+    const auto size = [&] {
+        return coarse ? static_cast<float>(10 * (1 + random() % 6))
+                      : static_cast<float>(1 + random() % 600) / 10;
+    };
     for (int i = 0; i < parts; ++i) {
-        rows.push_back(PartRow{static_cast<float>(1 + random() % 600) / 10,
-                               static_cast<float>(1 + random() % 600) / 10, random() % 2 == 0});
+        const float width = size();
+        rows.push_back(PartRow{width, size(), random() % 2 == 0});
     }
-    return MakeJob(600, 321, 0.3f, rows);
+    return MakeJob(600, 321, saw, rows);
+}
+
+TEST(FewestPanesTest, GridOfFreeRectanglesFindsWhatTheScanFinds) {
+    // Every packing of the first plan and of the steps with its free rectangles in a grid, or
+    // with a look at every one: the same plans, tie for tie.
+    struct Case {
+        int parts;
+        unsigned seed;
+        float saw;
+        bool coarse;
+    };
+    for (const Case& c : {Case{300, 1, 1, false}, Case{300, 2, 0, true}, Case{200, 3, 2.5f, true},
+                          Case{400, 4, 0.3f, false}, Case{120, 5, 5, true}}) {
+        std::vector<std::vector<Placement>> plans;
+        for (const std::size_t from : {std::size_t{0}, std::numeric_limits<std::size_t>::max()}) {
+            Job job = LongJob(c.parts, c.seed, c.saw, c.coarse);
+            OptimizerParameters parameters = Budget(1, 150, c.seed);
+            parameters.freeGridFrom = from;
+            SolutionList solutions;
+            Optimize(job.job, job.state, solutions, parameters);
+            ASSERT_EQ(solutions.size(), 1u);
+            ExpectSound(job, solutions[0], job.state.bestPaneCount);
+            plans.push_back(solutions[0].placements);
+        }
+        ASSERT_EQ(plans[0].size(), plans[1].size()) << c.seed;
+        for (std::size_t k = 0; k < plans[0].size(); ++k) {
+            const Placement& a = plans[0][k];
+            const Placement& b = plans[1][k];
+            ASSERT_TRUE(a.order == b.order && a.pane == b.pane && a.left == b.left &&
+                        a.top == b.top && a.asEntered == b.asEntered)
+                << "seed " << c.seed << ", placement " << k;
+        }
+    }
 }
 
 TEST(FewestPanesTest, StopOrLimitDuringTheFirstPlanGivesTheFirstPacking) {
