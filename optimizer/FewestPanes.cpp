@@ -730,6 +730,9 @@ public:
         std::atomic<std::size_t> next{0};
         const auto pack = [&] {
             for (std::size_t k = next++; k < kPackings; k = next++) {
+                if (k != 0 && Ended(run)) {
+                    return;
+                }
                 std::vector<Item> items = m_items;
                 SortItems(items, static_cast<OrderKey>(k / kRules), 0, nullptr);
                 const PackRule rule{static_cast<int>(k % kRules / 2), static_cast<int>(k % 2)};
