@@ -1498,7 +1498,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     const std::optional<Layout> constructed =
         search.Construct(run, std::max(1u, parameters.threads), result.firstPlanPackings);
     if (!constructed) {
-        // Even the improvements start from a plan that cannot be numbered.
+        // No packing of the first plan stays within the panes a plan can number.
         ClearSolutions(solutions);
         state.solutionCount = 0;
         result.outcome = OptimizerOutcome::TooManyPanes;
@@ -1509,7 +1509,8 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     double bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
     CFewestPanesSearch::Publish(run, PaneCount(best), search.Significant(best), bestSeconds);
 
-    if (PaneCount(best) > bounds.best) {
+    // A stop or the time limit during the first plan leaves it as the result.
+    if (PaneCount(best) > bounds.best && !CFewestPanesSearch::Ended(run)) {
         // The exact search's plan, when it ends within its budget (see kExactNodeBudget).
         std::atomic<bool> exactStop{false};
         std::optional<Solution> exactPlan;
