@@ -726,7 +726,12 @@ public:
         packings = 0;
         constexpr std::size_t kRules = 4;
         constexpr std::size_t kPackings = static_cast<std::size_t>(OrderKey::Count) * kRules;
-        std::array<std::optional<std::pair<Layout, Solution>>, kPackings> packed;
+        // The best packing so far, the earliest among equals whichever thread ends first.
+        std::mutex bestMutex;
+        Layout best;
+        Solution bestSolution;
+        std::size_t bestPacking = 0;
+        bool any = false;
         std::atomic<std::size_t> next{0};
         const auto pack = [&] {
             for (std::size_t k = next++; k < kPackings; k = next++) {
@@ -755,7 +760,15 @@ public:
                     continue;
                 }
                 Solution solution = ToSolution(layout);
-                packed[k].emplace(std::move(layout), std::move(solution));
+                const std::lock_guard lock(bestMutex);
+                ++packings;
+                if (!any || Better(solution, bestSolution) ||
+                    (k < bestPacking && !Better(bestSolution, solution))) {
+                    any = true;
+                    best = std::move(layout);
+                    bestSolution = std::move(solution);
+                    bestPacking = k;
+                }
             }
         };
         std::vector<std::thread> helpers;
@@ -765,17 +778,6 @@ public:
         pack();
         for (std::thread& helper : helpers) {
             helper.join();
-        }
-        Layout best;
-        Solution bestSolution;
-        bool any = false;
-        for (auto& entry : packed) {
-            packings += entry ? 1u : 0u;
-            if (entry && (!any || Better(entry->second, bestSolution))) {
-                any = true;
-                best = std::move(entry->first);
-                bestSolution = std::move(entry->second);
-            }
         }
         if (Ended(run)) {
             return any ? std::optional<Layout>(std::move(best)) : std::nullopt;
