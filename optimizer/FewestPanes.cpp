@@ -15,6 +15,7 @@
 #include <numeric>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,8 @@ constexpr std::uint64_t kConstructSeed = 0x5EED;
 // The first plan's filling of panes one at a time rates about tries x parts^2 / 4 free
 // rectangles; its tries come down so that it rates no more than this many.
 constexpr double kConstructFillWork = double{1 << 24};
+// A pane of more parts than this rebuilds its cuts looking up its nodes by their corners.
+constexpr std::size_t kCornersFrom = 64;
 // The first plan's packings look at the stop and the clock every so many parts.
 constexpr std::size_t kConstructCheckEvery = 256;
 
@@ -125,16 +128,6 @@ public:
     // Like Insert, but false instead of a new pane when the item fits on none; unless newPane.
     bool InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane,
                          CFreeIndex* index = nullptr) const;
-
-    // Puts the item on the pane where the rule fits it best; false when it fits nowhere there.
-    bool InsertInto(Pane& pane, const Item& item, PackRule rule) const {
-        Fit fit;
-        if (!FindFit(pane, item, rule, fit)) {
-            return false;
-        }
-        Place(pane, fit.rect, item, fit.asEntered, rule);
-        return true;
-    }
 
     Pane NewPane() const {
         Pane pane;
@@ -819,12 +812,17 @@ public:
                           &random);
                 const PackRule rule{static_cast<int>(random.Below(2)),
                                     static_cast<int>(random.Below(2))};
-                Pane pane = m_packer.NewPane();
-                for (const Item& item : order) {
-                    m_packer.InsertInto(pane, item, rule);
+                Layout filling;
+                filling.panes.push_back(m_packer.NewPane());
+                std::optional<CFreeIndex> index;
+                if (order.size() * order.size() >= m_nGridFrom) {
+                    index.emplace(filling, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
                 }
-                if (pane.used > best.used) {
-                    best = std::move(pane);
+                for (const Item& item : order) {
+                    m_packer.InsertSomewhere(filling, item, rule, false, index ? &*index : nullptr);
+                }
+                if (filling.panes[0].used > best.used) {
+                    best = std::move(filling.panes[0]);
                 }
             }
             std::vector<bool> taken(m_byOrder.size() + 1, false);
@@ -880,7 +878,11 @@ public:
                 }
                 goalActive = false;
             } else {
-                candidate = Recreate(current, random);
+                candidate = Recreate(current, random, run);
+                if (Ended(run)) {
+                    // It may have ended before every part was on a pane again.
+                    break;
+                }
             }
             if (candidate.panes.size() > kMaxPanes) {
                 continue;
@@ -953,8 +955,9 @@ public:
 
 private:
     // Takes the parts off the emptiest pane (most often) or a random one and a few more, and
-    // packs them again, in a randomised order, into what is left and new panes.
-    Layout Recreate(const Layout& current, CRandom& random) const {
+    // packs them again, in a randomised order, into what is left and new panes. A stop or the
+    // time limit of the run may end it before every part is on a pane again.
+    Layout Recreate(const Layout& current, CRandom& random, SharedRun& run) const {
         Layout layout = current;
         const std::size_t paneCount = layout.panes.size();
         std::vector<std::size_t> chosen;
@@ -1006,7 +1009,7 @@ private:
                     rest.push_back(item);
                 }
             }
-            FillPanes(layout, std::move(rest), kRecreateTries, random);
+            FillPanes(layout, std::move(rest), kRecreateTries, random, &run);
             return layout;
         }
         for (const Item& item : items) {
@@ -1100,27 +1103,61 @@ private:
     CutPane ToCutPane(const Pane& pane, std::vector<Item>& leftover) const {
         CutPane cut;
         cut.nodes.push_back(CutNode{Rect{0, 0, m_fPaneWidth, m_fPaneHeight}});
+        // The nodes by their corners, in the order they were made.
+        std::optional<std::unordered_map<std::uint64_t, std::vector<std::int32_t>>> corners;
+        if (pane.placed.size() > kCornersFrom) {
+            corners.emplace();
+            (*corners)[CornerKey(0, 0)].push_back(0);
+        }
         for (std::size_t k = 0; k < pane.placed.size(); ++k) {
             const Placement& placement = pane.placed[k];
             const Item& item = ItemOf(placement.order);
             const float dx = placement.asEntered ? item.width : item.height;
             const float dy = placement.asEntered ? item.height : item.width;
-            bool placed = false;
-            for (std::size_t n = 0; n < cut.nodes.size() && !placed; ++n) {
+            const auto holds = [&](std::size_t n) {
                 const CutNode& node = cut.nodes[n];
-                if (node.Free() && node.rect.top == placement.top &&
-                    node.rect.left == placement.left &&
-                    dx <= CPacker::Width(node.rect) && dy <= CPacker::Height(node.rect)) {
-                    PutPart(cut, static_cast<std::int32_t>(n), item, placement.asEntered != 0,
-                            k < pane.splits.size() && pane.splits[k] != 0);
-                    placed = true;
+                return node.Free() && node.rect.top == placement.top &&
+                       node.rect.left == placement.left && dx <= CPacker::Width(node.rect) &&
+                       dy <= CPacker::Height(node.rect);
+            };
+            // The first node that holds it: among all, or on a pane of many parts among those
+            // with its corner.
+            std::optional<std::size_t> at;
+            if (corners) {
+                for (const std::int32_t n : (*corners)[CornerKey(placement.top, placement.left)]) {
+                    if (holds(static_cast<std::size_t>(n))) {
+                        at = static_cast<std::size_t>(n);
+                        break;
+                    }
+                }
+            } else {
+                for (std::size_t n = 0; n < cut.nodes.size() && !at; ++n) {
+                    if (holds(n)) {
+                        at = n;
+                    }
                 }
             }
-            if (!placed) {
+            if (!at) {
                 leftover.push_back(item);
+                continue;
+            }
+            const std::size_t before = cut.nodes.size();
+            PutPart(cut, static_cast<std::int32_t>(*at), item, placement.asEntered != 0,
+                    k < pane.splits.size() && pane.splits[k] != 0);
+            if (corners) {
+                for (std::size_t n = before; n < cut.nodes.size(); ++n) {
+                    (*corners)[CornerKey(cut.nodes[n].rect.top, cut.nodes[n].rect.left)]
+                        .push_back(static_cast<std::int32_t>(n));
+                }
             }
         }
         return cut;
+    }
+
+    // The top-left corner of a rectangle as one key (-0 as 0, as the two compare equal).
+    static std::uint64_t CornerKey(float top, float left) {
+        return std::uint64_t{std::bit_cast<std::uint32_t>(top + 0.0f)} << 32 |
+               std::bit_cast<std::uint32_t>(left + 0.0f);
     }
 
     // The pane as the plan has it: its parts from the top of the tree down, its free pieces.
