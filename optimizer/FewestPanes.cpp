@@ -1146,8 +1146,8 @@ private:
                     k < pane.splits.size() && pane.splits[k] != 0);
             if (corners) {
                 for (std::size_t n = before; n < cut.nodes.size(); ++n) {
-                    (*corners)[CornerKey(cut.nodes[n].rect.top, cut.nodes[n].rect.left)]
-                        .push_back(static_cast<std::int32_t>(n));
+                    (*corners)[CornerKey(cut.nodes[n].rect.top, cut.nodes[n].rect.left)].push_back(
+                        static_cast<std::int32_t>(n));
                 }
             }
         }
