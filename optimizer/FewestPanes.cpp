@@ -36,8 +36,6 @@ constexpr std::uint64_t kConstructSeed = 0x5EED;
 // The first plan's filling of panes one at a time rates about tries x parts^2 / 4 free
 // rectangles; its tries come down so that it rates no more than this many.
 constexpr double kConstructFillWork = double{1 << 24};
-// A pane of more parts than this rebuilds its cuts looking up its nodes by their corners.
-constexpr std::size_t kCornersFrom = 64;
 // The first plan's packings look at the stop and the clock every so many parts.
 constexpr std::size_t kConstructCheckEvery = 256;
 
@@ -1103,9 +1101,10 @@ private:
     CutPane ToCutPane(const Pane& pane, std::vector<Item>& leftover) const {
         CutPane cut;
         cut.nodes.push_back(CutNode{Rect{0, 0, m_fPaneWidth, m_fPaneHeight}});
-        // The nodes by their corners, in the order they were made.
+        // The nodes by their corners, in the order they were made, when a look at every node
+        // for every part would rate as many as the grid is for.
         std::optional<std::unordered_map<std::uint64_t, std::vector<std::int32_t>>> corners;
-        if (pane.placed.size() > kCornersFrom) {
+        if (2 * pane.placed.size() * pane.placed.size() >= m_nGridFrom) {
             corners.emplace();
             (*corners)[CornerKey(0, 0)].push_back(0);
         }

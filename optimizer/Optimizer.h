@@ -110,9 +110,9 @@ struct OptimizerParameters {
     // Seconds from the start after which the best plan so far is the result; 0 for none. A
     // run with neither limit ends at a plan the lower bound proves best, or at a stop.
     double timeLimit = 0;
-    // A packing looks the free rectangles up in a grid once its parts times the rectangles
-    // come to this many: the places a look at every rectangle finds, found sooner. Tests move
-    // it to compare the two.
+    // The fewest-panes search looks free rectangles up in a grid (and the pieces of a pane's
+    // cuts by their corners) once a look at every one for every part would take this many
+    // looks: the places such looks find, found sooner. Tests move it to compare the two.
     std::size_t freeGridFrom = std::size_t{1} << 18;
 };
 
