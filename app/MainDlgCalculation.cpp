@@ -101,6 +101,11 @@ bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
     EndCalculation(bCompleted);
     if (!bCompleted) {
         ShowCalculationFailure(lumisect::kTooManyPanesText);
+    } else if (m_calculation.IsBestSoFarRequested()) {
+        // Show best asked to see the plan: it opens as Show opens it. A run that ends by
+        // itself, at its time limit or at a plan its lower bound proves, lights up Show as
+        // the exact search's does when it ends.
+        OnShow();
     }
     return true;
 }

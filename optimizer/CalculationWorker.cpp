@@ -11,6 +11,7 @@ HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE pfnStart, void* pParam) {
 }
 
 CCalculationThread::ThreadCreator g_pfnCreateThread = &CreateWorkerThread;
+CCalculationThread::Search g_pfnSearch = &lumisect::Optimize;
 
 } // namespace
 
@@ -21,6 +22,10 @@ CCalculationThread::~CCalculationThread() {
 
 void CCalculationThread::SetThreadCreator(ThreadCreator pfnCreate) noexcept {
     g_pfnCreateThread = pfnCreate != nullptr ? pfnCreate : &CreateWorkerThread;
+}
+
+void CCalculationThread::SetSearch(Search pfnSearch) noexcept {
+    g_pfnSearch = pfnSearch != nullptr ? pfnSearch : &lumisect::Optimize;
 }
 
 bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
@@ -63,7 +68,7 @@ void CCalculationThread::Run() noexcept {
             parameters.progress = &m_progress;
             parameters.timeLimit = lumisect::CappedTimeLimit(kFewestPanesTimeLimit);
         }
-        m_outcome = lumisect::Optimize(m_job, m_state, m_solutions, parameters).outcome;
+        m_outcome = g_pfnSearch(m_job, m_state, m_solutions, parameters).outcome;
     } catch (...) {
         // What a search can fail of is memory, or threads for its helpers (std::bad_alloc,
         // std::system_error); no exception leaves a thread's entry. The window that gets
