@@ -9,6 +9,7 @@
 #include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/PlanCheck.h"
+#include "optimizer/TimeLimit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,9 +37,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 3;
 constexpr int kExitUnsound = 4;
 constexpr int kExitCannotWrite = 6;
-
-// Beyond any run, and short enough for the clock to count to.
-constexpr double kLongestLimit = 1e9;
 
 // The main pane a file without a readable main pane line falls back to, as in the program.
 constexpr float kDefaultMainWidth = 1000;
@@ -72,7 +70,8 @@ constexpr const char* kUsage =
     "                 is a terminal\n"
     "  --time-limit SECONDS\n"
     "                 stop the search after that time; no plan is reported then in ranked\n"
-    "                 mode, the best plan so far in fewest-panes mode\n"
+    "                 mode, the best plan so far in fewest-panes mode. A limit above 1e9\n"
+    "                 seconds (some 31 years) counts as 1e9\n"
     "  --mode MODE    ranked (the default): the staged search, which ranks every equally good\n"
     "                 plan it finds and prints them all; its pane count is not proven the\n"
     "                 least, and on long lists fewest-panes often needs fewer (exact, its\n"
@@ -424,9 +423,7 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
     OptimizerResult outcome{OptimizerOutcome::Stopped, {}};
 
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline =
-        start + std::chrono::ceil<Clock::duration>(
-                    std::chrono::duration<double>(std::min(options.timeLimit, kLongestLimit)));
+    const Clock::time_point deadline = TimeLimitDeadline(start, options.timeLimit);
     std::thread worker([&] {
         OptimizerResult result = search(job, state, solutions, parameters);
         const Clock::time_point now = Clock::now();

@@ -1,5 +1,7 @@
 #include "optimizer/CalculationWorker.h"
 
+#include "optimizer/TimeLimit.h"
+
 #include <utility>
 
 namespace {
@@ -64,7 +66,7 @@ void CCalculationThread::Run() noexcept {
         if (m_mode == lumisect::SearchMode::FewestPanes) {
             // The progress dialog shows its best pane count and lower bound.
             parameters.progress = &m_progress;
-            parameters.timeLimit = kFewestPanesTimeLimit;
+            parameters.timeLimit = lumisect::CappedTimeLimit(kFewestPanesTimeLimit);
         }
         m_outcome = g_pfnSearch(m_job, m_state, m_solutions, parameters).outcome;
     } catch (...) {

@@ -292,6 +292,23 @@ TEST(CliDeathTest, TimeLimitEndsASearchOnEveryThreadAtOnce) {
     }
 }
 
+TEST(Cli, HugeTimeLimitIsAVeryLongOne) {
+    // Limits whose nanoseconds no clock counts to: the fewest-panes run still makes its 128
+    // steps (the job stays a pane above its bound), and the exact search gives its plans.
+    const std::string job = "solve " + Fixture("long-job.txt") + " --saw 4 --threads 1";
+    for (const char* limit : {"9.3e9", "1e300"}) {
+        const CliRun fewest = RunCli(job + " --mode fewest-panes --iterations 128 --progress" +
+                                     " --time-limit " + limit);
+        EXPECT_EQ(fewest.exitCode, 0) << limit << ": " << fewest.err;
+        EXPECT_NE(fewest.err.find("fewest panes, 128 steps"), std::string::npos)
+            << limit << ": " << fewest.err;
+        const CliRun exact =
+            RunCli("solve " + Fixture("two-halves.txt") + " --json --time-limit " + limit);
+        EXPECT_EQ(exact.exitCode, 0) << limit << ": " << exact.err;
+        EXPECT_EQ(exact.out, RunCli("solve " + Fixture("two-halves.txt") + " --json").out);
+    }
+}
+
 TEST(Cli, ProgressLineNamesTheStageAndTheBestSoFar) {
     const CliRun run = RunCli("solve " + std::string(LUMISECT_BENCH_JOBS) +
                               "/many-equal-plans-16.txt --saw 4 --threads 2 --progress");
