@@ -1,4 +1,5 @@
 #include "app/PartListCsv.h"
+#include "FailingStream.h"
 
 #include <gtest/gtest.h>
 
@@ -293,25 +294,7 @@ TEST(CsvReadTest, AFirstRowTooLongIsSaidToBeSo) {
               "Cannot Open file");
 }
 
-// A stream that gives a text and then fails as the given exception.
-template <class Failure> class FailingStreamBuf : public std::streambuf {
-public:
-    explicit FailingStreamBuf(std::string text) : m_text(std::move(text)) {
-        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
-    }
-
-protected:
-    int_type underflow() override {
-        if constexpr (std::is_same_v<Failure, std::ios_base::failure>) {
-            throw std::ios_base::failure("the read failed");
-        } else {
-            throw Failure();
-        }
-    }
-
-private:
-    std::string m_text;
-};
+using test::FailingStreamBuf;
 
 TEST(CsvReadTest, AFailedReadIsAnErrorAndNoShorterList) {
     for (const std::string text : {"Width,Height\n1,1\n2,", "Wid"}) {

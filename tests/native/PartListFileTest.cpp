@@ -1,4 +1,5 @@
 #include "app/PartListFile.h"
+#include "FailingStream.h"
 
 #include <gtest/gtest.h>
 
@@ -303,25 +304,7 @@ TEST(ReadPartListLongLineDeathTest, AGibibyteLineTakesNoMemory) {
 }
 #endif
 
-// A stream that gives a text and then fails as the given exception.
-template <class Failure> class FailingStreamBuf : public std::streambuf {
-public:
-    explicit FailingStreamBuf(std::string text) : m_text(std::move(text)) {
-        setg(m_text.data(), m_text.data(), m_text.data() + m_text.size());
-    }
-
-protected:
-    int_type underflow() override {
-        if constexpr (std::is_same_v<Failure, std::ios_base::failure>) {
-            throw std::ios_base::failure("the read failed");
-        } else {
-            throw Failure();
-        }
-    }
-
-private:
-    std::string m_text;
-};
+using test::FailingStreamBuf;
 
 TEST(ReadPartListFailureTest, AFailedReadIsAnErrorAndNoShorterList) {
     // The stream fails after the first part, in the middle of a line and at a line end, and

@@ -950,19 +950,7 @@ TEST(PrintJob, ACutListWithoutRoomGoesOnAPageOfItsOwn) {
 // in both display formats: every figure a plain number, and each pane page with its cut
 // lines in the cut colour and their numbers, as its cut list names them.
 TEST(PrintJob, PanePagesDrawTheirCutsAndEveryFigureIsAPlainNumber) {
-    const lumisect::test::Calculation c = lumisect::test::Calculate(3210, 2250, 0,
-                                                                    {{1250, 900, true},
-                                                                     {1250, 900, true},
-                                                                     {980, 640, true},
-                                                                     {980, 640, true},
-                                                                     {980, 640, true},
-                                                                     {760, 1450, false},
-                                                                     {760, 1450, false},
-                                                                     {1100, 500, true},
-                                                                     {1100, 500, true},
-                                                                     {596, 412.5f, true},
-                                                                     {596, 412.5f, true},
-                                                                     {450, 450, false}});
+    const lumisect::test::Calculation c = lumisect::test::ExampleCalculation();
     ASSERT_FALSE(c.solutions.empty());
     PrintFixture f;
     f.job = c.job;

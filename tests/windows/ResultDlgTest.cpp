@@ -1316,19 +1316,7 @@ namespace {
 // strip four pixels high along the bottom edge with two cuts in it, and scraps whose width
 // labels stand where cuts start.
 lumisect::test::Calculation ExampleJob() {
-    return lumisect::test::Calculate(3210, 2250, 0,
-                                     {{1250, 900, true},
-                                      {1250, 900, true},
-                                      {980, 640, true},
-                                      {980, 640, true},
-                                      {980, 640, true},
-                                      {760, 1450, false},
-                                      {760, 1450, false},
-                                      {1100, 500, true},
-                                      {1100, 500, true},
-                                      {596, 412.5f, true},
-                                      {596, 412.5f, true},
-                                      {450, 450, false}});
+    return lumisect::test::ExampleCalculation();
 }
 
 // A pane of 100 x 100 that fills the drawing's width: a part of 99 x 99 and strips a unit
