@@ -424,6 +424,8 @@ void CMainDlg::OnNew() {
     m_partList.PostKillFocusToCellEditors();
     SetResultReady(false);
     MarkListClean();
+    m_bCsvFile = false;
+    m_csvStyle = lumisect::kCommaCsv;
 }
 
 void CMainDlg::OnClickList(int nRow, int nColumn) {
@@ -499,6 +501,9 @@ void CMainDlg::InvalidateButton(ImageButton button) {
 // Part list files
 
 void CMainDlg::LoadPartList(const std::wstring& strPath) {
+    // Only a CSV file read without error makes the list's file one.
+    m_bCsvFile = false;
+    m_csvStyle = lumisect::kCommaCsv;
     if (lumisect::IsCsvPath(std::filesystem::path(strPath))) {
         LoadPartListCsv(strPath);
         return;

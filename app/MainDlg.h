@@ -8,6 +8,7 @@
 #include "app/GifPicture.h"
 #include "app/ImageButtons.h"
 #include "app/PartFileDialog.h"
+#include "app/PartListCsv.h"
 #include "app/PartListCtrl.h"
 #include "app/PartRowText.h"
 #include "framework/App.h"
@@ -76,7 +77,8 @@ public:
 
 protected:
     // The file dialog of Open and Save: the chosen file's full path, or none when cancelled.
-    // Tests answer it without a dialog.
+    // Save's starts on the CSV type of the list's CSV file, when it has one, and a CSV type
+    // chosen there sets m_saveCsvStyle. Tests answer it without a dialog.
     virtual std::optional<std::wstring> ChoosePartListFile(PartListDialog kind);
 
     bool OnInitDialog() override;
@@ -129,6 +131,9 @@ private:
 
     // Save's work: true when the file was written.
     bool SavePartList();
+    // Before a CSV file is written over: when the file has columns that a part list does not
+    // keep, whether the user wants it saved all the same.
+    bool MayLoseCsvColumns(const std::filesystem::path& path);
     // The list as it stands is the one in its file (or the empty one of New).
     void MarkListClean();
     void MarkRowsChanged() noexcept { m_listChanges.bRowsChanged = true; }
@@ -158,6 +163,11 @@ private:
         MainPaneSize cleanMainPane;
     };
     ListChanges m_listChanges;
+    // The list's file was a CSV file (opened, or saved as one), written this way: Save writes
+    // CSV the same way unless its dialog chooses the other CSV type (m_saveCsvStyle).
+    bool m_bCsvFile = false;
+    lumisect::CsvStyle m_csvStyle = lumisect::kCommaCsv;
+    lumisect::CsvStyle m_saveCsvStyle = lumisect::kCommaCsv;
     std::wstring m_strCmdLine;
     std::uint8_t m_nMainPaneEdited = 0; // bit 0: width typed since its check; bit 1: height
     CGifPicture m_picBackground;

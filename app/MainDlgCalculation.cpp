@@ -2,6 +2,7 @@
 // progress dialog, and what happens when the worker ends.
 #include "app/MainDlg.h"
 
+#include "app/PartListCells.h"
 #include "app/ProcessData.h"
 #include "framework/Text.h"
 
@@ -47,6 +48,12 @@ void CMainDlg::OnCalculate() {
         // program says as for a job beyond 255 panes.
         SetResultReady(false);
         ShowCalculationFailure(lumisect::kTooManyPanesText);
+        return;
+    }
+    if (fill.status != lumisect::FillStatus::Filled) {
+        // A part the search cannot place soundly: nothing is calculated, and the row is shown.
+        m_partList.EnsureVisible(static_cast<int>(fill.part) - 1);
+        ShowInputMessage(lumisect::FillRefusalMessage(fill));
         return;
     }
     if (fill.mainPaneGrew) {
@@ -101,6 +108,11 @@ bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
     EndCalculation(bCompleted);
     if (!bCompleted) {
         ShowCalculationFailure(lumisect::kTooManyPanesText);
+    } else if (m_calculation.IsBestSoFarRequested()) {
+        // Show best asked to see the plan: it opens as Show opens it. A run that ends by
+        // itself, at its time limit or at a plan its lower bound proves, lights up Show as
+        // the exact search's does when it ends.
+        OnShow();
     } else if (m_calculation.PlansCappedByMemory()) {
         // The plans are there to show; the note says why there are not more of them.
         ShowMessage(GetHwnd(),

@@ -12,7 +12,35 @@
 #include <span>
 
 std::optional<std::wstring> CMainDlg::ChoosePartListFile(PartListDialog kind) {
-    return RunPartListDialog(kind, GetHwnd());
+    if (kind == PartListDialog::Open) {
+        return RunPartListDialog(kind, GetHwnd());
+    }
+    SaveFileType type = !m_bCsvFile                   ? SaveFileType::Text
+                        : m_csvStyle.separator == ';' ? SaveFileType::CsvSemicolon
+                                                      : SaveFileType::CsvComma;
+    std::optional<std::wstring> strPath = RunPartListDialog(kind, GetHwnd(), &type);
+    // The type that keeps the file's separator keeps its decimal mark too.
+    const char separator = type == SaveFileType::CsvSemicolon ? ';' : ',';
+    if (strPath && (type == SaveFileType::CsvComma || type == SaveFileType::CsvSemicolon) &&
+        separator != m_saveCsvStyle.separator) {
+        m_saveCsvStyle = separator == ';' ? lumisect::kSemicolonCsv : lumisect::kCommaCsv;
+    }
+    return strPath;
+}
+
+bool CMainDlg::MayLoseCsvColumns(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        return true;
+    }
+    const std::vector<std::string> columns = lumisect::CsvColumnsNotKept(path);
+    if (columns.empty()) {
+        return true;
+    }
+    const std::string question =
+        lumisect::CsvColumnsLostQuestion(Narrow(path.filename().wstring()), columns);
+    return ShowMessage(GetHwnd(), Widen(question), Widen(lumisect::kMessageCaption),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void CMainDlg::OnOpen() {
@@ -29,8 +57,15 @@ bool CMainDlg::SavePartList() {
     if (m_partList.GetRowCount() == 0) {
         return false;
     }
+    // A CSV file is written as the list's own was, unless the dialog chooses otherwise.
+    m_saveCsvStyle = m_csvStyle;
     const std::optional<std::wstring> strPath = ChoosePartListFile(PartListDialog::Save);
     if (!strPath) {
+        return false;
+    }
+    const std::filesystem::path path(*strPath);
+    const bool bCsv = lumisect::IsCsvPath(path);
+    if (bCsv && !MayLoseCsvColumns(path)) {
         return false;
     }
     const MainPaneSize mainPane = m_fields.ReadMainPane();
@@ -41,12 +76,11 @@ bool CMainDlg::SavePartList() {
         const std::vector<lumisect::PartCells> cells = m_partList.ReadCells();
         const std::vector<lumisect::PartRow> rows =
             lumisect::ReadPartRows(cells, g_process.dimensionFormat);
-        const std::filesystem::path path(*strPath);
         const lumisect::PartListContent content =
             lumisect::PartListOfRows(mainPane.width, mainPane.height, rows);
         // A CSV file holds the parts only: one row each, quantity 1.
-        error = lumisect::IsCsvPath(path) ? lumisect::WritePartListCsvFile(path, content.parts)
-                                          : lumisect::WritePartListFile(path, content);
+        error = bCsv ? lumisect::WritePartListCsvFile(path, content.parts, m_saveCsvStyle)
+                     : lumisect::WritePartListFile(path, content);
     }
     if (error != lumisect::PartListError::None) {
         // Nothing was written, and the main pane is not taken over.
@@ -56,6 +90,8 @@ bool CMainDlg::SavePartList() {
     }
     g_process.job.mainWidth = mainPane.width;
     g_process.job.mainHeight = mainPane.height;
+    m_bCsvFile = bCsv;
+    m_csvStyle = bCsv ? m_saveCsvStyle : lumisect::kCommaCsv;
     MarkListClean();
     return true;
 }
@@ -75,11 +111,11 @@ void CMainDlg::LoadPartListCsv(const std::wstring& strPath) {
     // The list was emptied, whatever the file held: a finished result is withdrawn.
     SetResultReady(false);
     MarkListClean();
+    m_bCsvFile = read.error == lumisect::PartListError::None;
+    m_csvStyle = m_bCsvFile ? read.style : lumisect::kCommaCsv;
     if (read.error != lumisect::PartListError::None) {
-        const std::string_view text = read.error == lumisect::PartListError::WrongFormat
-                                          ? lumisect::CsvHeaderMessage()
-                                          : lumisect::PartListErrorText(read.error);
-        ShowMessage(GetHwnd(), Widen(text), Widen(lumisect::kMessageCaption),
+        ShowMessage(GetHwnd(), Widen(lumisect::CsvErrorMessage(read)),
+                    Widen(lumisect::kMessageCaption),
                     MB_OK | MB_ICONSTOP);
         return;
     }

@@ -52,6 +52,18 @@ ShownPartList ShowPartList(const PartListContent& content, DimensionFormat forma
     return shown;
 }
 
+std::string FillRefusalMessage(const FillResult& result) {
+    std::string text = result.widthRefused ? "The width of part " : "The height of part ";
+    text += std::to_string(result.part);
+    if (result.status == FillStatus::SideNotAboveZero) {
+        return text + " shows as 0 in this display format: a part must be larger than 0";
+    }
+    // Six digits rounded up, so that the size the message names is one that is taken.
+    return text + " is too small for a main pane of " + FormatDecimal(result.mainWidth) + " x " +
+           FormatDecimal(result.mainHeight) + ": each side must be at least " +
+           FormatDecimal(result.leastSide * (1 + 1e-5));
+}
+
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows) {
     PartListContent content;
     content.mainWidth = mainWidth;

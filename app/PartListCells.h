@@ -36,6 +36,11 @@ struct ShownPartList {
 };
 ShownPartList ShowPartList(const PartListContent& content, DimensionFormat format);
 
+// The message of a part side that FillJob refused (SideNotAboveZero or SideTooSmall), naming
+// the part by its number: "The width of part 2 is too small for a main pane of 1000 x 1000:
+// each side must be at least 0.000476837".
+std::string FillRefusalMessage(const FillResult& result);
+
 // What Save writes: the main pane and every row in list order with its flag as read (a square
 // part's too: only the job leaves it upright).
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <istream>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -181,8 +182,10 @@ struct Columns {
     std::size_t rotation = kNoColumn;
 };
 
-Columns ColumnsOf(const std::vector<std::string>& header) {
+// The columns read, and the names of the others.
+Columns ColumnsOf(const std::vector<std::string>& header, std::vector<std::string>& others) {
     Columns columns;
+    others.clear();
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string name = Lowered(header[i]);
         // A name given twice means its first column.
@@ -193,6 +196,8 @@ Columns ColumnsOf(const std::vector<std::string>& header) {
                                                    : nullptr;
         if (column != nullptr && *column == kNoColumn) {
             *column = i;
+        } else if (!name.empty()) {
+            others.push_back(header[i]);
         }
     }
     return columns;
@@ -202,12 +207,21 @@ std::string_view FieldAt(const std::vector<std::string>& fields, std::size_t col
     return column < fields.size() ? std::string_view(fields[column]) : std::string_view();
 }
 
+// The decimal marks the sizes of a file were read with.
+struct DecimalMarks {
+    bool point = false;
+    bool comma = false;
+};
+
 // A size: a plain decimal number above 0 (no hexadecimal, infinity or NaN forms), with a
 // decimal comma too where semicolons separate the fields.
-std::optional<float> ReadSize(std::string_view field, char separator) {
+std::optional<float> ReadSize(std::string_view field, char separator, DecimalMarks& marks) {
     std::string text(field);
-    if (separator == ';' && text.find('.') == std::string::npos) {
+    if (text.find('.') != std::string::npos) {
+        marks.point = true;
+    } else if (separator == ';' && text.find(',') != std::string::npos) {
         std::replace(text.begin(), text.end(), ',', '.');
+        marks.comma = true;
     }
     if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
         return std::nullopt;
@@ -271,9 +285,10 @@ std::string_view ProblemText(CsvRowProblem problem) {
 
 } // namespace
 
-CsvReadResult ReadPartListCsv(std::istream& in) {
-    CsvReadResult result;
-    RowReader reader(in);
+namespace {
+
+// The header row, and unless headerOnly the rows after it.
+void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
 
     // The header: the first row that is not empty.
     std::optional<RawRow> row;
@@ -284,7 +299,8 @@ CsvReadResult ReadPartListCsv(std::istream& in) {
         row = reader.Next();
         if (!row || row->tooLong) {
             result.error = PartListError::WrongFormat;
-            return result;
+            result.headerTooLong = row.has_value();
+            return;
         }
         if (bFirst && row->text.starts_with(kByteOrderMark)) {
             row->text.erase(0, kByteOrderMark.size());
@@ -296,11 +312,16 @@ CsvReadResult ReadPartListCsv(std::istream& in) {
             break;
         }
     }
-    const Columns columns = ColumnsOf(fields);
+    const Columns columns = ColumnsOf(fields, result.otherColumns);
+    result.style.separator = separator;
     if (columns.width == kNoColumn || columns.height == kNoColumn) {
         result.error = PartListError::WrongFormat;
-        return result;
+        return;
     }
+    if (headerOnly) {
+        return;
+    }
+    DecimalMarks marks;
 
     const auto skip = [&](std::size_t line, CsvRowProblem problem) {
         if (result.skipped.size() < kNamedSkippedRows) {
@@ -318,12 +339,14 @@ CsvReadResult ReadPartListCsv(std::istream& in) {
         if (IsEmptyRow(fields)) {
             continue;
         }
-        const std::optional<float> width = ReadSize(FieldAt(fields, columns.width), separator);
+        const std::optional<float> width =
+            ReadSize(FieldAt(fields, columns.width), separator, marks);
         if (!width) {
             skip(row->line, CsvRowProblem::BadWidth);
             continue;
         }
-        const std::optional<float> height = ReadSize(FieldAt(fields, columns.height), separator);
+        const std::optional<float> height =
+            ReadSize(FieldAt(fields, columns.height), separator, marks);
         if (!height) {
             skip(row->line, CsvRowProblem::BadHeight);
             continue;
@@ -344,19 +367,55 @@ CsvReadResult ReadPartListCsv(std::istream& in) {
         result.parts.insert(result.parts.end(), copies, PartListEntry{*width, *height, *rotation});
     }
     result.stoppedAtLength = reader.StoppedAtLength();
+    result.style.decimalMark = separator == ';' && !(marks.point && !marks.comma) ? ',' : '.';
+}
+
+} // namespace
+
+CsvReadResult ReadPartListCsv(std::istream& in) {
+    CsvReadResult result;
+    try {
+        RowReader reader(in);
+        ReadRows(reader, result, false);
+    } catch (const std::bad_alloc&) {
+        return {PartListError::NoMemory, false, {}, 0, {}, false, {}, {}};
+    } catch (...) {
+        // A file stream throws when its read fails: never the rows read so far as the file.
+        return {PartListError::CannotRead, false, {}, 0, {}, false, {}, {}};
+    }
     return result;
 }
 
 CsvReadResult ReadPartListCsvFile(const std::filesystem::path& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
-        return {PartListError::CannotOpen, {}, 0, {}, false};
+        return {PartListError::CannotOpen, false, {}, 0, {}, false, {}, {}};
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return {PartListError::CannotOpen, {}, 0, {}, false};
+        return {PartListError::CannotOpen, false, {}, 0, {}, false, {}, {}};
     }
     return ReadPartListCsv(in);
+}
+
+std::vector<std::string> CsvColumnsNotKept(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    CsvReadResult result;
+    try {
+        RowReader reader(in);
+        ReadRows(reader, result, true);
+    } catch (...) {
+        // A file that cannot be read has no columns to name.
+        return {};
+    }
+    return result.otherColumns;
 }
 
 bool IsCsvPath(const std::filesystem::path& path) {
@@ -366,6 +425,28 @@ bool IsCsvPath(const std::filesystem::path& path) {
 
 std::string_view CsvHeaderMessage() {
     return "The file's first row must name its Width and Height columns";
+}
+
+std::string_view CsvErrorMessage(const CsvReadResult& result) {
+    static_assert(kLongestCsvRow == 4096, "the message names the longest row");
+    if (result.error != PartListError::WrongFormat) {
+        return PartListErrorText(result.error);
+    }
+    return result.headerTooLong ? "The file's first row is too long: a row may have at most 4096 "
+                                  "characters"
+                                : CsvHeaderMessage();
+}
+
+std::string CsvColumnsLostQuestion(std::string_view fileName,
+                                   std::span<const std::string> columns) {
+    std::string question(fileName);
+    question += " has columns that Lumisect does not keep: ";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        question += i == 0 ? "" : ", ";
+        question += columns[i];
+    }
+    question += ". Save anyway?";
+    return question;
 }
 
 std::string CsvSkippedMessage(const CsvReadResult& result) {
@@ -394,20 +475,38 @@ std::string CsvSkippedMessage(const CsvReadResult& result) {
     return message;
 }
 
-std::string FormatPartListCsv(std::span<const PartListEntry> parts) {
-    std::string text = "Width,Height,Quantity,Rotation\r\n";
+std::string FormatPartListCsv(std::span<const PartListEntry> parts, CsvStyle style) {
+    const char separator = style.separator;
+    // A decimal comma only where commas do not separate the fields.
+    const char decimalMark = separator == ',' ? '.' : style.decimalMark;
+    const auto number = [decimalMark](float value) {
+        std::string text = FormatDecimal(value);
+        std::replace(text.begin(), text.end(), '.', decimalMark);
+        return text;
+    };
+    std::string text;
+    for (const char* name : {"Width", "Height", "Quantity", "Rotation"}) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += name;
+    }
+    text += "\r\n";
     for (const PartListEntry& part : parts) {
-        text += FormatDecimal(part.width);
-        text += ',';
-        text += FormatDecimal(part.height);
-        text += part.rotationAllowed ? ",1,yes\r\n" : ",1,no\r\n";
+        text += number(part.width);
+        text += separator;
+        text += number(part.height);
+        text += separator;
+        text += '1';
+        text += separator;
+        text += part.rotationAllowed ? "yes\r\n" : "no\r\n";
     }
     return text;
 }
 
 PartListError WritePartListCsvFile(const std::filesystem::path& path,
-                                   std::span<const PartListEntry> parts) {
-    return WritePartListText(path, FormatPartListCsv(parts));
+                                   std::span<const PartListEntry> parts, CsvStyle style) {
+    return WritePartListText(path, FormatPartListCsv(parts, style));
 }
 
 } // namespace lumisect

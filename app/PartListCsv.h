@@ -11,6 +11,8 @@
 // a number may also have a decimal comma ("1250,5"), as spreadsheets in such locales write.
 // Fields may be quoted ("a ""b"" c", line breaks inside quotes too); a UTF-8 byte order mark
 // is passed over. A row of quantity N is N parts. The main pane is not part of the file.
+// The writer writes the separator and decimal mark it is given, so that a file saved over the
+// one opened keeps them.
 #pragma once
 
 #include "app/PartListFile.h"
@@ -40,6 +42,17 @@ struct CsvSkippedRow {
     friend bool operator==(const CsvSkippedRow&, const CsvSkippedRow&) = default;
 };
 
+// How a file writes its fields: comma-separated with decimal points, or semicolon-separated
+// with decimal commas (or points, which a semicolon file may have too).
+struct CsvStyle {
+    char separator = ',';
+    char decimalMark = '.';
+
+    friend bool operator==(const CsvStyle&, const CsvStyle&) = default;
+};
+inline constexpr CsvStyle kCommaCsv{',', '.'};
+inline constexpr CsvStyle kSemicolonCsv{';', ','};
+
 // A row holds at most this many characters; a longer one is skipped without being kept.
 inline constexpr std::size_t kLongestCsvRow = 4096;
 // The reading stops after this many bytes: a list of 32767 rows is far shorter.
@@ -48,32 +61,51 @@ inline constexpr std::size_t kLongestCsvFile = std::size_t{64} << 20;
 inline constexpr std::size_t kNamedSkippedRows = 5;
 
 struct CsvReadResult {
-    // None; CannotOpen; WrongFormat when no header row names a width and a height column.
+    // None; CannotOpen; WrongFormat when no header row names a width and a height column (or
+    // the first row is too long to be read); CannotRead or NoMemory when the reading failed.
     PartListError error = PartListError::None;
+    bool headerTooLong = false; // WrongFormat: the first row is longer than kLongestCsvRow
     // The parts in file order, each row repeated by its quantity: at most kKeptParts, so
     // that a list past the list's 32767 rows shows as one (the reading stops there).
     std::vector<PartListEntry> parts;
     std::size_t skippedCount = 0;
     std::vector<CsvSkippedRow> skipped; // the first kNamedSkippedRows of them
     bool stoppedAtLength = false;       // the file went on past kLongestCsvFile
+    // The header's separator, and with semicolons the decimal mark of the sizes: a comma
+    // unless the sizes have decimal points and no decimal commas.
+    CsvStyle style;
+    // The header's columns that a part list does not keep, by their names as the file has
+    // them: every one but width, height, quantity and rotation (and those named a second
+    // time); columns without a name are not counted. Known whenever a header row was read.
+    std::vector<std::string> otherColumns;
 };
 
 CsvReadResult ReadPartListCsv(std::istream& in);
 CsvReadResult ReadPartListCsvFile(const std::filesystem::path& path);
+// The otherColumns of a file, from its header row alone; none when it cannot be read.
+std::vector<std::string> CsvColumnsNotKept(const std::filesystem::path& path);
 
 // Whether a path names a CSV file: its extension is ".csv" in any case.
 bool IsCsvPath(const std::filesystem::path& path);
 
 // The message of a CSV file that has no usable header row.
 std::string_view CsvHeaderMessage();
+// The message of a read that failed: the header's (or that the first row is too long), or
+// the part list file's text of the error.
+std::string_view CsvErrorMessage(const CsvReadResult& result);
+// The question before a file with columns that Save would lose is overwritten:
+// "parts.csv has columns that Lumisect does not keep: Description, Price. Save anyway?"
+std::string CsvColumnsLostQuestion(std::string_view fileName, std::span<const std::string> columns);
 // The message telling what was left out of the file ("" when nothing was).
 std::string CsvSkippedMessage(const CsvReadResult& result);
 
 // The file text: the header "Width,Height,Quantity,Rotation", then one row a part with
-// quantity 1 and rotation "yes" or "no"; "%g" numbers with a decimal point, CR LF line ends.
-std::string FormatPartListCsv(std::span<const PartListEntry> parts);
+// quantity 1 and rotation "yes" or "no"; "%g" numbers, CR LF line ends. The fields are
+// separated and the decimals marked as the style says.
+std::string FormatPartListCsv(std::span<const PartListEntry> parts, CsvStyle style = kCommaCsv);
 // Writes it as WritePartListFile writes a part list file: whole, or not at all.
 PartListError WritePartListCsvFile(const std::filesystem::path& path,
-                                   std::span<const PartListEntry> parts);
+                                   std::span<const PartListEntry> parts,
+                                   CsvStyle style = kCommaCsv);
 
 } // namespace lumisect

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <istream>
+#include <new>
 #include <random>
 #include <system_error>
 
@@ -55,6 +56,46 @@ void StripCarriageReturn(std::string& line) {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
+}
+
+// The next line without its line feed, or false at the end of the stream. A line longer than
+// kLongestPartLine (its carriage return not counted) is read to its end but not kept: it comes
+// back empty, which no number can be read from. Reading character by character from the
+// buffer keeps a failure of the stream an exception, where std::getline would end the list
+// there as if the file had ended.
+bool ReadBoundedLine(std::streambuf& buffer, std::string& line) {
+    constexpr auto kEof = std::char_traits<char>::eof();
+    line.clear();
+    bool bAny = false;
+    bool bTooLong = false;
+    for (;;) {
+        const int c = buffer.sbumpc();
+        if (c == kEof) {
+            break;
+        }
+        bAny = true;
+        if (c == '\n') {
+            break;
+        }
+        if (bTooLong) {
+            continue;
+        }
+        if (line.size() == kLongestPartLine + 1) {
+            // Longer than a line and its carriage return: what was kept is dropped.
+            bTooLong = true;
+            line.clear();
+            continue;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    if (!bTooLong) {
+        StripCarriageReturn(line);
+        if (line.size() > kLongestPartLine) {
+            bTooLong = true;
+            line.clear();
+        }
+    }
+    return bAny;
 }
 
 // Line 1 as far as it could be the header: false when the stream has no first line, or when
@@ -127,6 +168,10 @@ std::string_view PartListErrorText(PartListError error) {
         return "The sofware doesn't rcognize the file's format";
     case PartListError::CannotSave:
         return "Cannot Save file";
+    case PartListError::CannotRead:
+        return "Cannot Read file";
+    case PartListError::NoMemory:
+        return "There is not enough memory to read the file";
     }
     return "";
 }
@@ -134,36 +179,45 @@ std::string_view PartListErrorText(PartListError error) {
 PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
                                 float previousMainHeight) {
     PartListReadResult result;
-    std::string line;
-    if (!ReadFirstLine(in, line) || !IsHeader(line)) {
-        result.error = PartListError::WrongFormat;
-        return result;
-    }
+    try {
+        std::string line;
+        if (!ReadFirstLine(in, line) || !IsHeader(line)) {
+            result.error = PartListError::WrongFormat;
+            return result;
+        }
+        // ReadFirstLine found the stream good and its buffer there.
+        std::streambuf& buffer = *in.rdbuf();
 
-    PartListContent& content = result.content;
-    content.mainWidth = previousMainWidth;
-    content.mainHeight = previousMainHeight;
-    if (std::getline(in, line)) {
-        // Reading stops at the first number that cannot be read, so a height after an
-        // unreadable width is not taken either.
-        LineScanner scanner(line);
-        if (scanner.ReadFloat(content.mainWidth)) {
-            scanner.ReadFloat(content.mainHeight);
+        PartListContent& content = result.content;
+        content.mainWidth = previousMainWidth;
+        content.mainHeight = previousMainHeight;
+        if (ReadBoundedLine(buffer, line)) {
+            // Reading stops at the first number that cannot be read, so a height after an
+            // unreadable width is not taken either.
+            LineScanner scanner(line);
+            if (scanner.ReadFloat(content.mainWidth)) {
+                scanner.ReadFloat(content.mainHeight);
+            }
         }
-    }
 
-    // A list past kKeptParts is too long already: what follows is never used, nor read.
-    while (content.parts.size() < kKeptParts && std::getline(in, line)) {
-        LineScanner scanner(line);
-        PartListEntry part;
-        if (!scanner.ReadFloat(part.width) || !scanner.ReadFloat(part.height)) {
-            continue;
+        // A list past kKeptParts is too long already: what follows is never used, nor read.
+        while (content.parts.size() < kKeptParts && ReadBoundedLine(buffer, line)) {
+            LineScanner scanner(line);
+            PartListEntry part;
+            if (!scanner.ReadFloat(part.width) || !scanner.ReadFloat(part.height)) {
+                continue;
+            }
+            if (!FitsMainPane(part.width, part.height, content)) {
+                continue;
+            }
+            part.rotationAllowed = scanner.ReadCharacter() == '1';
+            content.parts.push_back(part);
         }
-        if (!FitsMainPane(part.width, part.height, content)) {
-            continue;
-        }
-        part.rotationAllowed = scanner.ReadCharacter() == '1';
-        content.parts.push_back(part);
+    } catch (const std::bad_alloc&) {
+        return {PartListError::NoMemory, {}};
+    } catch (...) {
+        // A file stream throws when its read fails (an input error, a file that went away).
+        return {PartListError::CannotRead, {}};
     }
     return result;
 }

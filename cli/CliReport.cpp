@@ -177,9 +177,10 @@ void AppendCut(std::string& out, const Cut& cut) {
     out += "}";
 }
 
-void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) {
+// `pane`: the piece is written as the whole pane, whatever it holds.
+void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan, bool pane = false) {
     out += "{\"kind\": \"";
-    out += piece.level == 0 ? "pane" : KindName(piece.kind);
+    out += pane ? "pane" : KindName(piece.kind);
     out += "\", \"left\": ";
     AppendDouble(out, piece.rect.left);
     out += ", \"top\": ";
@@ -189,11 +190,12 @@ void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) 
     out += ", \"bottom\": ";
     AppendDouble(out, piece.rect.bottom);
     out += ", \"index\": ";
-    AppendIndex(out, piece.index);
+    AppendIndex(out, pane ? 0 : piece.index);
     out += ", \"order\": ";
-    AppendInteger(out, piece.kind == CutPieceKind::Part && piece.index < plan.placements.size()
-                           ? plan.placements[piece.index].order
-                           : 0);
+    AppendInteger(out,
+                  !pane && piece.kind == CutPieceKind::Part && piece.index < plan.placements.size()
+                      ? plan.placements[piece.index].order
+                      : 0);
     out += ", \"level\": ";
     AppendInteger(out, piece.level);
     out += ", \"freedByCut\": ";
@@ -203,10 +205,51 @@ void AppendPiece(std::string& out, const CutPiece& piece, const Solution& plan) 
     out += "}";
 }
 
-// The cut trees and figures of every plan, one entry a plan in the order of "solutions".
-void AppendDetails(std::string& out, const CalculationReport& report) {
+// pieces[0] is the whole pane. When one part (or scrap) fills it, the tree has that piece
+// alone, held by the part: it is written as the pane and once more as the part, freed by no
+// cut, so that every part of the pane is one of its pieces of kind "part".
+void AppendPieces(std::string& out, const PaneCutTree& tree, const Solution& plan) {
+    if (tree.pieces.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[ ";
+    AppendPiece(out, tree.pieces.front(), plan, true);
+    const CutPieceKind whole = tree.pieces.front().kind;
+    if (whole == CutPieceKind::Part || whole == CutPieceKind::Scrap) {
+        out += ", ";
+        AppendPiece(out, tree.pieces.front(), plan);
+    }
+    for (std::size_t i = 1; i < tree.pieces.size(); ++i) {
+        out += ", ";
+        AppendPiece(out, tree.pieces[i], plan);
+    }
+    out += " ]";
+}
+
+// The text made so far goes to the sink once it has grown past this, and at the end: a job
+// can print tens of thousands of plans, hundreds of megabytes with their details.
+constexpr std::size_t kChunk = 1 << 20;
+
+// Hands the text over to the sink when it is long (or `end`) and empties it; false once the
+// sink refused it.
+bool Pass(std::string& out, const ReportSink& sink, bool end = false) {
+    if (out.size() < kChunk && !end) {
+        return true;
+    }
+    const bool written = sink(out);
+    out.clear();
+    return written;
+}
+
+// The cut trees and figures of every plan, one entry a plan in the order of "solutions", each
+// worked out when it is written.
+bool AppendDetails(std::string& out, const CalculationReport& report, const ReportSink& sink) {
     out += "  , \"details\": [";
     for (std::size_t i = 0; i < report.solutions.size(); ++i) {
+        if (!Pass(out, sink)) {
+            return false;
+        }
         const Solution& plan = report.solutions[i];
         const std::vector<PaneCutTree> trees =
             CutTreesOfPlan(report.job, report.state.sawWidth, plan, PanesOfPlan(plan));
@@ -232,27 +275,27 @@ void AppendDetails(std::string& out, const CalculationReport& report) {
             out += ",\n          \"cuts\":   ";
             AppendArray(out, tree.cuts, AppendCut);
             out += ",\n          \"pieces\": ";
-            AppendArray(out, tree.pieces,
-                        [&](std::string& text, const CutPiece& piece) {
-                            AppendPiece(text, piece, plan);
-                        });
+            AppendPieces(out, tree, plan);
             out += " }";
         }
         out += trees.empty() ? "] }" : "\n      ] }";
     }
     out += report.solutions.empty() ? "]\n" : "\n  ]\n";
+    return true;
 }
 
 } // namespace
 
-std::string FormatJson(const CalculationReport& report, const ReportOptions& options) {
+bool WriteJson(const CalculationReport& report, const ReportOptions& options,
+               const ReportSink& sink) {
     std::string out = "{\n";
-    // About what a scrap and a placement take, so that the text grows once.
-    std::size_t pieces = 0;
+    // About what a part, a scrap and a placement take, up to a chunk and a little more, so
+    // that the text grows once.
+    std::size_t pieces = report.partsInListOrder.size();
     for (const Solution& solution : report.solutions) {
         pieces += solution.scraps.size() + solution.placements.size();
     }
-    out.reserve(256 + 100 * (report.partsInListOrder.size() + pieces));
+    out.reserve(std::min(256 + 100 * pieces, kChunk + kChunk / 4));
     out += "  \"mainWidth\": ";
     AppendFloat(out, report.job.mainWidth);
     out += ", \"mainHeight\": ";
@@ -267,6 +310,9 @@ std::string FormatJson(const CalculationReport& report, const ReportOptions& opt
            ", \"solutionCount\": " + std::to_string(report.state.solutionCount) + ",\n";
     out += "  \"solutions\": [";
     for (std::size_t i = 0; i < report.solutions.size(); ++i) {
+        if (!Pass(out, sink)) {
+            return false;
+        }
         const Solution& solution = report.solutions[i];
         out += i == 0 ? "\n" : ",\n";
         out += "    { \"scraps\":     ";
@@ -279,10 +325,21 @@ std::string FormatJson(const CalculationReport& report, const ReportOptions& opt
     if (options.details) {
         // After the plain text up to its closing brace, byte for byte: a reader of the plain
         // form may take the detailed one by its prefix.
-        AppendDetails(out, report);
+        if (!AppendDetails(out, report, sink)) {
+            return false;
+        }
     }
     out += "}\n";
-    return out;
+    return Pass(out, sink, true);
+}
+
+std::string FormatJson(const CalculationReport& report, const ReportOptions& options) {
+    std::string text;
+    WriteJson(report, options, [&](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
 }
 
 std::string FormatSummary(const CalculationReport& report, const ReportOptions& options) {
@@ -314,12 +371,12 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     }
     // "yield 87.5%, 14 cuts 21364 long, largest scrap 504976, 2 significant scraps"
     const auto FiguresLine = [&](const YieldFigures& f) {
-        std::string line = "yield " + YieldText(f.yieldPercent) + "%, " +
-                           std::to_string(f.cutCount) + (f.cutCount == 1 ? " cut " : " cuts ") +
-                           Dim(f.cutLength) + " long, largest scrap " +
-                           FormatGeneral(f.largestScrap, 12) + ", " +
-                           std::to_string(f.significantScraps) +
-                           (f.significantScraps == 1 ? " significant scrap" : " significant scraps");
+        std::string line =
+            "yield " + YieldText(f.yieldPercent) + "%, " + std::to_string(f.cutCount) +
+            (f.cutCount == 1 ? " cut " : " cuts ") + LengthFigureText(f.cutLength, options.format) +
+            " long, largest scrap " + AreaText(f.largestScrap) + ", " +
+            std::to_string(f.significantScraps) +
+            (f.significantScraps == 1 ? " significant scrap" : " significant scraps");
         return f.cuttable ? line : line + " (the cuts of the panes that through cuts free)";
     };
     out += "Plan 1 (the best):\n";

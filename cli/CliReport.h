@@ -4,7 +4,9 @@
 #include "measure/DimensionText.h"
 #include "optimizer/CuttingJob.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumisect {
@@ -26,8 +28,16 @@ struct ReportOptions {
     DimensionFormat format = DimensionFormat::Decimal;
 };
 
+// Where a report goes as it is made, a piece of text at a time, so that the report of tens of
+// thousands of plans is never held whole; false when the piece could not be written.
+using ReportSink = std::function<bool(std::string_view text)>;
+
 // The machine-readable form: lengths as "%.9g" (they read back to the same float), areas as
-// "%.17g", keys in a fixed order, plans best first.
+// "%.17g", keys in a fixed order, plans best first. WriteJson hands it to the sink plan by
+// plan (the details of a plan are worked out as it is written) and stops, returning false, at
+// the first piece the sink refuses; FormatJson returns it whole.
+bool WriteJson(const CalculationReport& report, const ReportOptions& options,
+               const ReportSink& sink);
 std::string FormatJson(const CalculationReport& report, const ReportOptions& options = {});
 
 // A readable summary with the best plan pane by pane.

@@ -9,9 +9,11 @@
 #include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/PlanCheck.h"
+#include "optimizer/TimeLimit.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -19,12 +21,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lumisect {
@@ -34,9 +37,7 @@ constexpr int kExitJobFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 3;
 constexpr int kExitUnsound = 4;
-
-// Beyond any run, and short enough for the clock to count to.
-constexpr double kLongestLimit = 1e9;
+constexpr int kExitCannotWrite = 6;
 
 // The main pane a file without a readable main pane line falls back to, as in the program.
 constexpr float kDefaultMainWidth = 1000;
@@ -44,7 +45,7 @@ constexpr float kDefaultMainHeight = 1000;
 
 constexpr const char* kUsage =
     "Usage: lumisect-cli solve FILE [--saw WIDTH] [--threads N] [--json] [--progress]\n"
-    "                          [--time-limit SECONDS] [--mode exact|fewest-panes]\n"
+    "                          [--time-limit SECONDS] [--mode ranked|fewest-panes]\n"
     "                          [--seed N] [--iterations N] [--check]\n"
     "                          [--details] [--pdf FILE] [--svg DIR] [--fractional]\n"
     "                          [--pane WIDTH HEIGHT] [--memory-limit MB]\n"
@@ -62,21 +63,25 @@ constexpr const char* kUsage =
     "                 the largest part); for CSV files only, a part list file has its own\n"
     "  --saw WIDTH    width lost at every cut (default 0)\n"
     "  --threads N    search on N threads, at most as many as the hardware runs at once\n"
-    "                 (the default); 1 searches on one thread alone; the exact mode's plans\n"
+    "                 (the default); 1 searches on one thread alone; the ranked mode's plans\n"
     "                 are the same for every N\n"
     "  --json         print every plan as JSON instead of a readable summary of the best one\n"
     "  --progress     show a live line on stderr (the stage, nodes searched, the best panes\n"
     "                 and significant scraps so far, the time); on by default when stderr\n"
     "                 is a terminal\n"
     "  --time-limit SECONDS\n"
-    "                 stop the search after that time; no plan is reported then in exact\n"
-    "                 mode, the best plan so far in fewest-panes mode\n"
-    "  --mode MODE    exact (the default): the staged search and every best plan it finds;\n"
+    "                 stop the search after that time; no plan is reported then in ranked\n"
+    "                 mode, the best plan so far in fewest-panes mode. A limit above 1e9\n"
+    "                 seconds (some 31 years) counts as 1e9\n"
+    "  --mode MODE    ranked (the default): the staged search, which ranks every equally good\n"
+    "                 plan it finds and prints them all; its pane count is not proven the\n"
+    "                 least, and on long lists fewest-panes often needs fewer (exact, its\n"
+    "                 earlier name, is still read);\n"
     "                 fewest-panes: the whole list at once, improving one plan until the\n"
     "                 time limit (10 seconds unless given), the iteration limit, or a plan\n"
     "                 whose pane count a lower bound proves optimal\n"
     "  --memory-limit MB\n"
-    "                 the most memory the exact mode's equally good plans may take, in\n"
+    "                 the most memory the ranked mode's equally good plans may take, in\n"
     "                 megabytes (default 512); a list that reaches it keeps the plans that\n"
     "                 rank first, and a note on stderr (and in the summary) says so\n"
     "  --seed N       the fewest-panes mode's random choices (default 1)\n"
@@ -89,13 +94,19 @@ constexpr const char* kUsage =
     "  --pdf FILE     write the best plan as a PDF: each main pane on a page of its own,\n"
     "                 drawn to scale with its parts, scraps and numbered cuts, then the part\n"
     "                 table and the totals\n"
-    "  --svg DIR      write the same drawing of each main pane as DIR/pane-1.svg, ...\n"
+    "  --svg DIR      write the same drawing of each main pane as DIR/pane-1.svg, ..., and\n"
+    "                 remove the pane-N.svg files of an earlier plan with more panes (other\n"
+    "                 files stay)\n"
+    "                 Both: each file is written under a name of its own beside it and takes\n"
+    "                 its place only when whole: a failed write leaves the earlier file, if\n"
+    "                 any, as it was. A FILE that is a device (/dev/stdout) is written\n"
+    "                 directly.\n"
     "  --fractional   read and show the sizes in fractional inches (12\" 3/4) as the program\n"
     "                 does in that display format, not as decimal numbers\n"
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error, 3 when the time limit stopped the search, 4 when --check finds a plan\n"
-    "unsound.\n";
+    "unsound, 6 when the output, the PDF or an SVG file cannot be written.\n";
 
 struct Options {
     std::string file;
@@ -144,10 +155,64 @@ bool ParseCount(std::string_view text, std::uint64_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The text with its control characters written out ("\n", "\x1b"), so that a message that
+// names a file keeps to one line whatever the name holds.
+std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (code < 0x20 || code == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned>(code));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// One line on stderr.
 int Fail(int code, const std::string& message) {
-    std::fprintf(stderr, "lumisect-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "lumisect-cli: %s\n", Escaped(message).c_str());
     return code;
 }
+
+// Writes to stdout, every piece checked, and keeps why the first failed write failed.
+class OutputWriter {
+public:
+    bool Write(std::string_view text) {
+        if (!m_failure.empty()) {
+            return false;
+        }
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+            Failed();
+            return false;
+        }
+        return true;
+    }
+    // Flushes what the stream still holds; 0, or the exit status after the message.
+    int Finish() {
+        errno = 0;
+        if (m_failure.empty() && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+            Failed();
+        }
+        return m_failure.empty() ? 0
+                                 : Fail(kExitCannotWrite, "cannot write the output: " + m_failure);
+    }
+
+private:
+    void Failed() { m_failure = errno != 0 ? std::strerror(errno) : "the write failed"; }
+    std::string m_failure;
+};
 
 // Returns an empty string on success, else the usage error.
 std::string ParseArguments(int argc, char** argv, Options& options) {
@@ -189,15 +254,16 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             options.timeLimit = seconds;
         } else if (arg == "--mode") {
             if (i + 1 >= argc) {
-                return "--mode needs exact or fewest-panes";
+                return "--mode needs ranked or fewest-panes";
             }
             const std::string_view text = argv[++i];
-            if (text == "exact") {
+            // "exact" is the mode's earlier name, still read.
+            if (text == "ranked" || text == "exact") {
                 options.mode = SearchMode::Exact;
             } else if (text == "fewest-panes") {
                 options.mode = SearchMode::FewestPanes;
             } else {
-                return "the mode must be exact or fewest-panes: " + std::string(text);
+                return "the mode must be ranked or fewest-panes: " + std::string(text);
             }
         } else if (arg == "--seed" || arg == "--iterations") {
             if (i + 1 >= argc) {
@@ -378,9 +444,7 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
     OptimizerResult outcome{OptimizerOutcome::Stopped, {}};
 
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline =
-        start + std::chrono::ceil<Clock::duration>(
-                    std::chrono::duration<double>(std::min(options.timeLimit, kLongestLimit)));
+    const Clock::time_point deadline = TimeLimitDeadline(start, options.timeLimit);
     std::thread worker([&] {
         OptimizerResult result = search(job, state, solutions, parameters);
         const Clock::time_point now = Clock::now();
@@ -462,13 +526,13 @@ std::string Export([[maybe_unused]] const Options& options,
 PartListReadResult ReadCsvJob(const Options& options, std::string& error) {
     const CsvReadResult csv = ReadPartListCsvFile(options.file);
     if (csv.error != PartListError::None) {
-        error = csv.error == PartListError::WrongFormat ? CsvHeaderMessage()
-                                                        : PartListErrorText(csv.error);
+        error = CsvErrorMessage(csv);
         return {csv.error, {}};
     }
     const std::string skipped = CsvSkippedMessage(csv);
     if (!skipped.empty()) {
-        std::fprintf(stderr, "lumisect-cli: %s: %s\n", options.file.c_str(), skipped.c_str());
+        std::fprintf(stderr, "lumisect-cli: %s: %s\n", Escaped(options.file).c_str(),
+                     skipped.c_str());
     }
     PartListReadResult read;
     read.content.mainWidth = options.paneGiven ? options.paneWidth : kDefaultMainWidth;
@@ -501,9 +565,13 @@ int Solve(const SearchFunction& search, const Options& options) {
     job.mainWidth = shown.mainWidth;
     job.mainHeight = shown.mainHeight;
     OptimizerState state;
-    if (FillJob(shown.rows, options.sawWidth, job, state).status != FillStatus::Filled) {
+    const FillResult fill = FillJob(shown.rows, options.sawWidth, job, state);
+    if (fill.status == FillStatus::TooManyParts) {
         return Fail(kExitJobFailed,
                     options.file + ": more than " + std::to_string(kMaxParts) + " parts");
+    }
+    if (fill.status != FillStatus::Filled) {
+        return Fail(kExitJobFailed, options.file + ": " + FillRefusalMessage(fill));
     }
     const std::vector<Part> partsInListOrder = state.allParts;
 
@@ -533,30 +601,36 @@ int Solve(const SearchFunction& search, const Options& options) {
     const CalculationReport report{job, state, solutions, partsInListOrder};
     const std::string exportFailed = Export(options, report);
     if (!exportFailed.empty()) {
-        return Fail(kExitJobFailed, exportFailed);
+        return Fail(kExitCannotWrite, exportFailed);
     }
     const ReportOptions reportOptions{options.details, options.format};
-    std::string text = options.json ? FormatJson(report, reportOptions)
-                                    : FormatSummary(report, reportOptions);
-    if (!options.json && options.mode == SearchMode::FewestPanes) {
+    std::string note;
+    if (result.plansCappedByMemory) {
+        // The program's sentence, as a line of this one: "only the first ... (see ...)".
+        note = PlansCappedText(solutions.size(), options.memoryLimit);
+        note.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(note.front())));
+        note.back() = ' ';
+        note += "(see --memory-limit)";
+        std::fprintf(stderr, "lumisect-cli: %s: %s\n", options.file.c_str(), note.c_str());
+    }
+    OutputWriter output;
+    if (options.json) {
+        WriteJson(report, reportOptions,
+                  [&](std::string_view piece) { return output.Write(piece); });
+        return output.Finish();
+    }
+    std::string text = FormatSummary(report, reportOptions);
+    if (options.mode == SearchMode::FewestPanes) {
         text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
                 (result.provenOptimal ? " panes, proven optimal (lower bound "
                                       : " panes, not proven optimal (lower bound ") +
                 std::to_string(result.lowerBound) + ")\n";
     }
-    if (result.plansCappedByMemory) {
-        // The program's sentence, as a line of this one: "only the first ... (see ...)".
-        std::string note = PlansCappedText(solutions.size(), options.memoryLimit);
-        note.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(note.front())));
-        note.back() = ' ';
-        note += "(see --memory-limit)";
-        std::fprintf(stderr, "lumisect-cli: %s: %s\n", options.file.c_str(), note.c_str());
-        if (!options.json) {
-            text += "Note: " + note + "\n";
-        }
+    if (!note.empty()) {
+        text += "Note: " + note + "\n";
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : Fail(kExitJobFailed, "cannot write the output");
+    output.Write(text);
+    return output.Finish();
 }
 
 } // namespace
@@ -564,8 +638,9 @@ int Solve(const SearchFunction& search, const Options& options) {
 int RunCommandLine(int argc, char** argv, const SearchFunction& search) {
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+            OutputWriter output;
+            output.Write(kUsage);
+            return output.Finish();
         }
     }
     Options options;

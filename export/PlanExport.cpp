@@ -9,11 +9,19 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lumisect {
@@ -51,11 +59,6 @@ struct Worked {
 
     std::string Dim(double value) const { return FormatDimension(value, exported.format); }
 };
-
-// Areas in full up to twelve digits: "%g" would round 5604660 to 5.60466e+06.
-std::string AreaText(double area) {
-    return FormatGeneral(area, 12);
-}
 
 // Portrait for a pane taller than wide, else landscape.
 void PageSizeFor(const CuttingJob& job, double& width, double& height) {
@@ -112,9 +115,9 @@ void CentredLines(cairo_t* cr, double left, double top, double width, double hei
 
 std::string FiguresText(const Worked& worked, const YieldFigures& f) {
     return "Yield " + YieldText(f.yieldPercent) + "%, " + std::to_string(f.cutCount) +
-           (f.cutCount == 1 ? " cut " : " cuts ") + worked.Dim(f.cutLength) +
-           " long, largest scrap " + AreaText(f.largestScrap) + ", " +
-           std::to_string(f.significantScraps) +
+           (f.cutCount == 1 ? " cut " : " cuts ") +
+           LengthFigureText(f.cutLength, worked.exported.format) + " long, largest scrap " +
+           AreaText(f.largestScrap) + ", " + std::to_string(f.significantScraps) +
            (f.significantScraps == 1 ? " significant scrap" : " significant scraps");
 }
 
@@ -294,8 +297,8 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
         {"Pane area", AreaText(t.paneArea)},
         {"Yield", YieldText(t.yieldPercent) + "%"},
         {"Waste (scraps and saw cuts)", AreaText(t.wasteArea)},
-        {"Cuts", std::to_string(t.cutCount) + ", " + worked.Dim(t.cutLength) + " long" +
-                     (t.cuttable ? "" : " (the panes that through cuts free)")},
+        {"Cuts", std::to_string(t.cutCount) + ", " + LengthFigureText(t.cutLength, e.format) +
+                     " long" + (t.cuttable ? "" : " (the panes that through cuts free)")},
         {"Largest scrap", AreaText(t.largestScrap)},
         {"Significant scraps (area above " + AreaText(e.scrapThreshold) + ")",
          std::to_string(t.significantScraps)},
@@ -317,15 +320,165 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
     cairo_show_page(cr);
 }
 
-std::string Finished(cairo_surface_t* surface, cairo_t* cr, const std::string& path) {
+// A file of the export, written so that a failed write leaves no broken file: under a name of
+// its own beside the target (".NAME.lumisect-PID-N", so on the same file system), put in the
+// target's place only once it is whole, and removed when it never gets there, an earlier file
+// of the target's name then left as it was. A target that exists and is no regular file (a
+// device such as /dev/full, a pipe) cannot be replaced: it is written directly. Every write is
+// checked, and the closing too.
+class ExportFile {
+public:
+    explicit ExportFile(std::string path) : m_path(std::move(path)) {}
+    ~ExportFile() {
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+        }
+        if (!m_written.empty()) {
+            ::unlink(m_written.c_str());
+        }
+    }
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    // Empty on success, else what went wrong.
+    std::string Open() {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::path target = m_path;
+        if (fs::is_symlink(fs::symlink_status(target, error))) {
+            // The file the link names is replaced, not the link.
+            const fs::path resolved = fs::canonical(target, error);
+            if (!error) {
+                target = resolved;
+            }
+        }
+        const fs::file_status status = fs::status(target, error);
+        if (fs::is_directory(status)) {
+            return Failure("it is a folder");
+        }
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            m_file = std::fopen(target.c_str(), "wb");
+            return m_file != nullptr ? std::string() : Failure(std::strerror(errno));
+        }
+        m_target = target.string();
+        static int s_nCount = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const fs::path written =
+                target.parent_path() /
+                ("." + target.filename().string() + ".lumisect-" + std::to_string(::getpid()) +
+                 "-" + std::to_string(s_nCount++));
+            const int fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) {
+                continue;
+            }
+            if (fd < 0) {
+                return Failure(std::strerror(errno));
+            }
+            m_written = written.string();
+            m_file = ::fdopen(fd, "wb");
+            if (m_file == nullptr) {
+                const int failed = errno;
+                ::close(fd);
+                return Failure(std::strerror(failed));
+            }
+            return {};
+        }
+        return Failure("no free name for the file being written beside it");
+    }
+
+    // For cairo's streams: the closure is the ExportFile.
+    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
+        auto* self = static_cast<ExportFile*>(closure);
+        errno = 0;
+        if (std::fwrite(data, 1, length, self->m_file) == length) {
+            return CAIRO_STATUS_SUCCESS;
+        }
+        self->Fault();
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+
+    // After the surface is finished: its status, then the file flushed and closed. Empty on
+    // success, else what went wrong.
+    std::string Close(cairo_status_t drawn) {
+        if (m_file != nullptr) {
+            errno = 0;
+            if (std::fflush(m_file) != 0 || std::ferror(m_file) != 0) {
+                Fault();
+            }
+            errno = 0;
+            if (std::fclose(m_file) != 0) {
+                Fault();
+            }
+            m_file = nullptr;
+        }
+        if (!m_fault.empty()) {
+            return Failure(m_fault);
+        }
+        return drawn == CAIRO_STATUS_SUCCESS ? std::string()
+                                             : Failure(cairo_status_to_string(drawn));
+    }
+
+    // Puts the whole file in the target's place; empty on success.
+    std::string Place() {
+        if (m_written.empty()) {
+            return {};
+        }
+        if (::rename(m_written.c_str(), m_target.c_str()) != 0) {
+            return Failure(std::strerror(errno));
+        }
+        m_written.clear();
+        return {};
+    }
+
+private:
+    void Fault() {
+        if (m_fault.empty()) {
+            m_fault = errno != 0 ? std::strerror(errno) : "the write failed";
+        }
+    }
+    std::string Failure(const std::string& why) const {
+        return "cannot write " + m_path + ": " + why;
+    }
+
+    std::string m_path;    // as given
+    std::string m_target;  // the file replaced; empty when written directly
+    std::string m_written; // the file being written under a name of its own, until placed
+    FILE* m_file = nullptr;
+    std::string m_fault; // why the first failed write failed
+};
+
+// Finishes the drawing into its file; empty on success.
+std::string Finished(cairo_surface_t* surface, cairo_t* cr, ExportFile& file) {
     cairo_status_t status = cairo_status(cr);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) {
         status = cairo_surface_status(surface);
     }
-    return status == CAIRO_STATUS_SUCCESS
-               ? std::string()
-               : "cannot write " + path + ": " + cairo_status_to_string(status);
+    return file.Close(status);
+}
+
+// The names of the panes' files, "pane-1.svg" for pane 1.
+std::string PaneFileName(int pane) {
+    return "pane-" + std::to_string(pane) + ".svg";
+}
+
+// The pane of a file name "pane-N.svg" as this export writes it (no leading zero); 0 for any
+// other name.
+int PaneOfFileName(const std::string& name) {
+    constexpr std::string_view kStart = "pane-";
+    constexpr std::string_view kEnd = ".svg";
+    if (name.size() <= kStart.size() + kEnd.size() || name.compare(0, kStart.size(), kStart) != 0 ||
+        name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
+        return 0;
+    }
+    const std::string_view digits(name.data() + kStart.size(),
+                                  name.size() - kStart.size() - kEnd.size());
+    int pane = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pane);
+    return ec == std::errc() && end == digits.data() + digits.size() && pane > 0 &&
+                   PaneFileName(pane) == name
+               ? pane
+               : 0;
 }
 
 } // namespace
@@ -335,10 +488,15 @@ std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) 
     double width = 0;
     double height = 0;
     PageSizeFor(exported.job, width, height);
-    const Surface surface(cairo_pdf_surface_create(path.c_str(), width, height));
+    ExportFile file(path);
+    std::string failed = file.Open();
+    if (!failed.empty()) {
+        return failed;
+    }
+    const Surface surface(
+        cairo_pdf_surface_create_for_stream(&ExportFile::Write, &file, width, height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return "cannot write " + path + ": " +
-               cairo_status_to_string(cairo_surface_status(surface.get()));
+        return file.Close(cairo_surface_status(surface.get()));
     }
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, "Cutting plan");
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "lumisect-cli");
@@ -348,12 +506,14 @@ std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) 
         cairo_show_page(cr.get());
     }
     DrawTableAndTotals(cr.get(), surface.get(), worked);
-    return Finished(surface.get(), cr.get(), path);
+    failed = Finished(surface.get(), cr.get(), file);
+    return failed.empty() ? file.Place() : failed;
 }
 
 std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& directory) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
+    fs::create_directories(directory, error);
     if (error) {
         return "cannot make the folder " + directory + ": " + error.message();
     }
@@ -361,20 +521,49 @@ std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& direc
     double width = 0;
     double height = 0;
     PageSizeFor(exported.job, width, height);
+    // Every pane's file is written whole before any takes its place, so that a failure leaves
+    // the folder as it was.
+    std::vector<std::unique_ptr<ExportFile>> files;
     for (int pane = 1; pane <= worked.panes; ++pane) {
-        const std::string path =
-            (std::filesystem::path(directory) / ("pane-" + std::to_string(pane) + ".svg"))
-                .string();
-        const Surface surface(cairo_svg_surface_create(path.c_str(), width, height));
+        files.push_back(
+            std::make_unique<ExportFile>((fs::path(directory) / PaneFileName(pane)).string()));
+        ExportFile& file = *files.back();
+        std::string failed = file.Open();
+        if (!failed.empty()) {
+            return failed;
+        }
+        const Surface surface(
+            cairo_svg_surface_create_for_stream(&ExportFile::Write, &file, width, height));
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-            return "cannot write " + path + ": " +
-                   cairo_status_to_string(cairo_surface_status(surface.get()));
+            return file.Close(cairo_surface_status(surface.get()));
         }
         const Context cr(cairo_create(surface.get()));
         DrawPane(cr.get(), width, height, worked, pane);
-        const std::string failed = Finished(surface.get(), cr.get(), path);
+        failed = Finished(surface.get(), cr.get(), file);
         if (!failed.empty()) {
             return failed;
+        }
+    }
+    for (const std::unique_ptr<ExportFile>& file : files) {
+        std::string failed = file->Place();
+        if (!failed.empty()) {
+            return failed;
+        }
+    }
+    // The panes of an earlier plan with more of them would pass for this plan's.
+    std::vector<fs::path> earlier;
+    for (fs::directory_iterator entry(directory, error);
+         !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        if (PaneOfFileName(entry->path().filename().string()) > worked.panes) {
+            earlier.push_back(entry->path());
+        }
+    }
+    if (error) {
+        return "cannot read the folder " + directory + ": " + error.message();
+    }
+    for (const fs::path& path : earlier) {
+        if (!fs::remove(path, error) && error) {
+            return "cannot remove the earlier " + path.string() + ": " + error.message();
         }
     }
     return {};

@@ -3,7 +3,11 @@
 ; builds it from a release build; everything it ships comes in as a define:
 ;
 ;   makensis -DVERSION=1.5 -DPROGRAM=Lumisect.exe -DCLI=lumisect-cli.exe -DEXAMPLE=example.txt
-;            -DGUIDE=UserGuide.html -DICON=Lumisect.ico -DOUTFILE=setup.exe Lumisect.nsi
+;            "-DGUIDE=User Guide.html" -DGUIDE_PICTURES=pictures.nsh -DICON=Lumisect.ico
+;            -DOUTFILE=setup.exe Lumisect.nsi
+;
+; GUIDE_PICTURES defines the macros InstallGuidePictures and RemoveGuidePictures, which put
+; the pictures of the guide into "User Guide pictures" and take them away.
 ;
 ; Unattended: "setup.exe /S [/D=C:\Folder]" installs, "Uninstall.exe /S [/RemoveSettings]"
 ; removes, keeping the program's settings unless /RemoveSettings is given.
@@ -17,6 +21,7 @@ ManifestDPIAware true
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include Sections.nsh
+!include "${GUIDE_PICTURES}"
 
 !define PRODUCT "Lumisect"
 !define PUBLISHER "Lumisect"
@@ -51,11 +56,41 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 
+; The uninstaller's one option: without the description box beside it, the list of
+; components takes the page's width and shows "Remove Lumisect's settings" in full.
+!define MUI_COMPONENTSPAGE_NODESC
 !define MUI_COMPONENTSPAGE_TEXT_TOP "Lumisect will be removed from your computer. Its settings are kept for a later install unless you tick the box."
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
 !insertmacro MUI_LANGUAGE "English"
+
+; Sets ${_RESULT} to 1 when ${_FOLDER} is $INSTDIR or one of the folders it lies in, else
+; to 0. File names compare without regard to case, as Windows compares them.
+!macro IsInstallFolderOrAbove _FOLDER _RESULT
+    Push $0
+    Push $1
+    StrCpy $1 "${_FOLDER}"
+    StrLen $0 $1
+    StrCpy $0 "$INSTDIR" $0
+    ${If} $1 != ""
+    ${AndIf} $0 == $1
+        StrLen $0 $1
+        StrCpy $0 "$INSTDIR" 1 $0 ; the character after the folder's name: none, or "\"
+        ${If} $0 == ""
+        ${OrIf} $0 == "\"
+            StrCpy $1 1
+        ${Else}
+            StrCpy $1 0
+        ${EndIf}
+    ${Else}
+        StrCpy $1 0
+    ${EndIf}
+    Exch $1 ; $1 as it was; the result on top, over $0 as it was
+    Exch
+    Pop $0
+    Pop ${_RESULT}
+!macroend
 
 ; Refuses to go on without administrator rights, which writing the program files folder and
 ; the machine's list of installed programs needs.
@@ -77,11 +112,13 @@ FunctionEnd
 
 Section "${PRODUCT}" SecProgram
     SectionIn RO
+    Call RecordFoldersCreated
     SetOutPath "$INSTDIR"
     File "/oname=Lumisect.exe" "${PROGRAM}"
     File "/oname=lumisect-cli.exe" "${CLI}"
     File "/oname=Example.txt" "${EXAMPLE}"
     File "/oname=User Guide.html" "${GUIDE}"
+    !insertmacro InstallGuidePictures
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Lumisect.exe" "" \
@@ -100,16 +137,63 @@ Section "${PRODUCT}" SecProgram
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0 ; in KB
 SectionEnd
 
+; Before the install folder is made: writes to the uninstall entry, as "CreatedFolder", the
+; outermost folder of the install folder's path that did not exist, so that the uninstaller
+; removes the folders this install made and no other. Nothing new on the way (an install over
+; an earlier one, or into a folder the user made): the earlier install's record stays when it
+; holds the install folder; an earlier install into this folder without a record made it.
+Function RecordFoldersCreated
+    StrCpy $0 "$INSTDIR"
+    StrCpy $1 ""
+    ${DoWhile} $0 != ""
+        ${If} ${FileExists} "$0\*.*"
+            ${Break}
+        ${EndIf}
+        StrCpy $1 $0
+        ${GetParent} $0 $0
+    ${Loop}
+    ${If} $1 == ""
+        ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "CreatedFolder"
+        !insertmacro IsInstallFolderOrAbove $1 $0
+        ${If} $0 != 1
+            ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+            ${If} $1 != "$INSTDIR"
+                StrCpy $1 ""
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+    ${If} $1 == ""
+        DeleteRegValue HKLM "${UNINSTALL_KEY}" "CreatedFolder"
+    ${Else}
+        WriteRegStr HKLM "${UNINSTALL_KEY}" "CreatedFolder" $1
+    ${EndIf}
+FunctionEnd
+
 Section "-un.${PRODUCT}"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$INSTDIR\Lumisect.exe"
     Delete "$INSTDIR\lumisect-cli.exe"
     Delete "$INSTDIR\Example.txt"
     Delete "$INSTDIR\User Guide.html"
+    !insertmacro RemoveGuidePictures
     Delete "$INSTDIR\Uninstall.exe"
-    ; Only if empty: whatever the user put there stays.
-    RMDir "$INSTDIR"
-    DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ; The folders the install made, from the install folder outwards, each only if empty:
+    ; whatever the user put there stays, and so does every folder that was there before.
+    ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "CreatedFolder"
+    !insertmacro IsInstallFolderOrAbove $0 $1
+    ${If} $1 == 1
+        StrCpy $1 "$INSTDIR"
+        ${Do}
+            ClearErrors
+            RMDir $1
+            ${If} ${Errors}
+            ${OrIf} $1 == $0
+            ${OrIf} $1 == ""
+                ${Break}
+            ${EndIf}
+            ${GetParent} $1 $1
+        ${Loop}
+    ${EndIf}
 SectionEnd
 
 Section /o "un.Remove Lumisect's settings" SecRemoveSettings
@@ -118,6 +202,11 @@ Section /o "un.Remove Lumisect's settings" SecRemoveSettings
     DeleteRegKey /ifempty HKLM "${SETTINGS_PARENT_KEY}"
     DeleteRegKey HKCU "${SETTINGS_KEY}"
     DeleteRegKey /ifempty HKCU "${SETTINGS_PARENT_KEY}"
+SectionEnd
+
+; Last: the entry in the list of installed programs goes when everything else has gone.
+Section "-un.Uninstall entry"
+    DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
 
 ; After the sections: it selects one by its index.

@@ -233,6 +233,51 @@ std::string FormatGeneral(double value, int precision) {
     return ToChars(value, std::chars_format::general, std::min(precision, kPrecisionLimit));
 }
 
+std::string FormatPlain(double value, int significant) {
+    // Digits a double holds; more would write out its binary tail.
+    constexpr int kHeldDigits = 15;
+    if (value == 0) {
+        return "0"; // also for -0, a difference of equal areas
+    }
+    if (!std::isfinite(value)) {
+        return FormatGeneral(value, significant);
+    }
+    significant = std::clamp(significant, 1, kHeldDigits);
+    // The decimal exponent as the rounded value has it: its digits, d.ddd e x.
+    const std::string scientific = ToChars(value, std::chars_format::scientific, significant - 1);
+    const std::size_t e = scientific.find('e');
+    const int exponent = ParseInteger(std::string_view(scientific).substr(e + 1));
+    if (exponent >= significant) {
+        // A whole number longer than the digits asked for: all of its digits, as far as held.
+        // (Where rounding to more digits does not carry into a new digit, as 999999.5 to
+        // seven does, the value rounded to fewer is the whole number: 1000000.)
+        const std::string held =
+            ToChars(value, std::chars_format::scientific, std::min(exponent, kHeldDigits - 1));
+        const std::size_t heldE = held.find('e');
+        const bool carried = ParseInteger(std::string_view(held).substr(heldE + 1)) != exponent;
+        const std::string& digits = carried ? scientific : held;
+        std::string text;
+        for (const char c : digits.substr(0, digits.find('e'))) {
+            if (c != '.') {
+                text += c;
+            }
+        }
+        const std::size_t sign = text[0] == '-' ? 1 : 0;
+        text.append(static_cast<std::size_t>(exponent + 1) + sign - text.size(), '0');
+        return text;
+    }
+    // Fixed form with as many decimals as the significant digits leave.
+    std::string text =
+        ToChars(value, std::chars_format::fixed, std::max(significant - 1 - exponent, 0));
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
 std::string FormatDecimal(double value) {
     return FormatGeneral(value, 6);
 }

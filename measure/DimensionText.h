@@ -21,6 +21,12 @@ std::string FormatDecimal(double value);
 // printf's "%.<precision>g" of the value in the C locale.
 std::string FormatGeneral(double value, int precision);
 
+// The value as a plain number, never in exponent form: "%.<significant>g" where that has no
+// exponent, else the digits written out in full (1022400, 0.00001). A whole number keeps
+// every one of its digits up to fifteen, the digits a double holds; beyond that the rest are
+// zeros. Infinity and NaN as FormatGeneral writes them.
+std::string FormatPlain(double value, int significant);
+
 // The C library's atof: leading white space skipped, the longest prefix that is a decimal
 // (or hexadecimal, inf, nan) number is converted, 0 when there is none.
 double ParseDecimal(std::string_view text);

@@ -1,5 +1,7 @@
 #include "optimizer/CalculationWorker.h"
 
+#include "optimizer/TimeLimit.h"
+
 #include <utility>
 
 namespace {
@@ -9,6 +11,7 @@ HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE pfnStart, void* pParam) {
 }
 
 CCalculationThread::ThreadCreator g_pfnCreateThread = &CreateWorkerThread;
+CCalculationThread::Search g_pfnSearch = &lumisect::Optimize;
 std::size_t g_nMemoryLimit = lumisect::kDefaultMemoryLimit;
 
 } // namespace
@@ -20,6 +23,10 @@ CCalculationThread::~CCalculationThread() {
 
 void CCalculationThread::SetThreadCreator(ThreadCreator pfnCreate) noexcept {
     g_pfnCreateThread = pfnCreate != nullptr ? pfnCreate : &CreateWorkerThread;
+}
+
+void CCalculationThread::SetSearch(Search pfnSearch) noexcept {
+    g_pfnSearch = pfnSearch != nullptr ? pfnSearch : &lumisect::Optimize;
 }
 
 void CCalculationThread::SetMemoryLimit(std::size_t nBytes) noexcept {
@@ -67,10 +74,10 @@ void CCalculationThread::Run() noexcept {
         if (m_mode == lumisect::SearchMode::FewestPanes) {
             // The progress dialog shows its best pane count and lower bound.
             parameters.progress = &m_progress;
-            parameters.timeLimit = kFewestPanesTimeLimit;
+            parameters.timeLimit = lumisect::CappedTimeLimit(kFewestPanesTimeLimit);
         }
         const lumisect::OptimizerResult result =
-            lumisect::Optimize(m_job, m_state, m_solutions, parameters);
+            g_pfnSearch(m_job, m_state, m_solutions, parameters);
         m_outcome = result.outcome;
         m_bPlansCapped = result.plansCappedByMemory;
     } catch (...) {

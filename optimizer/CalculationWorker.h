@@ -57,6 +57,9 @@ public:
     // Asks a fewest-panes search to end now with the best plan it has found: the run ends as
     // completed. Does not wait.
     void RequestBestSoFar() noexcept { m_bHalt = true; }
+    // The best plan so far was asked for, and no stop came after it: whoever takes the result
+    // over shows it.
+    bool IsBestSoFarRequested() const noexcept { return m_bHalt && !m_bStop; }
 
     // The live figures of the running search, for the progress dialog.
     const lumisect::SearchProgress& Progress() const noexcept { return m_progress; }
@@ -85,6 +88,14 @@ public:
     // that calls CreateThread.
     using ThreadCreator = HANDLE (*)(LPTHREAD_START_ROUTINE pfnStart, void* pParam);
     static void SetThreadCreator(ThreadCreator pfnCreate) noexcept;
+
+    // The search a worker runs, lumisect::Optimize; tests put in one that keeps the run in
+    // progress after it until they let it go. nullptr restores Optimize.
+    using Search = lumisect::OptimizerResult (*)(const lumisect::CuttingJob& job,
+                                                 lumisect::OptimizerState& state,
+                                                 lumisect::SolutionList& solutions,
+                                                 const lumisect::OptimizerParameters& parameters);
+    static void SetSearch(Search pfnSearch) noexcept;
 
     // The memory limit of the plans of the runs started from now on (see
     // lumisect::OptimizerParameters::memoryLimit); tests lower it. 0 restores the default.

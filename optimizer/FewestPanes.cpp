@@ -1,17 +1,21 @@
 #include "optimizer/FewestPanes.h"
 
 #include "optimizer/LowerBounds.h"
+#include "optimizer/TimeLimit.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +33,12 @@ constexpr int kConstructTries = 64;
 constexpr int kRecreateTries = 8;
 constexpr double kPaneFillShare = 0.5;
 constexpr std::uint64_t kConstructSeed = 0x5EED;
+// The first plan's filling of panes one at a time rates about tries x parts^2 / 4 free
+// rectangles; its tries come down so that it rates no more than this many.
+constexpr double kConstructFillWork = double{1 << 24};
+// The first plan's packings look at the stop and the clock every so many parts.
+constexpr std::size_t kConstructCheckEvery = 256;
+
 // The search for one pane fewer: its share of the steps, how many steps back a change is
 // compared with, the most parts a step takes off a pane, and the share of steps that pack a
 // pane's other parts again from empty instead of leaving them where they are.
@@ -99,50 +109,23 @@ struct Layout {
     }
 };
 
+class CFreeIndex;
+
 class CPacker {
 public:
     CPacker(const CuttingJob& job, float saw) : m_job(job), m_fSaw(saw) {}
 
     // Puts the item where the rule fits it best among the panes' free rectangles, or on a new
-    // pane when it fits none.
-    void Insert(Layout& layout, const Item& item, PackRule rule) const {
-        InsertSomewhere(layout, item, rule, true);
+    // pane when it fits none. An index of the layout's free rectangles, when given, finds the
+    // same place faster and is kept up to date.
+    void Insert(Layout& layout, const Item& item, PackRule rule,
+                CFreeIndex* index = nullptr) const {
+        InsertSomewhere(layout, item, rule, true, index);
     }
 
     // Like Insert, but false instead of a new pane when the item fits on none; unless newPane.
-    bool InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane) const {
-        Fit best;
-        int bestPane = -1;
-        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
-            if (FindFit(layout.panes[p], item, rule, best)) {
-                bestPane = static_cast<int>(p);
-            }
-        }
-        if (bestPane < 0) {
-            if (!newPane) {
-                return false;
-            }
-            layout.panes.push_back(NewPane());
-            bestPane = static_cast<int>(layout.panes.size() - 1);
-            best.rect = 0;
-            const bool fitsUpright =
-                item.width <= m_job.mainWidth && item.height <= m_job.mainHeight;
-            best.asEntered = fitsUpright || !item.turnable;
-        }
-        Place(layout.panes[static_cast<std::size_t>(bestPane)], best.rect, item, best.asEntered,
-              rule);
-        return true;
-    }
-
-    // Puts the item on the pane where the rule fits it best; false when it fits nowhere there.
-    bool InsertInto(Pane& pane, const Item& item, PackRule rule) const {
-        Fit fit;
-        if (!FindFit(pane, item, rule, fit)) {
-            return false;
-        }
-        Place(pane, fit.rect, item, fit.asEntered, rule);
-        return true;
-    }
+    bool InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane,
+                         CFreeIndex* index = nullptr) const;
 
     Pane NewPane() const {
         Pane pane;
@@ -157,6 +140,35 @@ private:
         double score = std::numeric_limits<double>::max();
         double tie = std::numeric_limits<double>::max();
     };
+
+    // The scan of every pane's free rectangles, for a layout without an index.
+    bool InsertScanning(Layout& layout, const Item& item, PackRule rule, bool newPane) const {
+        Fit best;
+        int bestPane = -1;
+        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
+            if (FindFit(layout.panes[p], item, rule, best)) {
+                bestPane = static_cast<int>(p);
+            }
+        }
+        if (bestPane < 0) {
+            if (!newPane) {
+                return false;
+            }
+            layout.panes.push_back(NewPane());
+            bestPane = static_cast<int>(layout.panes.size() - 1);
+            best.rect = 0;
+            best.asEntered = NewPaneAsEntered(item);
+        }
+        Place(layout.panes[static_cast<std::size_t>(bestPane)], best.rect, item, best.asEntered,
+              rule);
+        return true;
+    }
+
+    // Whether an item that fits no free rectangle goes on the new pane as entered.
+    bool NewPaneAsEntered(const Item& item) const {
+        const bool fitsUpright = item.width <= m_job.mainWidth && item.height <= m_job.mainHeight;
+        return fitsUpright || !item.turnable;
+    }
 
     // Whether the pane has a free rectangle that the rule rates above fit; if so, fit is it.
     static bool FindFit(const Pane& pane, const Item& item, PackRule rule, Fit& fit) {
@@ -272,6 +284,286 @@ private:
     const CuttingJob& m_job;
     float m_fSaw;
 };
+
+// Free rectangles in a grid of their widths and heights, so that an item's best fit is sought
+// only in the cells whose rectangles can still score as well as the best found so far, not
+// among all rectangles. Each rectangle has its pane and a number that grows with the order in
+// which a scan of the pane meets it; the grid finds the rectangle such a scan of every pane
+// finds: the best by the rule, the earliest pane and then the earliest rectangle among equals.
+// Rectangles narrower than every part's shorter side are left out: nothing fits into them.
+class CFreeGrid {
+public:
+    CFreeGrid(PackRule rule, float shortestSide, float paneWidth, float paneHeight)
+        : m_rule(rule), m_fShortestSide(shortestSide), m_cells(kCells * kCells) {
+        // Finer steps for the short sides that most free rectangles have: each step about
+        // 9 % longer than the one before.
+        for (std::size_t k = 0; k < kCells; ++k) {
+            const double share = (std::exp2(static_cast<double>(k) / 8) - 1) / 255;
+            m_widthEdges[k] = static_cast<float>(paneWidth * share);
+            m_heightEdges[k] = static_cast<float>(paneHeight * share);
+        }
+    }
+
+    // The best rectangle for the item: its pane and number; false when none holds it.
+    bool Find(const Item& item, std::uint32_t& pane, std::uint32_t& number, bool& asEntered) {
+        ++m_nQuery;
+        Best best;
+        FindTurned(item, item.width, item.height, best);
+        if (item.turnable && item.width != item.height) {
+            FindTurned(item, item.height, item.width, best);
+        }
+        if (best.entry == nullptr) {
+            return false;
+        }
+        pane = best.entry->pane;
+        number = best.entry->number;
+        asEntered = best.asEntered;
+        return true;
+    }
+
+    void Add(std::uint32_t pane, std::uint32_t number, const Rect& r) {
+        std::size_t column = 0;
+        std::size_t row = 0;
+        if (CellFor(r, column, row)) {
+            m_cells[column * kCells + row].entries.push_back(Entry{pane, number, r});
+            m_columnRows[column] |= std::uint64_t{1} << row;
+            m_rowColumns[row] |= std::uint64_t{1} << column;
+        }
+    }
+
+    void Erase(std::uint32_t pane, std::uint32_t number, const Rect& r) {
+        std::size_t column = 0;
+        std::size_t row = 0;
+        if (!CellFor(r, column, row)) {
+            return;
+        }
+        std::vector<Entry>& entries = m_cells[column * kCells + row].entries;
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+            return entry.pane == pane && entry.number == number;
+        });
+        *at = entries.back();
+        entries.pop_back();
+        if (entries.empty()) {
+            m_columnRows[column] &= ~(std::uint64_t{1} << row);
+            m_rowColumns[row] &= ~(std::uint64_t{1} << column);
+        }
+    }
+
+private:
+    static constexpr std::size_t kCells = 64;
+
+    struct Entry {
+        std::uint32_t pane = 0;
+        std::uint32_t number = 0;
+        Rect rect;
+    };
+
+    struct Cell {
+        std::vector<Entry> entries;
+        std::uint64_t query = 0; // the last search that looked into it
+    };
+
+    struct Best {
+        const Entry* entry = nullptr;
+        bool asEntered = true;
+        double score = 0;
+        double tie = 0;
+    };
+
+    // The cells a rectangle with the item as given (dx wide, dy high) can lie in are those
+    // from the item's own cell right and down. Their lower edges bound the score of what they
+    // hold: the leftover on a side is at least the edge less the item's side, the area at
+    // least the product of the edges; the search stops where that bound passes the best.
+    void FindTurned(const Item& item, float dx, float dy, Best& best) {
+        const std::size_t column = CellOf(m_widthEdges, dx);
+        const std::size_t row = CellOf(m_heightEdges, dy);
+        const auto beyond = [&](double bound) {
+            return best.entry != nullptr && bound > best.score;
+        };
+        if (m_rule.fit == 1) {
+            for (std::size_t c = column; c < kCells; ++c) {
+                const double width = m_widthEdges[c];
+                if (beyond(width * m_heightEdges[row] - item.area)) {
+                    break;
+                }
+                for (std::uint64_t rows = m_columnRows[c] >> row << row; rows != 0;
+                     rows &= rows - 1) {
+                    const auto r = static_cast<std::size_t>(std::countr_zero(rows));
+                    if (beyond(width * m_heightEdges[r] - item.area)) {
+                        break;
+                    }
+                    Visit(c, r, item, best);
+                }
+            }
+            return;
+        }
+        // The columns of the rectangles that leave the least beside the item, and the rows
+        // of those that leave the least below it, nearest first.
+        for (std::size_t k = 0;; ++k) {
+            const std::size_t c = column + k;
+            const std::size_t r = row + k;
+            const bool byWidth = c < kCells && !beyond(static_cast<double>(m_widthEdges[c]) - dx);
+            const bool byHeight = r < kCells && !beyond(static_cast<double>(m_heightEdges[r]) - dy);
+            if (!byWidth && !byHeight) {
+                break;
+            }
+            if (byWidth) {
+                for (std::uint64_t rows = m_columnRows[c] >> row << row; rows != 0;
+                     rows &= rows - 1) {
+                    Visit(c, static_cast<std::size_t>(std::countr_zero(rows)), item, best);
+                }
+            }
+            if (byHeight) {
+                for (std::uint64_t columns = m_rowColumns[r] >> column << column; columns != 0;
+                     columns &= columns - 1) {
+                    Visit(static_cast<std::size_t>(std::countr_zero(columns)), r, item, best);
+                }
+            }
+        }
+    }
+
+    void Visit(std::size_t column, std::size_t row, const Item& item, Best& best) {
+        Cell& cell = m_cells[column * kCells + row];
+        if (cell.query == m_nQuery) {
+            return;
+        }
+        cell.query = m_nQuery;
+        for (const Entry& entry : cell.entries) {
+            bool entered = true;
+            double score = 0;
+            double tie = 0;
+            if (CPacker::Rate(entry.rect, item, m_rule, entered, score, tie) &&
+                (best.entry == nullptr || score < best.score ||
+                 (score == best.score &&
+                  (tie < best.tie || (tie == best.tie && Earlier(entry, *best.entry)))))) {
+                best = Best{&entry, entered, score, tie};
+            }
+        }
+    }
+
+    static bool Earlier(const Entry& a, const Entry& b) {
+        return a.pane != b.pane ? a.pane < b.pane : a.number < b.number;
+    }
+
+    // The last cell whose lower edge is not above the length.
+    static std::size_t CellOf(const std::array<float, kCells>& edges, float length) {
+        const auto above = std::upper_bound(edges.begin(), edges.end(), length);
+        return above == edges.begin() ? 0 : static_cast<std::size_t>(above - edges.begin() - 1);
+    }
+
+    // The cell of the rectangle, false when it is too narrow for any part.
+    bool CellFor(const Rect& r, std::size_t& column, std::size_t& row) const {
+        const float width = CPacker::Width(r);
+        const float height = CPacker::Height(r);
+        if (std::min(width, height) < m_fShortestSide) {
+            return false;
+        }
+        column = CellOf(m_widthEdges, width);
+        row = CellOf(m_heightEdges, height);
+        return true;
+    }
+
+    PackRule m_rule;
+    float m_fShortestSide;
+    // The lower edges of the cells' widths and heights, from 0.
+    std::array<float, kCells> m_widthEdges{};
+    std::array<float, kCells> m_heightEdges{};
+    std::vector<Cell> m_cells; // column by column
+    // Per column the rows, per row the columns, of the cells that hold a rectangle.
+    std::array<std::uint64_t, kCells> m_columnRows{};
+    std::array<std::uint64_t, kCells> m_rowColumns{};
+    std::uint64_t m_nQuery = 0;
+};
+
+// The free rectangles of a layout's panes in a grid, kept up to date as parts go in.
+class CFreeIndex {
+public:
+    CFreeIndex(const Layout& layout, PackRule rule, float shortestSide, float paneWidth,
+               float paneHeight)
+        : m_grid(rule, shortestSide, paneWidth, paneHeight) {
+        for (std::size_t p = 0; p < layout.panes.size(); ++p) {
+            Add(layout, p);
+        }
+    }
+
+    // The best free rectangle for the item among all panes, where the packer's scan of every
+    // pane finds it; false when none holds it.
+    bool Find(const Item& item, std::size_t& pane, std::size_t& rect, bool& asEntered) {
+        std::uint32_t found = 0;
+        std::uint32_t number = 0;
+        if (!m_grid.Find(item, found, number, asEntered)) {
+            return false;
+        }
+        pane = found;
+        const std::vector<std::uint32_t>& numbers = m_numbers[pane];
+        rect = static_cast<std::size_t>(std::lower_bound(numbers.begin(), numbers.end(), number) -
+                                        numbers.begin());
+        return true;
+    }
+
+    // After a part went into free rectangle rect of the pane: the packer took it out and
+    // appended the pieces left. A pane the index does not know yet is added whole.
+    void Placed(const Layout& layout, std::size_t pane, std::size_t rect) {
+        if (pane >= m_numbers.size()) {
+            Add(layout, pane);
+            return;
+        }
+        std::vector<std::uint32_t>& numbers = m_numbers[pane];
+        m_grid.Erase(static_cast<std::uint32_t>(pane), numbers[rect], m_rects[pane][rect]);
+        numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(rect));
+        m_rects[pane].erase(m_rects[pane].begin() + static_cast<std::ptrdiff_t>(rect));
+        const std::vector<Rect>& free = layout.panes[pane].free;
+        for (std::size_t r = numbers.size(); r < free.size(); ++r) {
+            Append(pane, free[r]);
+        }
+    }
+
+private:
+    void Add(const Layout& layout, std::size_t pane) {
+        m_numbers.resize(std::max(m_numbers.size(), pane + 1));
+        m_rects.resize(m_numbers.size());
+        for (const Rect& r : layout.panes[pane].free) {
+            Append(pane, r);
+        }
+    }
+
+    // A rectangle's number grows with its place in the pane's list: the list only loses
+    // rectangles and gains new ones at its end.
+    void Append(std::size_t pane, const Rect& r) {
+        const std::uint32_t number = m_nNext++;
+        m_numbers[pane].push_back(number);
+        m_rects[pane].push_back(r);
+        m_grid.Add(static_cast<std::uint32_t>(pane), number, r);
+    }
+
+    CFreeGrid m_grid;
+    // Per pane, the numbers and rectangles of its free rectangles in the order of its list.
+    std::vector<std::vector<std::uint32_t>> m_numbers;
+    std::vector<std::vector<Rect>> m_rects;
+    std::uint32_t m_nNext = 0;
+};
+
+bool CPacker::InsertSomewhere(Layout& layout, const Item& item, PackRule rule, bool newPane,
+                              CFreeIndex* index) const {
+    if (index == nullptr) {
+        return InsertScanning(layout, item, rule, newPane);
+    }
+    std::size_t pane = 0;
+    std::size_t rect = 0;
+    bool asEntered = true;
+    if (!index->Find(item, pane, rect, asEntered)) {
+        if (!newPane) {
+            return false;
+        }
+        layout.panes.push_back(NewPane());
+        pane = layout.panes.size() - 1;
+        rect = 0;
+        asEntered = NewPaneAsEntered(item);
+    }
+    Place(layout.panes[pane], rect, item, asEntered, rule);
+    index->Placed(layout, pane, rect);
+    return true;
+}
 
 // The orders a packing takes the parts in, each largest first by its own measure.
 enum class OrderKey { Area, LongerSide, Height, Width, Perimeter, Count };
@@ -403,59 +695,112 @@ struct SharedRun {
 
 class CFewestPanesSearch {
 public:
-    CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state,
-                       std::vector<Item> items)
-        : m_packer(job, state.sawWidth), m_fPaneWidth(job.mainWidth),
-          m_fPaneHeight(job.mainHeight), m_items(std::move(items)),
-          m_fThreshold(state.scrapThreshold) {
+    CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state, std::vector<Item> items,
+                       std::size_t gridFrom)
+        : m_packer(job, state.sawWidth), m_fPaneWidth(job.mainWidth), m_fPaneHeight(job.mainHeight),
+          m_items(std::move(items)), m_fThreshold(state.scrapThreshold), m_nGridFrom(gridFrom) {
         for (const Item& item : m_items) {
             m_byOrder.resize(std::max<std::size_t>(m_byOrder.size(),
                                                    static_cast<std::size_t>(item.order)));
             m_byOrder[static_cast<std::size_t>(item.order - 1)] = item;
+            m_fShortestSide = std::min({m_fShortestSide, item.width, item.height});
         }
     }
 
-    // The best of the greedy packings in every order and rule.
-    Layout Construct() const {
+    // The best of the greedy packings in every order and rule, packed on the threads given,
+    // and of filling panes one at a time; none when every packing needs more than 255 panes.
+    // The first packing always comes to its end, so that there is a plan; a stop or the time
+    // limit ends the others, and the best plan packed so far is the first plan. Without one
+    // the plan is the same for every count of threads.
+    std::optional<Layout> Construct(SharedRun& run, unsigned threads,
+                                    std::uint32_t& packings) const {
+        packings = 0;
+        constexpr std::size_t kRules = 4;
+        constexpr std::size_t kPackings = static_cast<std::size_t>(OrderKey::Count) * kRules;
+        // The best packing so far, the earliest among equals whichever thread ends first.
+        std::mutex bestMutex;
         Layout best;
-        bool any = false;
         Solution bestSolution;
-        for (int key = 0; key < static_cast<int>(OrderKey::Count); ++key) {
-            std::vector<Item> items = m_items;
-            SortItems(items, static_cast<OrderKey>(key), 0, nullptr);
-            for (int fit = 0; fit < 2; ++fit) {
-                for (int split = 0; split < 2; ++split) {
-                    Layout layout;
-                    for (const Item& item : items) {
-                        m_packer.Insert(layout, item, PackRule{fit, split});
-                    }
-                    Solution solution = ToSolution(layout);
-                    if (!any || Better(solution, bestSolution)) {
-                        any = true;
-                        best = std::move(layout);
-                        bestSolution = std::move(solution);
+        std::size_t bestPacking = 0;
+        bool any = false;
+        std::atomic<std::size_t> next{0};
+        const auto pack = [&] {
+            for (std::size_t k = next++; k < kPackings; k = next++) {
+                if (k != 0 && Ended(run)) {
+                    return;
+                }
+                std::vector<Item> items = m_items;
+                SortItems(items, static_cast<OrderKey>(k / kRules), 0, nullptr);
+                const PackRule rule{static_cast<int>(k % kRules / 2), static_cast<int>(k % 2)};
+                // A packing meets about as many free rectangles as it has parts.
+                Layout layout;
+                std::optional<CFreeIndex> index;
+                if (items.size() * items.size() >= m_nGridFrom) {
+                    index.emplace(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+                }
+                // A packing past 255 panes cannot be numbered: it goes on no further.
+                bool ended = false;
+                for (std::size_t i = 0; i < items.size() && !ended; ++i) {
+                    ended = (k != 0 && i % kConstructCheckEvery == 0 && Ended(run)) ||
+                            layout.panes.size() > kMaxPanes;
+                    if (!ended) {
+                        m_packer.Insert(layout, items[i], rule, index ? &*index : nullptr);
                     }
                 }
+                if (ended || layout.panes.size() > kMaxPanes) {
+                    continue;
+                }
+                Solution solution = ToSolution(layout);
+                const std::lock_guard lock(bestMutex);
+                ++packings;
+                if (!any || Better(solution, bestSolution) ||
+                    (k < bestPacking && !Better(bestSolution, solution))) {
+                    any = true;
+                    best = std::move(layout);
+                    bestSolution = std::move(solution);
+                    bestPacking = k;
+                }
             }
+        };
+        std::vector<std::thread> helpers;
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, kPackings); ++t) {
+            helpers.emplace_back(pack);
         }
+        pack();
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+        if (Ended(run)) {
+            return any ? std::optional<Layout>(std::move(best)) : std::nullopt;
+        }
+        // Filling a pane tries every item left on it, so the tries come down on long lists.
+        const double parts = static_cast<double>(m_items.size());
+        const int tries = static_cast<int>(
+            std::min<double>(kConstructTries, kConstructFillWork / (parts * parts / 4)));
         CRandom random(kConstructSeed);
         Layout layout;
-        FillPanes(layout, m_items, kConstructTries, random);
-        if (layout.panes.size() <= kMaxPanes) {
+        if (tries > 0 && FillPanes(layout, m_items, tries, random, &run) &&
+            layout.panes.size() <= kMaxPanes) {
+            ++packings;
             Solution solution = ToSolution(layout);
-            if (Better(solution, bestSolution)) {
+            if (!any || Better(solution, bestSolution)) {
+                any = true;
                 best = std::move(layout);
-                bestSolution = std::move(solution);
             }
         }
-        return best;
+        return any ? std::optional<Layout>(std::move(best)) : std::nullopt;
     }
 
     // Adds new panes one at a time until every item is on one: each the fullest of a few
     // greedy fillings of an empty pane, the items in a randomised order and rule (the first
-    // try by descending area), the items that do not fit left for the next pane.
-    void FillPanes(Layout& layout, std::vector<Item> items, int tries, CRandom& random) const {
+    // try by descending area), the items that do not fit left for the next pane. false when a
+    // stop or the time limit of the run given ended it before every item was on a pane.
+    bool FillPanes(Layout& layout, std::vector<Item> items, int tries, CRandom& random,
+                   SharedRun* run = nullptr) const {
         while (!items.empty()) {
+            if (run != nullptr && Ended(*run)) {
+                return false;
+            }
             Pane best;
             for (int t = 0; t < tries; ++t) {
                 std::vector<Item> order = items;
@@ -465,12 +810,17 @@ public:
                           &random);
                 const PackRule rule{static_cast<int>(random.Below(2)),
                                     static_cast<int>(random.Below(2))};
-                Pane pane = m_packer.NewPane();
-                for (const Item& item : order) {
-                    m_packer.InsertInto(pane, item, rule);
+                Layout filling;
+                filling.panes.push_back(m_packer.NewPane());
+                std::optional<CFreeIndex> index;
+                if (order.size() * order.size() >= m_nGridFrom) {
+                    index.emplace(filling, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
                 }
-                if (pane.used > best.used) {
-                    best = std::move(pane);
+                for (const Item& item : order) {
+                    m_packer.InsertSomewhere(filling, item, rule, false, index ? &*index : nullptr);
+                }
+                if (filling.panes[0].used > best.used) {
+                    best = std::move(filling.panes[0]);
                 }
             }
             std::vector<bool> taken(m_byOrder.size() + 1, false);
@@ -481,9 +831,10 @@ public:
                           [&](const Item& item) { return taken[static_cast<std::size_t>(item.order)]; });
             layout.panes.push_back(std::move(best));
             if (layout.panes.size() > kMaxPanes) {
-                return;
+                return true;
             }
         }
+        return true;
     }
 
     bool Better(const Solution& a, const Solution& b) const {
@@ -525,7 +876,11 @@ public:
                 }
                 goalActive = false;
             } else {
-                candidate = Recreate(current, random);
+                candidate = Recreate(current, random, run);
+                if (Ended(run)) {
+                    // It may have ended before every part was on a pane again.
+                    break;
+                }
             }
             if (candidate.panes.size() > kMaxPanes) {
                 continue;
@@ -598,8 +953,9 @@ public:
 
 private:
     // Takes the parts off the emptiest pane (most often) or a random one and a few more, and
-    // packs them again, in a randomised order, into what is left and new panes.
-    Layout Recreate(const Layout& current, CRandom& random) const {
+    // packs them again, in a randomised order, into what is left and new panes. A stop or the
+    // time limit of the run may end it before every part is on a pane again.
+    Layout Recreate(const Layout& current, CRandom& random, SharedRun& run) const {
         Layout layout = current;
         const std::size_t paneCount = layout.panes.size();
         std::vector<std::size_t> chosen;
@@ -634,19 +990,28 @@ private:
         const auto key = static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count)));
         SortItems(items, key, 0.3 * random.Unit(), &random);
         const PackRule rule{static_cast<int>(random.Below(2)), static_cast<int>(random.Below(2))};
+        std::size_t rects = 0;
+        for (const Pane& pane : layout.panes) {
+            rects += pane.free.size();
+        }
+        std::optional<CFreeIndex> index;
+        if (items.size() * rects >= m_nGridFrom) {
+            index.emplace(layout, rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+        }
+        CFreeIndex* lookup = index ? &*index : nullptr;
         if (random.Unit() < kPaneFillShare) {
             // What fits goes into the panes left, the rest fills new panes one at a time.
             std::vector<Item> rest;
             for (const Item& item : items) {
-                if (!m_packer.InsertSomewhere(layout, item, rule, false)) {
+                if (!m_packer.InsertSomewhere(layout, item, rule, false, lookup)) {
                     rest.push_back(item);
                 }
             }
-            FillPanes(layout, std::move(rest), kRecreateTries, random);
+            FillPanes(layout, std::move(rest), kRecreateTries, random, &run);
             return layout;
         }
         for (const Item& item : items) {
-            m_packer.Insert(layout, item, rule);
+            m_packer.Insert(layout, item, rule, lookup);
         }
         return layout;
     }
@@ -736,27 +1101,62 @@ private:
     CutPane ToCutPane(const Pane& pane, std::vector<Item>& leftover) const {
         CutPane cut;
         cut.nodes.push_back(CutNode{Rect{0, 0, m_fPaneWidth, m_fPaneHeight}});
+        // The nodes by their corners, in the order they were made, when a look at every node
+        // for every part would rate as many as the grid is for.
+        std::optional<std::unordered_map<std::uint64_t, std::vector<std::int32_t>>> corners;
+        if (2 * pane.placed.size() * pane.placed.size() >= m_nGridFrom) {
+            corners.emplace();
+            (*corners)[CornerKey(0, 0)].push_back(0);
+        }
         for (std::size_t k = 0; k < pane.placed.size(); ++k) {
             const Placement& placement = pane.placed[k];
             const Item& item = ItemOf(placement.order);
             const float dx = placement.asEntered ? item.width : item.height;
             const float dy = placement.asEntered ? item.height : item.width;
-            bool placed = false;
-            for (std::size_t n = 0; n < cut.nodes.size() && !placed; ++n) {
+            const auto holds = [&](std::size_t n) {
                 const CutNode& node = cut.nodes[n];
-                if (node.Free() && node.rect.top == placement.top &&
-                    node.rect.left == placement.left &&
-                    dx <= CPacker::Width(node.rect) && dy <= CPacker::Height(node.rect)) {
-                    PutPart(cut, static_cast<std::int32_t>(n), item, placement.asEntered != 0,
-                            k < pane.splits.size() && pane.splits[k] != 0);
-                    placed = true;
+                return node.Free() && node.rect.top == placement.top &&
+                       node.rect.left == placement.left && dx <= CPacker::Width(node.rect) &&
+                       dy <= CPacker::Height(node.rect);
+            };
+            // The first node that holds it: among all, or on a pane of many parts among those
+            // with its corner.
+            std::optional<std::size_t> at;
+            if (corners) {
+                for (const std::int32_t n : (*corners)[CornerKey(placement.top, placement.left)]) {
+                    if (holds(static_cast<std::size_t>(n))) {
+                        at = static_cast<std::size_t>(n);
+                        break;
+                    }
+                }
+            } else {
+                for (std::size_t n = 0; n < cut.nodes.size() && !at; ++n) {
+                    if (holds(n)) {
+                        at = n;
+                    }
                 }
             }
-            if (!placed) {
+            if (!at) {
                 leftover.push_back(item);
+                continue;
+            }
+            const std::size_t before = cut.nodes.size();
+            PutPart(cut, static_cast<std::int32_t>(*at), item, placement.asEntered != 0,
+                    k < pane.splits.size() && pane.splits[k] != 0);
+            if (corners) {
+                for (std::size_t n = before; n < cut.nodes.size(); ++n) {
+                    (*corners)[CornerKey(cut.nodes[n].rect.top, cut.nodes[n].rect.left)].push_back(
+                        static_cast<std::int32_t>(n));
+                }
             }
         }
         return cut;
+    }
+
+    // The top-left corner of a rectangle as one key (-0 as 0, as the two compare equal).
+    static std::uint64_t CornerKey(float top, float left) {
+        return std::uint64_t{std::bit_cast<std::uint32_t>(top + 0.0f)} << 32 |
+               std::bit_cast<std::uint32_t>(left + 0.0f);
     }
 
     // The pane as the plan has it: its parts from the top of the tree down, its free pieces.
@@ -977,7 +1377,47 @@ private:
     // fit nowhere go to leftover.
     void Insert(std::vector<CutPane>& panes, const std::vector<Item>& items,
                 std::vector<Item>& leftover, PackRule rule) const {
+        // On long lists the free pieces are looked up in a grid (the same as the scan finds),
+        // each by its pane and its node's number.
+        std::size_t nodes = 0;
+        for (const CutPane& pane : panes) {
+            nodes += pane.nodes.size();
+        }
+        std::optional<CFreeGrid> grid;
+        if (items.size() * nodes >= m_nGridFrom) {
+            grid.emplace(rule, m_fShortestSide, m_fPaneWidth, m_fPaneHeight);
+            for (std::size_t p = 0; p < panes.size(); ++p) {
+                for (std::size_t n = 0; n < panes[p].nodes.size(); ++n) {
+                    if (panes[p].nodes[n].Free()) {
+                        grid->Add(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(n),
+                                  panes[p].nodes[n].rect);
+                    }
+                }
+            }
+        }
         for (const Item& item : items) {
+            if (grid) {
+                std::uint32_t p = 0;
+                std::uint32_t n = 0;
+                bool asEntered = true;
+                if (!grid->Find(item, p, n, asEntered)) {
+                    leftover.push_back(item);
+                    continue;
+                }
+                CutPane& pane = panes[p];
+                const Rect r = pane.nodes[n].rect;
+                grid->Erase(p, n, r);
+                const auto at = static_cast<std::int32_t>(n);
+                PutPart(pane, at, item, asEntered,
+                        m_packer.VerticalFirst(r, item, asEntered, rule));
+                for (const std::int32_t c : pane.nodes[n].child) {
+                    if (c >= 0) {
+                        grid->Add(p, static_cast<std::uint32_t>(c),
+                                  pane.nodes[static_cast<std::size_t>(c)].rect);
+                    }
+                }
+                continue;
+            }
             CutPane* bestPane = nullptr;
             std::int32_t bestNode = -1;
             bool bestAsEntered = true;
@@ -1025,6 +1465,10 @@ private:
     std::vector<Item> m_items;
     std::vector<Item> m_byOrder;
     float m_fThreshold;
+    // No part fits into a free rectangle narrower than this.
+    float m_fShortestSide = std::numeric_limits<float>::max();
+    // Parts times free rectangles from which a packing looks them up in a grid.
+    std::size_t m_nGridFrom;
 };
 
 } // namespace
@@ -1061,10 +1505,9 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     OptimizerResult result;
     SharedRun run;
     run.start = Clock::now();
-    run.limited = parameters.timeLimit > 0;
+    run.limited = CappedTimeLimit(parameters.timeLimit) > 0;
     if (run.limited) {
-        run.deadline = run.start + std::chrono::ceil<Clock::duration>(
-                                       std::chrono::duration<double>(parameters.timeLimit));
+        run.deadline = TimeLimitDeadline(run.start, parameters.timeLimit);
     }
     run.iterationLimit = parameters.iterationLimit;
     run.stopRequest = parameters.stopRequest;
@@ -1089,20 +1532,23 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         run.progress->lowerBound = bounds.best;
     }
 
-    const CFewestPanesSearch search(job, state, std::move(items));
-    const Layout first = search.Construct();
-    if (first.panes.size() > kMaxPanes) {
-        // Even the improvements start from a plan that cannot be numbered.
+    const CFewestPanesSearch search(job, state, std::move(items), parameters.freeGridFrom);
+    const std::optional<Layout> constructed =
+        search.Construct(run, std::max(1u, parameters.threads), result.firstPlanPackings);
+    if (!constructed) {
+        // No packing of the first plan stays within the panes a plan can number.
         ClearSolutions(solutions);
         state.solutionCount = 0;
         result.outcome = OptimizerOutcome::TooManyPanes;
         return result;
     }
+    const Layout& first = *constructed;
     Solution best = ToSolution(first);
     double bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
     CFewestPanesSearch::Publish(run, PaneCount(best), search.Significant(best), bestSeconds);
 
-    if (PaneCount(best) > bounds.best) {
+    // A stop or the time limit during the first plan leaves it as the result.
+    if (PaneCount(best) > bounds.best && !CFewestPanesSearch::Ended(run)) {
         // The exact search's plan, when it ends within its budget (see kExactNodeBudget).
         std::atomic<bool> exactStop{false};
         std::optional<Solution> exactPlan;

@@ -1,6 +1,49 @@
 #include "optimizer/JobFill.h"
 
+#include <algorithm>
+#include <cfloat>
+
 namespace lumisect {
+
+namespace {
+
+// The first part side not above 0, or then the first below the least side of the main pane
+// grown to the parts; Filled when there is none.
+FillResult CheckSides(std::span<const PartRow> rows, const CuttingJob& job) {
+    FillResult result;
+    result.mainWidth = job.mainWidth;
+    result.mainHeight = job.mainHeight;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartRow& row = rows[i];
+        // NaN, which no cell reads as, is refused with 0.
+        if (!(row.width > 0) || !(row.height > 0)) {
+            result.status = FillStatus::SideNotAboveZero;
+            result.part = i + 1;
+            result.widthRefused = !(row.width > 0);
+            return result;
+        }
+        result.mainWidth = std::max(result.mainWidth, row.width);
+        result.mainHeight = std::max(result.mainHeight, row.height);
+    }
+    result.leastSide = LeastPartSide(result.mainWidth, result.mainHeight);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartRow& row = rows[i];
+        if (row.width < result.leastSide || row.height < result.leastSide) {
+            result.status = FillStatus::SideTooSmall;
+            result.part = i + 1;
+            result.widthRefused = row.width < result.leastSide;
+            return result;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+double LeastPartSide(float mainWidth, float mainHeight) {
+    return kLeastSideSteps * static_cast<double>(std::max(mainWidth, mainHeight)) *
+           static_cast<double>(FLT_EPSILON);
+}
 
 FillResult FillJob(std::span<const PartRow> rows, float sawWidth, CuttingJob& job,
                    OptimizerState& state) {
@@ -8,6 +51,9 @@ FillResult FillJob(std::span<const PartRow> rows, float sawWidth, CuttingJob& jo
     if (rows.size() > static_cast<std::size_t>(kMaxParts)) {
         result.status = FillStatus::TooManyParts;
         return result;
+    }
+    if (const FillResult refused = CheckSides(rows, job); refused.status != FillStatus::Filled) {
+        return refused;
     }
 
     job.partWidths.clear();

@@ -3,6 +3,7 @@
 
 #include "optimizer/CuttingJob.h"
 
+#include <cstddef>
 #include <span>
 
 namespace lumisect {
@@ -14,19 +15,42 @@ struct PartRow {
     bool rotationAllowed = false; // as the row says; the job never turns a square part
 };
 
+// Whatever the status, nothing was changed unless it is Filled.
 enum class FillStatus {
     Filled,
-    TooManyParts, // more rows than 16-bit order numbers can number; nothing was changed
+    TooManyParts,     // more rows than 16-bit order numbers can number
+    SideNotAboveZero, // a part side of 0 or less, as a display format can show a small one
+    SideTooSmall,     // a part side below LeastPartSide of the main pane
 };
 
 struct FillResult {
     FillStatus status = FillStatus::Filled;
     bool mainPaneGrew = false; // the main pane was raised to the largest part
+    // SideNotAboveZero and SideTooSmall: the first part refused, its 1-based number and side.
+    std::size_t part = 0;
+    bool widthRefused = false; // the width, else the height
+    double leastSide = 0;      // LeastPartSide of the main pane, grown to the parts
+    float mainWidth = 0;       // that main pane
+    float mainHeight = 0;
 };
+
+// Positions and sizes are floats, and a search keeps every edge it computes as the float
+// nearest to it: at a coordinate x of the main pane that is one float step (below x times
+// FLT_EPSILON) from the true edge. The plan checker (PlanCheck.h) takes edges one step apart
+// for the same edge, so a part that spans no more than a step or two is not there at all for
+// it, and a search places it on what it takes for an empty edge (a part of 0.00001 on a main
+// pane of 1000, where a step at 500 is 0.00003). A part side of at least four steps at the
+// pane's far edge spans three at every coordinate after rounding: two steps more than the
+// checker can mistake for none.
+inline constexpr double kLeastSideSteps = 4;
+// The least part side on a main pane: kLeastSideSteps times its larger side times FLT_EPSILON.
+double LeastPartSide(float mainWidth, float mainHeight);
 
 // Empties the job's part sizes and the state's lists, sets the state's initial values and
 // the saw width, and appends one part per row. The main pane (job.mainWidth, mainHeight, as
 // entered) grows to the largest width and the largest height of the parts, compared upright.
+// Refuses, before changing anything, a list of more than kMaxParts rows and one with a part
+// side not above 0 or below the least side of the main pane it would grow to.
 FillResult FillJob(std::span<const PartRow> rows, float sawWidth, CuttingJob& job,
                    OptimizerState& state);
 

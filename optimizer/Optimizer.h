@@ -120,6 +120,10 @@ struct OptimizerParameters {
     // Seconds from the start after which the best plan so far is the result; 0 for none. A
     // run with neither limit ends at a plan the lower bound proves best, or at a stop.
     double timeLimit = 0;
+    // The fewest-panes search looks free rectangles up in a grid (and the pieces of a pane's
+    // cuts by their corners) once a look at every one for every part would take this many
+    // looks: the places such looks find, found sooner. Tests move it to compare the two.
+    std::size_t freeGridFrom = std::size_t{1} << 18;
 };
 
 // How a calculation ended, with its counters.
@@ -135,6 +139,9 @@ struct OptimizerResult {
     bool provenOptimal = false;
     double secondsToBest = 0;
     std::uint64_t iterations = 0;
+    // The fewest-panes search only: how many greedy packings the first plan was chosen from,
+    // fewer when a stop or the time limit came while they were made.
+    std::uint32_t firstPlanPackings = 0;
 };
 
 // A whole calculation on a job and state that FillJob filled: sorts the parts by descending

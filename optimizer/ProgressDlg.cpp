@@ -67,7 +67,8 @@ bool CProgressDlg::OnInitDialog() {
 
 void CProgressDlg::ShowFewestPanesControls() {
     const HWND hDlg = GetHwnd();
-    const std::wstring limit = L"The best plan is shown after " +
+    // At the limit the run ends as one that proved its plan does: Show lights up.
+    const std::wstring limit = L"The search ends after " +
                                std::to_wstring(static_cast<int>(kFewestPanesTimeLimit)) +
                                L" seconds";
     SetDlgItemTextW(hDlg, IDC_TIME_LIMIT, limit.c_str());

@@ -1,8 +1,8 @@
 // The modeless dialog of a calculation run: an animation, the time since the run started and a
 // Cancel button. A fewest-panes run's dialog is taller: it also shows the best pane count so
 // far against the lower bound, its time limit, and Show best, which ends the search with the
-// best plan it has found. The dialog outlives its run: it is hidden at the end and destroyed when the
-// next run starts.
+// best plan it has found and shows that plan. The dialog outlives its run: it is hidden at the
+// end and destroyed when the next run starts.
 #pragma once
 
 #include "framework/Controls.h"
@@ -47,7 +47,8 @@ protected:
     // has the focus and has become the default button.
     bool PreTranslateMessage(MSG& msg) override;
     bool OnTimer(UINT_PTR nId) override;
-    // Show best: the search ends with its best plan, and the run ends as completed.
+    // Show best: the search ends with its best plan, the run ends as completed, and its owner
+    // shows the plan.
     bool OnCommand(int nId, int nCode, HWND hCtl) override;
     bool OnMessage(UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 

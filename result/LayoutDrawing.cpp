@@ -31,6 +31,14 @@ void FillSolid(HDC hDC, const RECT& rect, COLORREF colour) {
     ExtTextOutW(hDC, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
+// A solid pen whose lines end square where they end, not half its width beyond: a thick cut
+// line stops at the pane's edge or at the cut it starts from.
+CPen FlatPen(int nWidth, COLORREF colour) {
+    const LOGBRUSH brush{BS_SOLID, colour, 0};
+    return CPen(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<DWORD>(nWidth),
+                             &brush, 0, nullptr));
+}
+
 // The pieces with the pen and the brush selected: outline and fill, then the labels, each
 // clipped to its piece (DrawText clips without DT_NOCLIP).
 void DrawPieces(HDC hDC, std::span<const LayoutPiece> pieces,
@@ -89,23 +97,39 @@ std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
     return pieces;
 }
 
-void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines) {
-    const CPen thick(PS_SOLID, lumisect::kLevelOneCutPenWidth, ToColorRef(lumisect::kCutLineColour));
-    const CPen thin(PS_SOLID, lumisect::kCutPenWidth, ToColorRef(lumisect::kCutLineColour));
+lumisect::TextSize TextSizeOf(HDC hDC, const std::string& text) {
+    const std::wstring wide = Widen(text);
+    SIZE size{};
+    GetTextExtentPoint32W(hDC, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return {size.cx, size.cy};
+}
+
+void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines,
+                  const std::vector<lumisect::RectEdges>& numbers) {
+    int nThick = lumisect::kLevelOneCutPenWidth;
+    int nThin = lumisect::kCutPenWidth;
+    for (const lumisect::CutLine& line : lines) {
+        (line.level == 1 ? nThick : nThin) = line.penWidth;
+    }
+    const CPen thick = FlatPen(nThick, ToColorRef(lumisect::kCutLineColour));
+    const CPen thin = FlatPen(nThin, ToColorRef(lumisect::kCutLineColour));
     const CSaveDC saved(hDC);
     SetBkMode(hDC, TRANSPARENT);
     SetTextColor(hDC, ToColorRef(lumisect::kCutLineColour));
     for (const lumisect::CutLine& line : lines) {
-        const CSelectObject selectedPen(
-            hDC, line.penWidth == lumisect::kLevelOneCutPenWidth ? thick.Get() : thin.Get());
+        const CSelectObject selectedPen(hDC, line.level == 1 ? thick.Get() : thin.Get());
         MoveToEx(hDC, line.from.x, line.from.y, nullptr);
         LineTo(hDC, line.to.x, line.to.y);
     }
     // The numbers stand on white, so that they read on black scraps as well as on parts.
     SetBkMode(hDC, OPAQUE);
     SetBkColor(hDC, RGB(255, 255, 255));
-    for (const lumisect::CutLine& line : lines) {
-        const std::wstring text = Widen(line.label);
-        TextOutW(hDC, line.labelAt.x, line.labelAt.y, text.c_str(), static_cast<int>(text.size()));
+    for (std::size_t k = 0; k < lines.size() && k < numbers.size(); ++k) {
+        const lumisect::RectEdges& number = numbers[k];
+        if (number.right <= number.left) {
+            continue;
+        }
+        const std::wstring text = Widen(lines[k].label);
+        TextOutW(hDC, number.left, number.top, text.c_str(), static_cast<int>(text.size()));
     }
 }

@@ -3,10 +3,12 @@
 // for. The geometry comes from result/PaneLayout.h.
 #pragma once
 
+#include "result/CutNumbers.h"
 #include "result/PaneLayout.h"
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 // What one drawing reads; all of it belongs to the caller.
@@ -30,7 +32,13 @@ std::vector<lumisect::LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing)
 // stays the label's.
 void DrawPieceLabel(HDC hDC, const RECT& piece, const lumisect::PieceLabel& label);
 
-// Draws the cut lines over the pane drawn: each line in the cut colour, as wide as its
-// level asks, and its number beside its start in the device context's own font. Selections,
-// background mode and text colour are as before when it returns.
-void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines);
+// The extent of one line of text in the device context's selected font.
+lumisect::TextSize TextSizeOf(HDC hDC, const std::string& text);
+
+// Draws the cut lines over the pane drawn: each line in the cut colour, as wide as its pen
+// width (one pen for the level 1 lines, one for the rest), then each number on white in the
+// device context's own font at the top-left corner of its rectangle in numbers (as
+// lumisect::PlaceCutNumbers gives them, one a line; an empty one draws no number).
+// Selections, background mode and text colour are as before when it returns.
+void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines,
+                  const std::vector<lumisect::RectEdges>& numbers);

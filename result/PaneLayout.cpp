@@ -161,11 +161,9 @@ std::vector<CutLine> LayOutCutLines(const PaneCutTree& tree, float sawWidth, dou
         if (cut.direction == CutDirection::Vertical) {
             line.from = {across, start};
             line.to = {across, end};
-            line.labelAt = {across + 3, start + 1};
         } else {
             line.from = {start, across};
             line.to = {end, across};
-            line.labelAt = {start + 1, across + 2};
         }
         lines.push_back(std::move(line));
     }

@@ -126,8 +126,8 @@ struct LabelBox {
 LabelBox PlaceLabel(const RectEdges& piece, LabelPlace place, int textWidth, int textHeight);
 
 // The cut lines drawn over a pane when the cuts are shown: blue, three pixels wide for the
-// cuts through the whole pane (level 1), one pixel for the rest, each with its number at
-// its start.
+// cuts through the whole pane (level 1), one pixel for the rest, each with its number
+// beside it.
 inline constexpr std::uint32_t kCutLineColour = LayoutRgb(0, 0, 255);
 inline constexpr int kLevelOneCutPenWidth = 3;
 inline constexpr int kCutPenWidth = 1;
@@ -146,8 +146,7 @@ struct CutLine {
     CutLinePoint from;
     CutLinePoint to;
     int penWidth = kCutPenWidth;
-    std::string label; // its number, "%d"
-    CutLinePoint labelAt; // the top-left corner of the number: beside the line's start
+    std::string label; // its number, "%d"; result/CutNumbers.h says where it goes
 };
 
 // The tree's cuts as lines, in cut order. A tree that is not cuttable has no lines.

@@ -78,4 +78,12 @@ std::string YieldText(double percent) {
     return text;
 }
 
+std::string AreaText(double area) {
+    return FormatPlain(area, 12);
+}
+
+std::string LengthFigureText(double length, DimensionFormat format) {
+    return format == DimensionFormat::Decimal ? FormatPlain(length, 6) : FormatFraction(length);
+}
+
 } // namespace lumisect

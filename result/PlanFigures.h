@@ -1,6 +1,7 @@
 // The yield figures of a plan and of each of its main panes, from the plan and its cut trees.
 #pragma once
 
+#include "measure/DimensionText.h"
 #include "optimizer/CuttingJob.h"
 #include "result/CutTree.h"
 
@@ -37,5 +38,13 @@ PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
 
 // A per cent figure as it is shown: one decimal ("87.5").
 std::string YieldText(double percent);
+
+// An area figure as it is shown, printed and exported: a plain number of up to twelve
+// significant digits (5604660, not 5.60466e+06), in both display formats.
+std::string AreaText(double area);
+
+// A length figure (a cut length added up): its fractional-inch text, or a plain number of six
+// significant digits and every digit of its whole part (1234567, not 1.23457e+06).
+std::string LengthFigureText(double length, DimensionFormat format);
 
 } // namespace lumisect

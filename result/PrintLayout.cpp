@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace lumisect {
@@ -81,6 +80,24 @@ PrintedPane LayOutPrintedPane(const CuttingJob& job, const Solution& solution, i
     return page;
 }
 
+int PrintedCutPenUnit(float pageHeight) {
+    return std::max(static_cast<int>(pageHeight / 1100), 1);
+}
+
+std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWidth, double scale,
+                                           float pageHeight) {
+    std::vector<CutLine> lines = LayOutCutLines(tree, sawWidth, scale, kPrintMargin);
+    const int unit = PrintedCutPenUnit(pageHeight);
+    for (CutLine& line : lines) {
+        line.penWidth = (line.level == 1 ? kLevelOneCutPenWidth : kCutPenWidth) * unit;
+    }
+    return lines;
+}
+
+CutNumberArea PrintedCutNumberArea(const RectEdges& drawing) {
+    return {drawing, drawing};
+}
+
 std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionFormat format,
                                            const PartTableFont& font) {
     const int th = font.textHeight;
@@ -115,12 +132,6 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
 
 namespace {
 
-std::string Printed(const char* pszFormat, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), pszFormat, value);
-    return buffer;
-}
-
 std::string CountOf(std::size_t count, const char* pszOne, const char* pszMany) {
     return std::to_string(count) + " " + (count == 1 ? pszOne : pszMany);
 }
@@ -133,7 +144,7 @@ std::string YieldLine(const YieldFigures& figures) {
 
 std::string CutsLine(const YieldFigures& figures, DimensionFormat format) {
     std::string line = CountOf(figures.cutCount, "cut", "cuts") + ", cut length " +
-                       DimensionLabel(figures.cutLength, format);
+                       LengthFigureText(figures.cutLength, format);
     if (!figures.cuttable) {
         line += " (without the panes that through cuts cannot free)";
     }
@@ -141,9 +152,9 @@ std::string CutsLine(const YieldFigures& figures, DimensionFormat format) {
 }
 
 std::string WasteLine(const YieldFigures& figures) {
-    std::string line = Printed("Waste %g", figures.wasteArea);
+    std::string line = "Waste " + AreaText(figures.wasteArea);
     if (figures.largestScrap > 0) {
-        line += Printed(", largest scrap %g", figures.largestScrap);
+        line += ", largest scrap " + AreaText(figures.largestScrap);
     }
     return line + ", " +
            CountOf(figures.significantScraps, "significant scrap", "significant scraps");

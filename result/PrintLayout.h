@@ -5,6 +5,7 @@
 // rectangles and the label texts.
 #pragma once
 
+#include "result/CutNumbers.h"
 #include "result/PaneLayout.h"
 #include "result/PlanFigures.h"
 
@@ -67,6 +68,17 @@ struct PrintedPane {
 PrintedPane LayOutPrintedPane(const CuttingJob& job, const Solution& solution, int pane,
                               double scale, const LabelOptions& options);
 
+// The cut lines of a printed pane: as on screen, with the margin, and pens as wide for the
+// page as a pixel is for the screen's drawing, a unit for every 1100 of the page's height
+// and at least one: level 1 lines three units, the rest one.
+int PrintedCutPenUnit(float pageHeight);
+std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWidth, double scale,
+                                           float pageHeight);
+
+// Where the numbers of a printed pane's cuts may stand: on the drawing, since its margin is
+// narrower than a number and the figures and the cut list follow close below or beside it.
+CutNumberArea PrintedCutNumberArea(const RectEdges& drawing);
+
 // The part table. A page holds 50 rows under the header; every part of the job is listed in
 // list order with its entered width and height.
 inline constexpr std::size_t kPartTableRowsPerPage = 50;
@@ -100,7 +112,8 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
                                            const PartTableFont& font);
 
 // The figures of a pane or a plan as lines of text, lengths in the display format: the
-// yield, then the cuts and their length, then the waste and the scraps (areas as "%g").
+// yield, then the cuts and their length, then the waste and the scraps (areas as AreaText
+// writes them).
 // A figure that leaves panes out (one cannot be cut by through cuts) says so.
 std::string YieldLine(const YieldFigures& figures);
 std::string CutsLine(const YieldFigures& figures, DimensionFormat format);

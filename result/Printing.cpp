@@ -67,6 +67,13 @@ void DrawLabels(HDC hDC, const PrintedPiece& piece) {
     }
 }
 
+// The main pane as drawn on a pane page, from the margin.
+lumisect::RectEdges PrintedDrawing(const lumisect::CuttingJob& job, double dScale) {
+    return {lumisect::kPrintMargin, lumisect::kPrintMargin,
+            lumisect::ToPixel(static_cast<double>(job.mainWidth), dScale, lumisect::kPrintMargin),
+            lumisect::ToPixel(static_cast<double>(job.mainHeight), dScale, lumisect::kPrintMargin)};
+}
+
 } // namespace
 
 std::unique_ptr<CPrintDevice> OpenDefaultPrinter(HWND hOwner) {
@@ -205,14 +212,9 @@ bool CPrintJob::PrintCutList(int nPane) {
             figures.push_back("Through cuts cannot free the parts of this pane.");
         }
     }
-    const lumisect::CuttingJob& job = *m_content.pJob;
-    const lumisect::RectEdges drawing{
-        lumisect::kPrintMargin, lumisect::kPrintMargin,
-        lumisect::ToPixel(static_cast<double>(job.mainWidth), m_dScale, lumisect::kPrintMargin),
-        lumisect::ToPixel(static_cast<double>(job.mainHeight), m_dScale, lumisect::kPrintMargin)};
-    const std::vector<lumisect::CutListPage> pages =
-        lumisect::LayOutCutList(figures, tree, m_content.labels.format, font, drawing,
-                                m_fPageWidth, m_fPageHeight);
+    const lumisect::RectEdges drawing = PrintedDrawing(*m_content.pJob, m_dScale);
+    const std::vector<lumisect::CutListPage> pages = lumisect::LayOutCutList(
+        figures, tree, m_content.labels.format, font, drawing, m_fPageWidth, m_fPageHeight);
     for (std::size_t n = 0; n < pages.size(); ++n) {
         if (n > 0 && !OpenPage()) {
             return false;
@@ -245,6 +247,9 @@ void CPrintJob::DrawPanePage(int nPane) {
     const HDC hDC = m_device.GetDC();
     const PrintedPane pane = lumisect::LayOutPrintedPane(*m_content.pJob, *m_content.pSolution,
                                                          nPane, m_dScale, m_content.labels);
+    // The labels as each is drawn, in its own font, for the cut numbers to keep clear of.
+    const auto measure = [hDC](const std::string& text) { return TextSizeOf(hDC, text); };
+    std::vector<lumisect::RectEdges> labels;
     for (const PrintedPiece& scrap : pane.scraps) {
         const RECT rect = ToRect(scrap.rect);
         Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
@@ -253,6 +258,7 @@ void CPrintJob::DrawPanePage(int nPane) {
         MoveToEx(hDC, rect.right, rect.top, nullptr);
         LineTo(hDC, rect.left, rect.bottom);
         DrawLabels(hDC, scrap);
+        lumisect::AddLabelRects(scrap.rect, scrap.labels, measure, labels);
     }
     SelectLabelFont(lumisect::kPartLabelWeight);
     for (const PrintedPiece& part : pane.parts) {
@@ -262,7 +268,18 @@ void CPrintJob::DrawPanePage(int nPane) {
         const RECT rect = ToRect(part.rect);
         Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
         DrawLabels(hDC, part);
+        lumisect::AddLabelRects(part.rect, part.labels, measure, labels);
     }
+    // The cuts the page's cut list names, numbered in the part labels' font as on screen.
+    const auto index = static_cast<std::size_t>(nPane - 1);
+    if (nPane < 1 || index >= m_trees.size()) {
+        return;
+    }
+    const std::vector<lumisect::CutLine> lines = lumisect::LayOutPrintedCutLines(
+        m_trees[index], m_content.sawWidth, m_dScale, m_fPageHeight);
+    const lumisect::CutNumberArea area =
+        lumisect::PrintedCutNumberArea(PrintedDrawing(*m_content.pJob, m_dScale));
+    DrawCutLines(hDC, lines, lumisect::PlaceCutNumbers(lines, measure, labels, area));
 }
 
 bool CPrintJob::PrintPartList() {
@@ -277,13 +294,13 @@ bool CPrintJob::PrintPartList() {
         lumisect::LayOutPartTable(job, m_content.labels.format, font);
     if (m_content.pSolution != nullptr) {
         const lumisect::YieldFigures& plan = m_figures.plan;
-        lumisect::AddPlanTotals(
-            pages,
-            {"The plan, " + std::to_string(m_figures.panes.size()) +
-                 (m_figures.panes.size() == 1 ? " pane: " : " panes: ") +
-                 lumisect::YieldLine(plan) + ", " + lumisect::CutsLine(plan, m_content.labels.format),
-             lumisect::WasteLine(plan)},
-            font, m_fPageHeight);
+        lumisect::AddPlanTotals(pages,
+                                {"The plan, " + std::to_string(m_figures.panes.size()) +
+                                     (m_figures.panes.size() == 1 ? " pane: " : " panes: ") +
+                                     lumisect::YieldLine(plan) + ", " +
+                                     lumisect::CutsLine(plan, m_content.labels.format),
+                                 lumisect::WasteLine(plan)},
+                                font, m_fPageHeight);
     }
     for (const PartTablePage& page : pages) {
         if (!OpenPage()) {

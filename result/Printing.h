@@ -1,5 +1,6 @@
 // Printing a plan: pane pages and the part table on a printer's device context, in the
-// printed style (black outlines, white pieces, crossed scraps, "Times new roman" labels).
+// printed style (black outlines, white pieces, crossed scraps, "Times new roman" labels, the
+// cut lines and their numbers in the screen's cut colour).
 // The geometry comes from result/PrintLayout.h; the page and document calls go through
 // CPrintDevice, so that a device context without pages (an enhanced metafile) can stand in
 // for the printer.
@@ -69,8 +70,9 @@ public:
     // scale read and the drawing tools made and selected. false: either call failed (the
     // document, if it was started, is aborted).
     bool Start();
-    // Draws pane nPane on the open page (after the first pane on a new page) and ends the
-    // page. false: a page call failed, and the document is aborted.
+    // Draws pane nPane on the open page (after the first pane on a new page), with a plan
+    // its cut lines and their numbers over the pieces, and ends the page. false: a page call
+    // failed, and the document is aborted.
     bool PrintPanePage(int nPane);
     // The part table on pages of its own after the pane pages: every part of the job, 50 a
     // page under a repeated header. false: a page call failed and the document is aborted.

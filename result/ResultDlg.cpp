@@ -103,16 +103,30 @@ void CResultDlg::DrawPane() {
     drawing.labels.showOrder = m_checkShowOrder.IsChecked();
     drawing.labels.showDimension = m_checkShowDimension.IsChecked();
     drawing.labels.format = m_format;
-    const std::vector<lumisect::LayoutPiece> pieces = ::DrawPane(m_memDC->Get(), drawing);
+    const HDC hDC = m_memDC->Get();
+    // Around the pane the dialog's own face, where the numbers of cuts along the pane's edges
+    // may stand.
+    const RECT whole{0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight};
+    FillRect(hDC, &whole, GetSysColorBrush(COLOR_3DFACE));
+    const std::vector<lumisect::LayoutPiece> pieces = ::DrawPane(hDC, drawing);
     ShowFigures(drawing.pSolution);
-    // The cut lines over the pieces. Their tips come first, so that over a line its tip
-    // answers rather than that of a piece beside it.
+    // The cut lines over the pieces, their numbers clear of the pieces' labels. Their tips
+    // come first, so that over a line its tip answers rather than that of a piece beside it.
     if (m_bShowCuts && drawing.pSolution != nullptr) {
         const lumisect::PaneCutTree tree =
             lumisect::CutTreeOfPane(m_job, m_fSawWidth, *drawing.pSolution, drawing.nPane);
         const std::vector<lumisect::CutLine> lines =
             lumisect::LayOutCutLines(tree, m_fSawWidth, m_dScale);
-        DrawCutLines(m_memDC->Get(), lines);
+        const auto measure = [hDC](const std::string& text) { return TextSizeOf(hDC, text); };
+        std::vector<lumisect::RectEdges> labels;
+        for (const lumisect::LayoutPiece& piece : pieces) {
+            lumisect::AddLabelRects(piece.rect, lumisect::PieceLabels(piece, drawing.labels),
+                                    measure, labels);
+        }
+        const lumisect::CutNumberArea numberArea{
+            lumisect::PaneArea(m_job.mainWidth, m_job.mainHeight, m_dScale),
+            {0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight}};
+        DrawCutLines(hDC, lines, lumisect::PlaceCutNumbers(lines, measure, labels, numberArea));
         for (const lumisect::CutLine& line : lines) {
             const lumisect::RectEdges area = lumisect::CutToolRect(line);
             const RECT rect{area.left, area.top, area.right, area.bottom};
@@ -166,10 +180,8 @@ void CResultDlg::Redraw() {
 bool CResultDlg::OnPaint() {
     const CPaintDC paint(GetHwnd());
     if (m_memDC) {
-        const lumisect::RectEdges area =
-            lumisect::PaneArea(m_job.mainWidth, m_job.mainHeight, m_dScale);
-        BitBlt(paint.Get(), lumisect::kLayoutLeft, lumisect::kLayoutTop, area.right, area.bottom,
-               m_memDC->Get(), 0, 0, SRCCOPY);
+        BitBlt(paint.Get(), lumisect::kLayoutLeft, lumisect::kLayoutTop, lumisect::kLayoutWidth,
+               lumisect::kLayoutHeight, m_memDC->Get(), 0, 0, SRCCOPY);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // The "View result" dialog (template 133): a plan and a main pane picked in two combo boxes,
-// the pane drawn into a memory bitmap of 355 x 430 pixels and copied to the screen when the
-// dialog paints, two check boxes for the labels, and the print buttons.
+// the pane drawn into a memory bitmap of 355 x 430 pixels, the dialog's face around it, and
+// the whole bitmap copied to the screen when the dialog paints, the check boxes for the labels
+// and the cuts, and the print buttons.
 #pragma once
 
 #include "framework/Controls.h"

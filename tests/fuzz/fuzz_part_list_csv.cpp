@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CsvReadResult result = Read(text);
     if (result.error != PartListError::None) {
         FUZZ_CHECK(result.error == PartListError::WrongFormat);
+        FUZZ_CHECK(result.headerTooLong == (CsvErrorMessage(result) != CsvHeaderMessage()));
         FUZZ_CHECK(result.parts.empty() && result.skippedCount == 0);
         return 0;
     }
@@ -39,10 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(CsvSkippedMessage(result).empty() == (result.skippedCount == 0));
 
-    // What is written reads back whole: every part, with its rotation, and no row left out.
-    const std::string written = FormatPartListCsv(result.parts);
+    // What is written in the file's own style reads back whole: every part, with its rotation,
+    // and no row left out, with the same separator.
+    const std::string written = FormatPartListCsv(result.parts, result.style);
     const CsvReadResult again = Read(written);
     FUZZ_CHECK(again.error == PartListError::None);
+    FUZZ_CHECK(again.style.separator == result.style.separator);
+    FUZZ_CHECK(again.otherColumns.empty());
     FUZZ_CHECK(again.skippedCount == 0);
     FUZZ_CHECK(again.parts.size() == result.parts.size());
     for (std::size_t i = 0; i < result.parts.size(); ++i) {

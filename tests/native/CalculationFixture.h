@@ -46,4 +46,21 @@ inline std::vector<PartRow> Rows(std::size_t n, float width, float height, bool 
     return std::vector<PartRow>(n, PartRow{width, height, rotationAllowed});
 }
 
+// res/example.txt, the example part list, calculated with saw width 0.
+inline Calculation ExampleCalculation() {
+    return Calculate(3210, 2250, 0,
+                     {{1250, 900, true},
+                      {1250, 900, true},
+                      {980, 640, true},
+                      {980, 640, true},
+                      {980, 640, true},
+                      {760, 1450, false},
+                      {760, 1450, false},
+                      {1100, 500, true},
+                      {1100, 500, true},
+                      {596, 412.5f, true},
+                      {596, 412.5f, true},
+                      {450, 450, false}});
+}
+
 } // namespace lumisect::test

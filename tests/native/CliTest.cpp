@@ -36,12 +36,13 @@ std::string Slurp(const std::filesystem::path& path) {
     return text.str();
 }
 
-CliRun RunCli(const std::string& arguments) {
+// The shell runs `before` first: commands that set up the run's limits.
+CliRun RunCli(const std::string& arguments, const std::string& before = {}) {
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() /
         ("lumisect-cli-test-" + std::to_string(::getpid()) + ".err");
     const std::string command =
-        std::string(LUMISECT_CLI) + " " + arguments + " 2>" + errFile.string();
+        before + std::string(LUMISECT_CLI) + " " + arguments + " 2>" + errFile.string();
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -287,15 +288,63 @@ TEST(Cli, MemoryLimitKeepsTheFirstPlansAndSaysSo) {
     EXPECT_EQ(RunCli(job + " --memory-limit 0").exitCode, 2);
 }
 
-TEST(Cli, TimeLimitStopsEveryThreadAtOnce) {
-    // The job (100 parts) takes minutes on every thread; each of them stops at the limit.
-    const auto start = std::chrono::steady_clock::now();
-    const CliRun run =
-        RunCli("solve " + Fixture("long-job.txt") + " --saw 4 --threads 4 --time-limit 0.3");
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(run.out, "");
-    EXPECT_LT(elapsed, std::chrono::seconds(3));
+// The program's search run again and again, each time on a fresh copy of the filled state:
+// it searches on every thread it was given until the process ends, however fast one run of
+// it is. (No job can be relied on to take minutes: a faster machine or search ends it.)
+lumisect::OptimizerResult EndlessSearch(const lumisect::CuttingJob& job,
+                                        lumisect::OptimizerState& state, lumisect::SolutionList&,
+                                        const lumisect::OptimizerParameters& parameters) {
+    for (;;) {
+        lumisect::OptimizerState runState = state;
+        lumisect::SolutionList solutions;
+        lumisect::Optimize(job, runState, solutions, parameters);
+    }
+}
+
+// The time limit ends the run with its message and status 3 at once, on one thread or on
+// several that are all searching, and no plan is printed.
+TEST(CliDeathTest, TimeLimitEndsASearchOnEveryThreadAtOnce) {
+    const std::string file = Fixture("long-job.txt");
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string("--threads ") + threads);
+        const TemporaryFile out("");
+        std::string arguments[] = {"lumisect-cli", "solve", file,     "--saw",        "4",
+                                   "--threads",    threads, "--json", "--time-limit", "0.3"};
+        char* argv[std::size(arguments)];
+        for (std::size_t i = 0; i < std::size(arguments); ++i) {
+            argv[i] = arguments[i].data();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(
+            {
+                if (std::freopen(out.Path().c_str(), "w", stdout) == nullptr) {
+                    std::_Exit(20);
+                }
+                std::exit(lumisect::RunCommandLine(static_cast<int>(std::size(argv)), argv,
+                                                   &EndlessSearch));
+            },
+            testing::ExitedWithCode(3),
+            "^[^\n]*long-job\\.txt: stopped at the time limit; no plan is reported\n$");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(Slurp(out.Path()), "");
+    }
+}
+
+TEST(Cli, HugeTimeLimitIsAVeryLongOne) {
+    // Limits whose nanoseconds no clock counts to: the fewest-panes run still makes its 128
+    // steps (the job stays a pane above its bound), and the exact search gives its plans.
+    const std::string job = "solve " + Fixture("long-job.txt") + " --saw 4 --threads 1";
+    for (const char* limit : {"9.3e9", "1e300"}) {
+        const CliRun fewest = RunCli(job + " --mode fewest-panes --iterations 128 --progress" +
+                                     " --time-limit " + limit);
+        EXPECT_EQ(fewest.exitCode, 0) << limit << ": " << fewest.err;
+        EXPECT_NE(fewest.err.find("fewest panes, 128 steps"), std::string::npos)
+            << limit << ": " << fewest.err;
+        const CliRun exact =
+            RunCli("solve " + Fixture("two-halves.txt") + " --json --time-limit " + limit);
+        EXPECT_EQ(exact.exitCode, 0) << limit << ": " << exact.err;
+        EXPECT_EQ(exact.out, RunCli("solve " + Fixture("two-halves.txt") + " --json").out);
+    }
 }
 
 TEST(Cli, ProgressLineNamesTheStageAndTheBestSoFar) {
@@ -450,6 +499,66 @@ TEST(Cli, FractionalReadsAndShowsTheSizesInInches) {
     EXPECT_NE(run.out.find("(area above 25.5)"), std::string::npos) << run.out;
 }
 
+// Output that cannot be written is an error: on a device that is always full, and on a file
+// that reaches the size limit a full file system would set (SIGXFSZ ignored, so that the
+// write fails with EFBIG as on a full disk instead of ending the process). Each time one line
+// on stderr and exit status 6.
+TEST(Cli, OutputThatCannotBeWrittenIsAnError) {
+    const std::string road = "solve " + Fixture("road-job.txt") + " --saw 4";
+    const std::string many =
+        "solve " + std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt --saw 4";
+    const std::filesystem::path limited =
+        std::filesystem::temp_directory_path() /
+        ("lumisect-cli-test-" + std::to_string(::getpid()) + ".limited");
+    // One block of 512 bytes, less than any of these outputs.
+    const std::string fsizeLimit = "trap '' XFSZ; ulimit -f 1; ";
+    for (const std::string& arguments :
+         {road + " --json", road, road + " --json --details", road + " --details",
+          std::string("--help"), many + " --json", many + " --json --details"}) {
+        for (const bool device : {true, false}) {
+            const CliRun run = device ? RunCli(arguments + " >/dev/full")
+                                      : RunCli(arguments + " >" + limited.string(), fsizeLimit);
+            const std::string where = arguments + (device ? " >/dev/full" : " >FILE of 512 bytes");
+            EXPECT_EQ(run.exitCode, 6) << where << ": " << run.err;
+            EXPECT_NE(run.err.find("lumisect-cli: cannot write the output: "), std::string::npos)
+                << where << ": " << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << where << ": " << run.err;
+        }
+    }
+    std::filesystem::remove(limited);
+    // The same outputs where they can be written end well.
+    EXPECT_EQ(RunCli(road + " --json >/dev/null").exitCode, 0);
+}
+
+// The default search is the ranked one; "exact", its earlier name, still selects it.
+TEST(Cli, RankedIsTheDefaultModeAndExactItsEarlierName) {
+    const std::string road = "solve " + Fixture("road-job.txt") + " --saw 4 --json";
+    const std::string golden = Slurp(Fixture("road-job.json"));
+    for (const char* mode : {" --mode ranked", " --mode exact"}) {
+        const CliRun run = RunCli(road + mode);
+        EXPECT_EQ(run.exitCode, 0) << mode << ": " << run.err;
+        EXPECT_TRUE(run.out == golden) << mode << ": not the default plans";
+    }
+    const std::string help = RunCli("--help").out;
+    EXPECT_NE(help.find("[--mode ranked|fewest-panes]"), std::string::npos) << help;
+    EXPECT_NE(help.find("--mode MODE    ranked (the default): the staged search, which ranks"),
+              std::string::npos)
+        << help;
+    EXPECT_EQ(help.find("exact mode"), std::string::npos) << help;
+}
+
+TEST(Cli, TheLeastPartSideIsPlannedSoundly) {
+    // The size that the message names is taken; in decimal display a hundredth is one.
+    TemporaryFile file(
+        "lumisect definition file\n1000 1000\n500 500 0\n0.000476842 0.000476842 0\n");
+    for (const std::string& arguments : {"solve " + file.Path() + " --json --check",
+                                         "solve " + Fixture("hundredths.txt") + " --check"}) {
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments << ": " << run.err;
+        EXPECT_EQ(run.err, "") << arguments;
+    }
+}
+
 TEST(Cli, HelpDescribesTheCommand) {
     for (const char* arguments : {"--help", "solve --help", "solve file.txt -h"}) {
         const CliRun run = RunCli(arguments);
@@ -528,6 +637,10 @@ INSTANTIATE_TEST_SUITE_P(
     Errors, CliFailure,
     ::testing::Values(
         FailureCase{"MissingFile", "solve " + Fixture("missing.txt"), 1, "Cannot Open file"},
+        // The shell passes the line break and the escape character on; the message writes
+        // them out.
+        FailureCase{"FileNameWithControlCharacters", "solve '" + Fixture("two\nlines\x1b.txt'"), 1,
+                    "two\\nlines\\x1b.txt: Cannot Open file"},
         FailureCase{"WrongHeader", "solve " + Fixture("wrong-header.txt"), 1,
                     "The sofware doesn't rcognize the file's format"},
         FailureCase{"EndlessDevice", "solve /dev/zero", 1,
@@ -536,6 +649,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "the part list is empty"},
         FailureCase{"MoreThan255Panes", "solve " + Fixture("too-many-panes.txt") + " --json", 1,
                     "The parts do not fit into 255 main panes"},
+        // Sizes the search's floats cannot place soundly on the main pane, and sizes that the
+        // display format shows as 0.
+        FailureCase{"PartBelowTheResolution", "solve " + Fixture("below-resolution.txt"), 1,
+                    "below-resolution.txt: The width of part 2 is too small for a main pane of "
+                    "1000 x 1000: each side must be at least 0.000476842"},
+        FailureCase{"HeightFarBelowTheResolution",
+                    "solve " + Fixture("below-resolution-tiny.txt") + " --json", 1,
+                    "The height of part 2 is too small for a main pane of 1000 x 1000"},
+        FailureCase{"PartShownAsZero", "solve " + Fixture("hundredths.txt") + " --fractional", 1,
+                    "The width of part 1 shows as 0 in this display format: a part must be "
+                    "larger than 0"},
         FailureCase{"NoCommand", "", 2, "solve"},
         FailureCase{"NoFile", "solve --json", 2, "no part list file"},
         FailureCase{"SawNotANumber", "solve " + Fixture("two-halves.txt") + " --saw 4mm", 2,
@@ -544,12 +668,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "saw width"},
         FailureCase{"NoThreads", "solve " + Fixture("two-halves.txt") + " --threads 0", 2,
                     "thread count"},
-        FailureCase{"TimeLimitReached",
-                    "solve " + std::string(LUMISECT_BENCH_JOBS) +
-                        "/many-equal-plans-16.txt --saw 4 --threads 1 --time-limit 0.05",
-                    3, "stopped at the time limit; no plan is reported"},
         FailureCase{"TimeLimitNotANumber",
                     "solve " + Fixture("two-halves.txt") + " --time-limit soon", 2, "time limit"},
+        FailureCase{"UnknownMode", "solve " + Fixture("two-halves.txt") + " --mode best", 2,
+                    "the mode must be ranked or fewest-panes: best"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
                     "unknown option --fast"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -563,8 +685,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SvgWithoutFolder", "solve " + Fixture("two-halves.txt") + " --svg", 2,
                     "--svg needs a folder"},
         FailureCase{"SvgFolderIsAFile",
-                    "solve " + Fixture("two-halves.txt") + " --svg " + Fixture("two-halves.txt"),
-                    1, "cannot make the folder"}),
+                    "solve " + Fixture("two-halves.txt") + " --svg " + Fixture("two-halves.txt"), 6,
+                    "cannot make the folder"}),
     [](const auto& param) { return std::string(param.param.name); });
 #else
 INSTANTIATE_TEST_SUITE_P(

@@ -142,6 +142,28 @@ TEST(FormatGeneralTest, UsesTheGivenPrecision) {
               "0.1000000000000000055511151231257827021181583404541015625");
 }
 
+// Figures are written out in full where "%g" would turn to exponent form.
+class FormatPlainTest : public testing::TestWithParam<DecimalCase> {};
+
+TEST_P(FormatPlainTest, NeverWritesAnExponent) {
+    const DecimalCase& c = GetParam();
+    const std::string text = FormatPlain(c.value, c.value == 1234.5678 ? 12 : 6);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(text.find_first_of("eE"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatPlainTest,
+    testing::Values(DecimalCase{1022400, "1022400"}, DecimalCase{4443600, "4443600"},
+                    DecimalCase{999999.5, "1000000"}, DecimalCase{1234567.25, "1234567"},
+                    DecimalCase{638000, "638000"}, DecimalCase{14302.14, "14302.1"},
+                    DecimalCase{1e-5, "0.00001"}, DecimalCase{-0.000123456789, "-0.000123457"},
+                    DecimalCase{0.5, "0.5"}, DecimalCase{0.1f, "0.1"}, DecimalCase{0, "0"},
+                    DecimalCase{-0.0, "0"}, DecimalCase{1234.5678, "1234.5678"},
+                    DecimalCase{1e15, "1000000000000000"},
+                    DecimalCase{1.2345e25, "12345000000000000000000000"}, DecimalCase{kInf, "inf"},
+                    DecimalCase{-kInf, "-inf"}));
+
 struct ParseDecimalCase {
     const char* text;
     double value;

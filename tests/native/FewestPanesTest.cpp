@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -181,6 +183,107 @@ TEST(FewestPanesTest, EndsAtOnceAtTheLowerBound) {
     EXPECT_TRUE(result.provenOptimal);
     EXPECT_EQ(result.iterations, 0u);
     ExpectSound(job, solutions.at(0), 2);
+}
+
+// A long list: random parts up to 60 x 60 on a 600 x 321 pane, half of them turnable; on a
+// coarse grid of sizes, where free rectangles of equal size and so ties are common, or with
+// one decimal.
+Job LongJob(int parts, unsigned seed = 21, float saw = 0.3f, bool coarse = false) {
+    std::mt19937 random(seed);
+    std::vector<PartRow> rows;
+    const auto size = [&] {
+        return coarse ? static_cast<float>(10 * (1 + random() % 6))
+                      : static_cast<float>(1 + random() % 600) / 10;
+    };
+    for (int i = 0; i < parts; ++i) {
+        const float width = size();
+        rows.push_back(PartRow{width, size(), random() % 2 == 0});
+    }
+    return MakeJob(600, 321, saw, rows);
+}
+
+TEST(FewestPanesTest, GridOfFreeRectanglesFindsWhatTheScanFinds) {
+    // Every packing of the first plan and of the steps with its free rectangles in a grid, or
+    // with a look at every one: the same plans, tie for tie.
+    struct Case {
+        int parts;
+        unsigned seed;
+        float saw;
+        bool coarse;
+    };
+    for (const Case& c : {Case{300, 1, 1, false}, Case{300, 2, 0, true}, Case{200, 3, 2.5f, true},
+                          Case{400, 4, 0.3f, false}, Case{120, 5, 5, true}}) {
+        std::vector<std::vector<Placement>> plans;
+        for (const std::size_t from : {std::size_t{0}, std::numeric_limits<std::size_t>::max()}) {
+            Job job = LongJob(c.parts, c.seed, c.saw, c.coarse);
+            OptimizerParameters parameters = Budget(1, 150, c.seed);
+            parameters.freeGridFrom = from;
+            SolutionList solutions;
+            Optimize(job.job, job.state, solutions, parameters);
+            ASSERT_EQ(solutions.size(), 1u);
+            ExpectSound(job, solutions[0], job.state.bestPaneCount);
+            plans.push_back(solutions[0].placements);
+        }
+        ASSERT_EQ(plans[0].size(), plans[1].size()) << c.seed;
+        for (std::size_t k = 0; k < plans[0].size(); ++k) {
+            const Placement& a = plans[0][k];
+            const Placement& b = plans[1][k];
+            ASSERT_TRUE(a.order == b.order && a.pane == b.pane && a.left == b.left &&
+                        a.top == b.top && a.asEntered == b.asEntered)
+                << "seed " << c.seed << ", placement " << k;
+        }
+    }
+}
+
+TEST(FewestPanesTest, StopOrLimitDuringTheFirstPlanGivesTheFirstPacking) {
+    // A stop asked for before the run, or a time limit that has passed before the first
+    // packing ends: the first packing still comes to its end and is the plan, no other
+    // packing and no improvement step follow.
+    for (const bool stop : {true, false}) {
+        Job job = LongJob(3000);
+        std::atomic<bool> stopRequest{stop};
+        OptimizerParameters parameters = Budget(2, 0);
+        parameters.stopRequest = &stopRequest;
+        parameters.timeLimit = stop ? 0 : 1e-9;
+        SolutionList solutions;
+        const OptimizerResult result = Optimize(job.job, job.state, solutions, parameters);
+        ASSERT_EQ(result.outcome, OptimizerOutcome::Completed) << stop;
+        EXPECT_EQ(result.firstPlanPackings, 1u) << stop;
+        EXPECT_EQ(result.iterations, 0u) << stop;
+        ASSERT_EQ(solutions.size(), 1u);
+        ExpectSound(job, solutions[0], job.state.bestPaneCount);
+    }
+    // Without either, every packing is made.
+    Job job = LongJob(3000);
+    SolutionList solutions;
+    const OptimizerResult result = Optimize(job.job, job.state, solutions, Budget(2, 1));
+    EXPECT_GT(result.firstPlanPackings, 1u);
+}
+
+TEST(FewestPanesTest, HugeTimeLimitIsAVeryLongOne) {
+    // A limit beyond what the clock counts to in nanoseconds runs the steps as no limit does.
+    Job unlimited = MixedJob(1);
+    SolutionList expected;
+    const OptimizerResult free = Optimize(unlimited.job, unlimited.state, expected, Budget(1, 300));
+    ASSERT_FALSE(free.provenOptimal) << "the job must keep its steps going";
+    for (const double limit : {9.3e9, 1e300, std::numeric_limits<double>::infinity()}) {
+        Job job = MixedJob(1);
+        OptimizerParameters parameters = Budget(1, 300);
+        parameters.timeLimit = limit;
+        SolutionList solutions;
+        const OptimizerResult result = Optimize(job.job, job.state, solutions, parameters);
+        EXPECT_EQ(result.iterations, 300u) << limit;
+        EXPECT_EQ(job.state.bestPaneCount, unlimited.state.bestPaneCount) << limit;
+        ASSERT_EQ(solutions.size(), 1u);
+        EXPECT_EQ(solutions[0].placements.size(), expected.at(0).placements.size());
+        for (std::size_t k = 0; k < solutions[0].placements.size(); ++k) {
+            const Placement& a = solutions[0].placements[k];
+            const Placement& b = expected[0].placements[k];
+            EXPECT_TRUE(a.order == b.order && a.pane == b.pane && a.left == b.left &&
+                        a.top == b.top && a.asEntered == b.asEntered)
+                << limit << ": placement " << k;
+        }
+    }
 }
 
 TEST(FewestPanesTest, RanksAsTheExactSearchDoes) {

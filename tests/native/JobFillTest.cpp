@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace lumisect {
 namespace {
 
@@ -62,6 +65,84 @@ TEST(FillJob, RefusesMoreRowsThanOrderNumbersCanCount) {
     const std::vector<PartRow> most(static_cast<std::size_t>(kMaxParts), PartRow{1, 1, false});
     ASSERT_EQ(FillJob(most, 0, job, state).status, FillStatus::Filled);
     EXPECT_EQ(state.allParts.back().order, kMaxParts);
+}
+
+// Sides that a search cannot place soundly are refused, with the first such part and side,
+// before anything is changed: sides of 0 (as a display format can show a small one) and sides
+// below four float steps of the larger side of the main pane the parts grow it to.
+TEST(FillJob, RefusesSidesTheSearchCannotPlaceSoundly) {
+    const double least1000 = LeastPartSide(1000, 1000);
+    EXPECT_DOUBLE_EQ(least1000, 4000.0 * 1.1920928955078125e-07);
+    struct Case {
+        const char* name;
+        float mainWidth, mainHeight;
+        std::vector<PartRow> rows;
+        FillStatus status;
+        std::size_t part;
+        bool width;
+    };
+    const auto just = [](double size) { return static_cast<float>(size); };
+    const float below = std::nextafter(just(least1000), 0.0f);
+    const float atLeast = std::nextafter(below, 1.0f);
+    const std::vector<Case> cases = {
+        {"TenThousandths",
+         1000,
+         1000,
+         {{500, 500, false}, {0.00001f, 0.00001f, false}},
+         FillStatus::SideTooSmall,
+         2,
+         true},
+        {"Tiny",
+         1000,
+         1000,
+         {{500, 500, false}, {0.5f, 1e-30f, true}},
+         FillStatus::SideTooSmall,
+         2,
+         false},
+        {"JustBelow", 1000, 10, {{below, 5, false}}, FillStatus::SideTooSmall, 1, true},
+        {"AtTheLeast", 1000, 10, {{atLeast, atLeast, false}}, FillStatus::Filled, 0, false},
+        // The main pane that the parts grow to counts, not the one entered.
+        {"GrownPane",
+         10,
+         10,
+         {{0.001f, 1, false}, {3000, 5, false}},
+         FillStatus::SideTooSmall,
+         1,
+         true},
+        {"ShownAsZero",
+         1000,
+         1000,
+         {{500, 500, false}, {20, 0, false}, {0, 20, false}},
+         FillStatus::SideNotAboveZero,
+         2,
+         false},
+        // A side of 0 is told before a side too small in an earlier row.
+        {"ZeroFirst",
+         1000,
+         1000,
+         {{0.00001f, 1, false}, {0, 1, false}},
+         FillStatus::SideNotAboveZero,
+         2,
+         true},
+        {"NaN", 1000, 1000, {{std::nanf(""), 1, false}}, FillStatus::SideNotAboveZero, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CuttingJob job{c.mainWidth, c.mainHeight, {9}, {9}};
+        OptimizerState state;
+        state.sawWidth = 7;
+        const FillResult result = FillJob(c.rows, 3, job, state);
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == FillStatus::Filled) {
+            EXPECT_EQ(job.partWidths.size(), c.rows.size());
+            continue;
+        }
+        EXPECT_EQ(result.part, c.part);
+        EXPECT_EQ(result.widthRefused, c.width);
+        EXPECT_EQ(job.partWidths, std::vector<float>{9}) << "nothing is changed";
+        EXPECT_EQ(job.mainWidth, c.mainWidth);
+        EXPECT_EQ(state.sawWidth, 7);
+    }
 }
 
 } // namespace

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <set>
-#include <thread>
 
 namespace lumisect::test {
 namespace {
@@ -346,30 +345,33 @@ TEST(Optimizer, MemoryLimitKeepsTheFirstPlansOfTheListAndSaysSo) {
 }
 
 TEST(Optimizer, StopRequestUnwindsEveryChange) {
-    // Large enough to run for seconds; the stop comes at some node in the middle.
+    // The job has more than 32767 equally good plans, so the search meets at least as many
+    // leaves: a stop after 1000 or 20000 nodes comes in the middle of it, however fast it is.
+    // A node limit stops the search where a stop request does; the request here is there
+    // from the first node.
     std::vector<PartRow> rows;
     for (int i = 0; i < 17; ++i) {
         rows.push_back(
             PartRow{static_cast<float>(200 + 3 * i), static_cast<float>(260 - 2 * i), true});
     }
-    for (const int delayMs : {0, 3, 30}) {
+    const struct {
+        bool bStopRequested;
+        std::uint64_t nodeLimit;
+    } stops[] = {{true, 0}, {false, 1000}, {false, 20000}};
+    for (const auto& stopAt : stops) {
         CuttingJob job{3210, 2250, {}, {}};
         OptimizerState state;
         FillJob(rows, 4, job, state);
         SolutionList solutions;
-        std::atomic<bool> stop{false};
+        const std::atomic<bool> stop{stopAt.bStopRequested};
         OptimizerParameters parameters;
         parameters.stopRequest = &stop;
+        parameters.nodeLimit = stopAt.nodeLimit;
         Optimizer optimizer(job, state, solutions, parameters);
         optimizer.SortPartsByArea();
         const std::vector<Part> sorted = state.allParts;
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            stop = true;
-        });
         const OptimizerOutcome outcome = optimizer.RunOptimizer();
-        stopper.join();
-        SCOPED_TRACE("stop after " + std::to_string(delayMs) + " ms");
+        SCOPED_TRACE("stop after " + std::to_string(stopAt.nodeLimit) + " nodes");
         EXPECT_EQ(outcome, OptimizerOutcome::Stopped);
         // One stage: the root call had every part remaining and nothing placed.
         ASSERT_EQ(state.remainingParts.size(), sorted.size());
@@ -378,6 +380,7 @@ TEST(Optimizer, StopRequestUnwindsEveryChange) {
         }
         EXPECT_TRUE(state.openScraps.empty());
         EXPECT_TRUE(state.placements.empty());
+        EXPECT_TRUE(solutions.empty()) << "a stopped run records nothing";
     }
 }
 

@@ -1,13 +1,18 @@
 #include "app/PartListCsv.h"
+#include "FailingStream.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <ios>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace lumisect {
@@ -216,6 +221,98 @@ TEST(CsvWriteTest, WritesOneRowAPartThatReadsBack) {
     EXPECT_EQ(again.parts, parts);
 }
 
+TEST(CsvWriteTest, WritesTheSeparatorAndDecimalMarkItIsGivenAndReadsThemBack) {
+    const std::vector<PartListEntry> parts = {{1250.5f, 800, true}, {600, 0.125f, false}};
+    struct Case {
+        CsvStyle style;
+        std::string text;
+    };
+    const Case cases[] = {
+        {kCommaCsv, "Width,Height,Quantity,Rotation\r\n1250.5,800,1,yes\r\n600,0.125,1,no\r\n"},
+        {kSemicolonCsv, "Width;Height;Quantity;Rotation\r\n1250,5;800;1;yes\r\n600;0,125;1;no\r\n"},
+        {{';', '.'}, "Width;Height;Quantity;Rotation\r\n1250.5;800;1;yes\r\n600;0.125;1;no\r\n"},
+        // Commas that separate the fields never mark decimals too.
+        {{',', ','}, "Width,Height,Quantity,Rotation\r\n1250.5,800,1,yes\r\n600,0.125,1,no\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatPartListCsv(parts, c.style), c.text);
+        const CsvReadResult again = Read(c.text);
+        EXPECT_EQ(again.error, PartListError::None);
+        EXPECT_EQ(again.parts, parts);
+        EXPECT_EQ(again.style, c.style.separator == ',' ? kCommaCsv : c.style);
+        EXPECT_TRUE(again.otherColumns.empty());
+    }
+}
+
+TEST(CsvReadTest, TellsTheFilesStyleAndTheColumnsItDoesNotKeep) {
+    struct Case {
+        std::string text;
+        CsvStyle style;
+        std::vector<std::string> others;
+    };
+    const Case cases[] = {
+        {"Width;Height;Description\n1250,5;800;door\n", kSemicolonCsv, {"Description"}},
+        {"Width;Height\n1250.5;800\n", {';', '.'}, {}},
+        // Whole numbers only: a semicolon file's own mark is the comma.
+        {"width;height\n1250;800\n", kSemicolonCsv, {}},
+        {"width;height\n1250.5;800\n12,5;10\n", kSemicolonCsv, {}},
+        {"\"Note\",Width,,Height,Quantity,width,Price\n1,2,3,4,5,6,7\n",
+         kCommaCsv,
+         {"Note", "width", "Price"}},
+        // A header without the sizes still names its columns, all of which Save would lose.
+        {"Name;Price\nx;1\n", {';', '.'}, {"Name", "Price"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CsvReadResult result = Read(c.text);
+        EXPECT_EQ(result.style.separator, c.style.separator);
+        if (result.error == PartListError::None) {
+            EXPECT_EQ(result.style.decimalMark, c.style.decimalMark);
+        }
+        EXPECT_EQ(result.otherColumns, c.others);
+    }
+    EXPECT_EQ(CsvColumnsLostQuestion("parts.csv", std::vector<std::string>{"Description"}),
+              "parts.csv has columns that Lumisect does not keep: Description. Save anyway?");
+    EXPECT_EQ(CsvColumnsLostQuestion("a b.csv", std::vector<std::string>{"Note", "Price"}),
+              "a b.csv has columns that Lumisect does not keep: Note, Price. Save anyway?");
+}
+
+TEST(CsvReadTest, AFirstRowTooLongIsSaidToBeSo) {
+    // The row names its sizes, but reads no further than any other row.
+    const CsvReadResult result =
+        Read("Width,Height," + std::string(kLongestCsvRow, 'x') + "\n1,1,\n");
+    EXPECT_EQ(result.error, PartListError::WrongFormat);
+    EXPECT_TRUE(result.headerTooLong);
+    EXPECT_EQ(CsvErrorMessage(result),
+              "The file's first row is too long: a row may have at most 4096 characters");
+    // The longest row that is not too long is read.
+    const std::string longest = "Width,Height," + std::string(kLongestCsvRow - 13, 'x');
+    EXPECT_EQ(Read(longest + "\n1,1,\n").parts, (std::vector<PartListEntry>{{1, 1, false}}));
+    EXPECT_EQ(CsvErrorMessage(Read("Width\n1\n")), CsvHeaderMessage());
+    EXPECT_EQ(CsvErrorMessage(ReadPartListCsvFile("/no/such/folder/parts.csv")),
+              "Cannot Open file");
+}
+
+using test::FailingStreamBuf;
+
+TEST(CsvReadTest, AFailedReadIsAnErrorAndNoShorterList) {
+    for (const std::string text : {"Width,Height\n1,1\n2,", "Wid"}) {
+        SCOPED_TRACE(text);
+        FailingStreamBuf<std::bad_alloc> noMemory(text);
+        std::istream first(&noMemory);
+        const CsvReadResult memory = ReadPartListCsv(first);
+        EXPECT_EQ(memory.error, PartListError::NoMemory);
+        EXPECT_TRUE(memory.parts.empty());
+        EXPECT_EQ(CsvErrorMessage(memory), "There is not enough memory to read the file");
+        FailingStreamBuf<std::ios_base::failure> failing(text);
+        std::istream second(&failing);
+        const CsvReadResult read = ReadPartListCsv(second);
+        EXPECT_EQ(read.error, PartListError::CannotRead);
+        EXPECT_TRUE(read.parts.empty());
+    }
+}
+
 TEST(CsvFileTest, WritesAndReadsAFileAndTellsCsvPaths) {
     const fs::path folder = fs::temp_directory_path() /
                             ("lumisect-csv-" + std::to_string(::testing::UnitTest::GetInstance()
@@ -230,6 +327,12 @@ TEST(CsvFileTest, WritesAndReadsAFileAndTellsCsvPaths) {
     EXPECT_EQ(ReadPartListCsvFile(path).parts, parts);
     EXPECT_EQ(ReadPartListCsvFile(folder / "missing.csv").error, PartListError::CannotOpen);
     EXPECT_EQ(ReadPartListCsvFile(folder).error, PartListError::CannotOpen);
+    // The columns a save would lose, from the header row alone.
+    std::ofstream(folder / "sheet.csv", std::ios::binary) << "Width;Height;Description\n1;2;door\n";
+    EXPECT_EQ(CsvColumnsNotKept(folder / "sheet.csv"), std::vector<std::string>{"Description"});
+    EXPECT_TRUE(CsvColumnsNotKept(path).empty());
+    EXPECT_TRUE(CsvColumnsNotKept(folder / "missing.csv").empty());
+    EXPECT_TRUE(CsvColumnsNotKept(folder).empty());
     fs::remove_all(folder);
 }
 

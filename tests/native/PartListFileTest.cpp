@@ -1,4 +1,5 @@
 #include "app/PartListFile.h"
+#include "FailingStream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,20 @@
 #include <istream>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #ifndef _WIN32
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace lumisect {
@@ -179,18 +184,6 @@ INSTANTIATE_TEST_SUITE_P(
                     HeaderCase{"Truncated", "lumisect definition\n1000 800\n"},
                     HeaderCase{"DataFirst", "1000 800\nlumisect definition file\n"}));
 
-TEST(ReadPartListLongLineTest, ReadsLongLinesWhole) {
-    // A number padded to far more characters than any line buffer, a part line with a long
-    // tail, and the part after it, which must not be taken from the middle of that tail.
-    const std::string zeros(100000, '0');
-    const std::string text = kHeaderLf + zeros + "1000 " + zeros + "800\n" + "250 120 1" +
-                             std::string(100000, 'x') + "\n" + std::string(100000, ' ') +
-                             "300 200 0\n";
-    const PartListReadResult result = Read(text);
-    ASSERT_EQ(result.error, PartListError::None);
-    EXPECT_EQ(result.content, (PartListContent{1000, 800, {{250, 120, true}, {300, 200, false}}}));
-}
-
 // A stream of a head text and then one text over and over up to a size, which counts the
 // bytes a reader has taken from it: a reader that stops early leaves the rest unread.
 class GeneratedStreamBuf : public std::streambuf {
@@ -224,6 +217,117 @@ private:
     std::uint64_t m_given = 0;
     char m_chunk[4096];
 };
+
+TEST(ReadPartListLongLineTest, PassesOverLinesTooLongForANumber) {
+    // Lines of kLongestPartLine characters are read, padded numbers and all, with a carriage
+    // return after them too; a line one character longer is passed over as a whole, never
+    // read from its beginning, and the part after it is not taken from its tail.
+    const auto padded = [](std::string number, std::size_t length) {
+        return std::string(length - number.size(), '0') + number;
+    };
+    const std::string fits = padded("250 120 1", kLongestPartLine);
+    const std::string tooLong = padded("400 300 1", kLongestPartLine + 1);
+    const std::string text = kHeaderLf + "1000 800\n" + fits + "\r\n" + tooLong + "\n" +
+                             "250 120 1" + std::string(kLongestPartLine, ' ') + "300 200 0\n" +
+                             padded("300 200 0", kLongestPartLine) + "\n";
+    const PartListReadResult result = Read(text);
+    ASSERT_EQ(result.error, PartListError::None);
+    EXPECT_EQ(result.content, (PartListContent{1000, 800, {{250, 120, true}, {300, 200, false}}}));
+
+    // A main pane line past the limit cannot be read either: the previous main pane stays.
+    const PartListReadResult pane =
+        Read(kHeaderLf + padded("1000 800", kLongestPartLine + 1) + "\n10 10 0\n");
+    ASSERT_EQ(pane.error, PartListError::None);
+    EXPECT_EQ(pane.content, (PartListContent{kPreviousWidth, kPreviousHeight, {{10, 10, false}}}));
+}
+
+// A head text, then a character repeated up to a length, then a tail: a line as long as
+// wanted that takes no memory to give.
+class LongLineStreamBuf : public std::streambuf {
+public:
+    LongLineStreamBuf(std::string head, char filler, std::uint64_t fillerLength, std::string tail)
+        : m_head(std::move(head)), m_filler(filler), m_fillerLength(fillerLength),
+          m_tail(std::move(tail)) {}
+
+protected:
+    int_type underflow() override {
+        const std::uint64_t size = m_head.size() + m_fillerLength + m_tail.size();
+        std::size_t n = 0;
+        while (n < sizeof m_chunk && m_given + n < size) {
+            const std::uint64_t at = m_given + n;
+            m_chunk[n++] = at < m_head.size() ? m_head[at]
+                           : at < m_head.size() + m_fillerLength
+                               ? m_filler
+                               : m_tail[at - m_head.size() - m_fillerLength];
+        }
+        if (n == 0) {
+            return traits_type::eof();
+        }
+        m_given += n;
+        setg(m_chunk, m_chunk, m_chunk + n);
+        return traits_type::to_int_type(m_chunk[0]);
+    }
+
+private:
+    std::string m_head;
+    char m_filler;
+    std::uint64_t m_fillerLength;
+    std::string m_tail;
+    std::uint64_t m_given = 0;
+    char m_chunk[65536];
+};
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A gibibyte line between two parts, read where the process may not take that much memory:
+// both parts are read, the line passed over without being held. The exit code is the part
+// count, or 100 and the error.
+TEST(ReadPartListLongLineDeathTest, AGibibyteLineTakesNoMemory) {
+    const auto readUnderLimit = [] {
+        // Half a gibibyte more than the process has now.
+        std::uint64_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limited{};
+        limited.rlim_cur = limited.rlim_max =
+            pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (std::uint64_t{512} << 20);
+        if (pages == 0 || setrlimit(RLIMIT_AS, &limited) != 0) {
+            std::_Exit(99);
+        }
+        LongLineStreamBuf buffer(kHeaderLf + "1000 800\n500 500 0\n", 'x', std::uint64_t{1} << 30,
+                                 "\n300 200 1\n");
+        std::istream in(&buffer);
+        const PartListReadResult result = ReadPartList(in, kPreviousWidth, kPreviousHeight);
+        std::_Exit(result.error != PartListError::None
+                       ? 100 + static_cast<int>(result.error)
+                       : static_cast<int>(result.content.parts.size()));
+    };
+    EXPECT_EXIT(readUnderLimit(), testing::ExitedWithCode(2), "");
+}
+#endif
+
+using test::FailingStreamBuf;
+
+TEST(ReadPartListFailureTest, AFailedReadIsAnErrorAndNoShorterList) {
+    // The stream fails after the first part, in the middle of a line and at a line end, and
+    // in the middle of the header and of the main pane line.
+    const std::string head = kHeaderLf + "1000 800\n500 500 0\n";
+    for (const std::string& text :
+         {head + "300 2", head, kHeaderLf.substr(0, 10), kHeaderLf + "1000"}) {
+        {
+            FailingStreamBuf<std::bad_alloc> buffer(text);
+            std::istream in(&buffer);
+            const PartListReadResult result = ReadPartList(in, kPreviousWidth, kPreviousHeight);
+            EXPECT_EQ(result.error, PartListError::NoMemory) << text;
+            EXPECT_TRUE(result.content.parts.empty()) << text;
+        }
+        {
+            FailingStreamBuf<std::ios_base::failure> buffer(text);
+            std::istream in(&buffer);
+            const PartListReadResult result = ReadPartList(in, kPreviousWidth, kPreviousHeight);
+            EXPECT_EQ(result.error, PartListError::CannotRead) << text;
+            EXPECT_TRUE(result.content.parts.empty()) << text;
+        }
+    }
+}
 
 TEST(ReadPartListLongLineTest, LongFirstLineIsRefusedWithoutReadingOn) {
     // 64 MiB without a line end, after nothing or after the header: line 1 is not the header
@@ -417,6 +521,9 @@ TEST(PartListErrorTextTest, TextsAreTheProgramsOwn) {
     EXPECT_EQ(PartListErrorText(PartListError::WrongFormat),
               "The sofware doesn't rcognize the file's format");
     EXPECT_EQ(PartListErrorText(PartListError::CannotSave), "Cannot Save file");
+    EXPECT_EQ(PartListErrorText(PartListError::CannotRead), "Cannot Read file");
+    EXPECT_EQ(PartListErrorText(PartListError::NoMemory),
+              "There is not enough memory to read the file");
     EXPECT_EQ(PartListErrorText(PartListError::None), "");
 }
 

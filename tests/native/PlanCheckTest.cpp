@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -44,6 +45,60 @@ TEST(PlanCheck, EveryPlanOfGeneratedJobsIsSound) {
         const Calculation c = Calculate(g.mainWidth, g.mainHeight, g.saw, g.rows);
         EXPECT_GE(c.statistics.stageSizes.size(), 2u) << "the job should have stages";
         ExpectEveryPlanSound(c, "staged job " + std::to_string(round));
+    }
+}
+
+// Parts of the least side FillJob takes, on main panes from 1 to 10^7 wide, beside parts of
+// ordinary sizes and with saws wider and narrower than they are: every plan of both searches
+// is sound. (A side of one float step of the pane gives plans whose scrap covers the part.)
+TEST(PlanCheck, PartsOfTheLeastSideArePlacedSoundly) {
+    std::mt19937 random(41);
+    for (int round = 0; round < 60; ++round) {
+        const float panes[] = {1, 3, 1000, 3210, 6000, 123456, 1e7f};
+        const float width = panes[random() % 7];
+        const float height = random() % 2 == 0 ? width : width * 0.535f;
+        // The least side, made a float that is not below it.
+        float least = static_cast<float>(LeastPartSide(width, height));
+        if (least < LeastPartSide(width, height)) {
+            least = std::nextafter(least, 1e30f);
+        }
+        const float saws[] = {0, 0, width / 1000, least / 2, 3 * least};
+        GeneratedJob g{width, height, saws[random() % 5], {}};
+        const int n = 2 + static_cast<int>(random() % 6);
+        for (int i = 0; i < n; ++i) {
+            const auto ordinary = [&](float side) {
+                return side * static_cast<float>(5 + random() % 50) / 100;
+            };
+            switch (random() % 4) {
+            case 0:
+                g.rows.push_back({least, least, false});
+                break;
+            case 1:
+                g.rows.push_back({least, ordinary(height), random() % 2 != 0});
+                break;
+            case 2:
+                g.rows.push_back({ordinary(width), least, random() % 2 != 0});
+                break;
+            default:
+                g.rows.push_back({ordinary(width), ordinary(height), random() % 2 != 0});
+            }
+        }
+        const std::string what = "job " + std::to_string(round);
+        const Calculation exact = Calculate(g.mainWidth, g.mainHeight, g.saw, g.rows);
+        ExpectEveryPlanSound(exact, what);
+        OptimizerParameters fewest;
+        fewest.mode = SearchMode::FewestPanes;
+        fewest.threads = 1;
+        fewest.iterationLimit = 200;
+        Calculation c;
+        c.job.mainWidth = g.mainWidth;
+        c.job.mainHeight = g.mainHeight;
+        ASSERT_EQ(FillJob(g.rows, g.saw, c.job, c.state).status, FillStatus::Filled) << what;
+        c.outcome = Optimize(c.job, c.state, c.solutions, fewest).outcome;
+        ExpectEveryPlanSound(c, what + ", fewest panes");
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 }
 

@@ -255,4 +255,46 @@ TEST(CutList, BreaksOntoPagesOfItsOwnUnderARepeatedHeader) {
     EXPECT_TRUE(none[0].cells.empty());
 }
 
+// The figure lines of a pane or a plan, as the printout and the result dialog show them:
+// plain numbers in both display formats, never exponent form.
+TEST(FigureLines, AreasAndLengthsArePlainNumbers) {
+    struct Case {
+        double waste;
+        double largest;
+        double cutLength;
+        DimensionFormat format;
+        const char* wasteLine;
+        const char* cutsLine;
+    };
+    const Case cases[] = {
+        {1022400, 638000, 14302, DimensionFormat::Decimal,
+         "Waste 1022400, largest scrap 638000, 2 significant scraps", "3 cuts, cut length 14302"},
+        {6315200, 4443600, 2345678.5, DimensionFormat::Decimal,
+         "Waste 6315200, largest scrap 4443600, 2 significant scraps",
+         "3 cuts, cut length 2345678"},
+        {6315200, 4443600, 1234567.5, DimensionFormat::Fractional,
+         "Waste 6315200, largest scrap 4443600, 2 significant scraps",
+         "3 cuts, cut length 1234567\" 1/2"},
+        {0.0001, 0.00005, 0.25, DimensionFormat::Decimal,
+         "Waste 0.0001, largest scrap 0.00005, 2 significant scraps", "3 cuts, cut length 0.25"},
+        {12.375, 3.125, 7.5, DimensionFormat::Fractional,
+         "Waste 12.375, largest scrap 3.125, 2 significant scraps", "3 cuts, cut length 7\" 1/2"},
+        {1234.5678, 0, 0, DimensionFormat::Decimal, "Waste 1234.5678, 2 significant scraps",
+         "3 cuts, cut length 0"},
+    };
+    for (const Case& c : cases) {
+        YieldFigures figures;
+        figures.wasteArea = c.waste;
+        figures.largestScrap = c.largest;
+        figures.cutLength = c.cutLength;
+        figures.cutCount = 3;
+        figures.significantScraps = 2;
+        EXPECT_EQ(WasteLine(figures), c.wasteLine);
+        EXPECT_EQ(CutsLine(figures, c.format), c.cutsLine);
+    }
+    EXPECT_EQ(AreaText(1022400), "1022400");
+    EXPECT_EQ(AreaText(5604660.25), "5604660.25");
+    EXPECT_EQ(LengthFigureText(1e7, DimensionFormat::Decimal), "10000000");
+}
+
 } // namespace lumisect

@@ -1,14 +1,18 @@
 // The Calculate command on the main dialog, through its image button: the plans against
-// lumisect-cli's golden JSON, the progress dialog of each run, Cancel in the middle of a long
-// run, a main pane that grows, the jobs that cannot be planned and a worker that cannot start.
+// lumisect-cli's golden JSON, the progress dialog of each run, Cancel in the middle of a run,
+// a main pane that grows, the jobs that cannot be planned and a worker that cannot start.
+// A test that needs a run in progress holds it there itself (HoldRuns): no job is long
+// enough on every machine and for every search.
 #include "MainDlgHarness.h"
 
 #include "app/ProcessData.h"
 #include "cli/CliReport.h"
 #include "optimizer/CalculationWorker.h"
+#include "optimizer/LowerBounds.h"
 #include "optimizer/PlanCheck.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <sstream>
 
@@ -59,6 +63,46 @@ std::wstring ClockOf(HWND hProgress) {
     return text;
 }
 
+// While it is set, the worker of every run goes on after its search, as if the search took
+// that long, until Cancel, Show best or the end of the dialog asks it to stop: the run is in
+// progress for as long as the test likes, however fast the search.
+std::atomic<bool> g_bHoldRuns{false};
+
+lumisect::OptimizerResult HeldSearch(const lumisect::CuttingJob& job,
+                                     lumisect::OptimizerState& state,
+                                     lumisect::SolutionList& solutions,
+                                     const lumisect::OptimizerParameters& parameters) {
+    const lumisect::OptimizerResult result = lumisect::Optimize(job, state, solutions, parameters);
+    while (g_bHoldRuns && parameters.stopRequest != nullptr && !parameters.stopRequest->load()) {
+        Sleep(5);
+    }
+    return result;
+}
+
+// What a timer saw of the result dialog, which it closes at once: whether one opened, its
+// owner and the plans and panes it offered.
+struct ResultSeen {
+    bool bSeen = false;
+    HWND hOwner = nullptr;
+    int nPlans = 0;
+    int nPanes = 0;
+};
+ResultSeen g_resultSeen;
+
+void CALLBACK CloseResultDialog(HWND, UINT, UINT_PTR, DWORD) {
+    const HWND hResult = FindWindowW(L"#32770", L"View result");
+    if (hResult == nullptr || !IsWindowVisible(hResult) || g_resultSeen.bSeen) {
+        return;
+    }
+    g_resultSeen.bSeen = true;
+    g_resultSeen.hOwner = GetWindow(hResult, GW_OWNER);
+    g_resultSeen.nPlans =
+        static_cast<int>(SendDlgItemMessageW(hResult, IDC_SOLUTION, CB_GETCOUNT, 0, 0));
+    g_resultSeen.nPanes =
+        static_cast<int>(SendDlgItemMessageW(hResult, IDC_PANE, CB_GETCOUNT, 0, 0));
+    PostMessageW(hResult, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 // A thread creator that creates none.
 HANDLE NoThread(LPTHREAD_START_ROUTINE, void*) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -67,11 +111,25 @@ HANDLE NoThread(LPTHREAD_START_ROUTINE, void*) {
 
 class CalculationTest : public CMainDlgHarness {
 protected:
+    void SetUp() override {
+        CMainDlgHarness::SetUp();
+        g_bHoldRuns = false;
+        CCalculationThread::SetSearch(&HeldSearch);
+        // A result dialog that a run opens is seen and closed, not left waiting for a user.
+        g_resultSeen = {};
+        m_nResultTimer = SetTimer(nullptr, 0, 15, CloseResultDialog);
+    }
     void TearDown() override {
+        KillTimer(nullptr, m_nResultTimer);
+        g_bHoldRuns = false;
+        CMainDlgHarness::TearDown();
+        CCalculationThread::SetSearch(nullptr);
         CCalculationThread::SetThreadCreator(nullptr);
         CCalculationThread::SetMemoryLimit(0);
-        CMainDlgHarness::TearDown();
     }
+
+    // The runs started from now on stay in progress until they are stopped.
+    static void HoldRuns() { g_bHoldRuns = true; }
 
     // Calculate, and the messages pumped until its worker has ended and that was taken in.
     void CalculateToTheEnd(std::chrono::milliseconds timeout = 60s) {
@@ -79,15 +137,17 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, timeout));
     }
 
-    // The long job loaded over a result on offer and calculated, and its Cancel pressed once
-    // the run is under way: the progress dialog (hProgress) goes and the main window takes
-    // input again.
+    // The long job loaded over a result on offer and calculated, held in progress, and its
+    // Cancel pressed once the run is under way: the progress dialog (hProgress) goes and the
+    // main window takes input again. The search may still be running when Cancel comes (the
+    // job takes about a second on one thread), or have ended and be held.
     void CancelALongRun(HWND& hProgress) {
         m_pDlg->LoadPartList(Fixture("long-job.txt"));
         // The main pane field with the focus checks the loaded value when it loses the focus
         // (to the progress dialog at the latest): that is done first.
         SetFocus(Item(IDC_PART_WIDTH));
         m_pDlg->SetResultReady(true);
+        HoldRuns();
         Press(ImageButton::Calculate);
         hProgress = ProgressDialog();
         ASSERT_NE(hProgress, nullptr);
@@ -107,6 +167,8 @@ protected:
                   [](const lumisect::Part& a, const lumisect::Part& b) { return a.order < b.order; });
         return lumisect::FormatJson({g_process.job, state, g_process.solutions, parts});
     }
+
+    UINT_PTR m_nResultTimer = 0;
 };
 
 TEST_F(CalculationTest, PlansShownAreThoseTheCommandLinePrints) {
@@ -129,6 +191,7 @@ TEST_F(CalculationTest, PlansShownAreThoseTheCommandLinePrints) {
         CalculateToTheEnd();
 
         EXPECT_TRUE(m_pDlg->IsResultReady()) << job.file;
+        EXPECT_FALSE(g_resultSeen.bSeen) << job.file << ": the end of a run opens no result";
         EXPECT_TRUE(IsWindowEnabled(m_hDlg)) << job.file;
         ASSERT_NE(ProgressDialog(), nullptr) << job.file;
         EXPECT_FALSE(IsWindowVisible(ProgressDialog())) << job.file;
@@ -175,8 +238,9 @@ TEST_F(CalculationTest, ListKeptShortByTheMemoryLimitIsSaidAfterTheRun) {
 }
 
 TEST_F(CalculationTest, ProgressDialogShowsWhileTheRunGoesOn) {
-    Open(Fixture("long-job.txt"));
+    Open(Fixture("road-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
+    HoldRuns();
     Press(ImageButton::Calculate);
     const HWND hProgress = ProgressDialog();
     ASSERT_NE(hProgress, nullptr);
@@ -186,15 +250,18 @@ TEST_F(CalculationTest, ProgressDialogShowsWhileTheRunGoesOn) {
     EXPECT_TRUE(m_pDlg->IsCalculationRunning());
     EXPECT_EQ(ClockOf(hProgress), L"00:00");
     EXPECT_TRUE(PumpUntil([&] { return ClockOf(hProgress) == L"00:01"; }, 2500ms));
-    EXPECT_TRUE(m_pDlg->IsCalculationRunning()) << "the long job ended within a second";
+    EXPECT_TRUE(IsWindowVisible(hProgress));
+    EXPECT_FALSE(IsWindowEnabled(m_hDlg));
     SendMessageW(GetDlgItem(hProgress, IDCANCEL), BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 3s));
 }
 
-// Enter, wherever the focus stands, neither ends nor hides the progress dialog: a long run
+// Enter, wherever the focus stands, neither ends nor hides the progress dialog: a run
 // goes on behind it, the main dialog stays disabled, and Cancel still stops it.
 TEST_F(CalculationTest, EnterLeavesTheRunningProgressDialogAsItIs) {
-    Open(Fixture("long-job.txt"));
+    Open(Fixture("road-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
+    HoldRuns();
     Press(ImageButton::Calculate);
     const HWND hProgress = ProgressDialog();
     ASSERT_NE(hProgress, nullptr);
@@ -248,9 +315,12 @@ TEST_F(CalculationTest, CancelLeavesTheLastCompletedRun) {
 TEST_F(CalculationTest, CalculateRightAfterCancelWaitsForTheStoppedWorker) {
     Open(Fixture("long-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
+    HoldRuns();
     Press(ImageButton::Calculate);
+    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
     SendMessageW(GetDlgItem(ProgressDialog(), IDCANCEL), BM_CLICK, 0, 0);
     // The stopped worker may still be unwinding; the next run waits for it, then runs.
+    g_bHoldRuns = false;
     m_pDlg->LoadPartList(Fixture("road-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
     CalculateToTheEnd();
@@ -278,14 +348,15 @@ TEST_F(CalculationTest, EachRunHasAFreshProgressDialog) {
     EXPECT_FALSE(IsWindowVisible(hSecond));
 }
 
-// The fewest-panes search finds 73 panes for the long job at once and then tries for the lower
-// bound of 72 longer than this test waits: Show best ends it there with its plan, which
-// becomes the result as a completed run's would.
+// The fewest-panes search finds a plan for the long job at once (73 panes) and then tries for
+// the lower bound (72), held in progress: Show best ends it there with its best plan, which
+// becomes the result as a completed run's would and opens in the result dialog at once.
 TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     Open(Fixture("long-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
     SendMessageW(Item(IDC_FEWEST_PANES), BM_CLICK, 0, 0);
     ASSERT_EQ(SendMessageW(Item(IDC_FEWEST_PANES), BM_GETCHECK, 0, 0), BST_CHECKED);
+    HoldRuns();
     const auto started = std::chrono::steady_clock::now();
     Press(ImageButton::Calculate);
     const HWND hProgress = ProgressDialog();
@@ -300,7 +371,7 @@ TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     };
     ASSERT_TRUE(PumpUntil([&] { return bestLine() != L"Best: none yet"; }, 5s)) << "no plan";
     PumpUntil([] { return false; }, 300ms);
-    ASSERT_TRUE(m_pDlg->IsCalculationRunning()) << "the long job's search proved its plan";
+    ASSERT_TRUE(m_pDlg->IsCalculationRunning());
     const auto shown = std::chrono::steady_clock::now();
     SendMessageW(hShowBest, BM_CLICK, 0, 0);
     ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 5s));
@@ -313,18 +384,27 @@ TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     EXPECT_TRUE(IsWindowEnabled(m_hDlg));
     EXPECT_FALSE(IsWindowVisible(hProgress));
     const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
+    ASSERT_TRUE(g_resultSeen.bSeen) << "Show best showed no result";
+    EXPECT_EQ(g_resultSeen.hOwner, m_hDlg);
+    EXPECT_EQ(g_resultSeen.nPlans, 1);
+    EXPECT_EQ(g_resultSeen.nPanes, state.bestPaneCount);
     ASSERT_EQ(g_process.solutions.size(), 1u);
     EXPECT_EQ(state.solutionCount, 1);
-    EXPECT_GE(state.bestPaneCount, 72);
-    EXPECT_EQ(bestLine(), L"Best: " + std::to_wstring(state.bestPaneCount) + L" panes (at least 72)");
+    const int lowerBound = lumisect::ComputeLowerBounds(state.allParts, g_process.job.mainWidth,
+                                                        g_process.job.mainHeight, state.sawWidth)
+                               .best;
+    EXPECT_GE(state.bestPaneCount, lowerBound);
+    EXPECT_EQ(bestLine(), FormatBestPanes(state.bestPaneCount, lowerBound));
     const lumisect::PlanCheck check = lumisect::CheckPlan(
         {g_process.job, state.allParts, state.sawWidth}, g_process.solutions.front());
     EXPECT_TRUE(check.Sound()) << check.reason;
-    EXPECT_EQ(g_process.solutions.front().placements.size(), 100u);
+    EXPECT_EQ(g_process.solutions.front().placements.size(),
+              static_cast<std::size_t>(m_list.GetItemCount()));
 }
 
 // Cancel discards a fewest-panes run as any other: what Show offers stays the last completed
-// run's. A fewest-panes run that meets its lower bound ends by itself.
+// run's. A fewest-panes run that meets its lower bound ends by itself, and then, as at its
+// time limit, Show lights up as at the end of an exact search: no result opens unasked.
 TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
     Open(Fixture("road-job.txt"));
     SetText(IDC_SAW_WIDTH, L"4");
@@ -337,6 +417,7 @@ TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
     EXPECT_TRUE(lumisect::CheckPlan({g_process.job, state.allParts, state.sawWidth},
                                     g_process.solutions.front())
                     .Sound());
+    EXPECT_FALSE(g_resultSeen.bSeen);
     const lumisect::SolutionList before = g_process.solutions;
 
     HWND hProgress = nullptr;
@@ -345,6 +426,7 @@ TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
     EXPECT_TRUE(m_pDlg->IsResultReady());
     EXPECT_TRUE(SameSolutions(g_process.solutions, before));
     EXPECT_EQ(m_pDlg->GetOptimizerState().allParts.size(), 10u);
+    EXPECT_FALSE(g_resultSeen.bSeen);
 }
 
 TEST_F(CalculationTest, GrownMainPaneIsShownBeforeTheRun) {
@@ -445,6 +527,56 @@ TEST_F(CalculationTest, MoreRowsThanOrderNumbersLeaveNoResult) {
     EXPECT_EQ(ProgressDialog(), nullptr);
 }
 
+// Sides that the search cannot place soundly on the main pane, and sides that the display
+// format shows as 0, are refused before any run, naming the part; the last result stays.
+TEST_F(CalculationTest, PartsTooSmallToPlaceSoundlyAreRefusedBeforeTheRun) {
+    struct Case {
+        const char* file;
+        bool bFractional;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"below-resolution.txt", false,
+         L"The width of part 2 is too small for a main pane of 1000 x 1000: each side must be at "
+         L"least 0.000476842"},
+        {"below-resolution-tiny.txt", false,
+         L"The height of part 2 is too small for a main pane of 1000 x 1000: each side must be "
+         L"at least 0.000476842"},
+        {"hundredths.txt", true,
+         L"The width of part 1 shows as 0 in this display format: a part must be larger than 0"},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_pDlg->LoadPartList(Fixture(c.file));
+        if (c.bFractional) {
+            Press(ImageButton::Fractional);
+        }
+        // The main pane field checks the loaded value when it loses the focus: done first.
+        SetFocus(Item(IDC_PART_WIDTH));
+        m_pDlg->SetResultReady(true);
+        CBoxWatcher watcher;
+        Press(ImageButton::Calculate);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, c.text);
+        EXPECT_TRUE(g_boxes[0].bExclamation);
+        EXPECT_FALSE(m_pDlg->IsCalculationRunning());
+        EXPECT_EQ(ProgressDialog(), nullptr);
+        EXPECT_TRUE(m_pDlg->IsResultReady());
+        EXPECT_TRUE(IsWindowEnabled(m_hDlg));
+        if (c.bFractional) {
+            Press(ImageButton::Decimal);
+        }
+    }
+    // In decimal display the hundredths are sizes like any other.
+    m_pDlg->LoadPartList(Fixture("hundredths.txt"));
+    CBoxWatcher watcher;
+    CalculateToTheEnd();
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+}
+
 TEST_F(CalculationTest, EmptyListCalculatesNothing) {
     Open();
     SetText(IDC_MAIN_WIDTH, L"1234");
@@ -477,6 +609,7 @@ TEST_F(CalculationTest, WorkerThatCannotStartEndsTheProgram) {
 
 TEST_F(CalculationTest, ClosingTheDialogStopsARunningWorker) {
     Open(Fixture("long-job.txt"));
+    HoldRuns();
     Press(ImageButton::Calculate);
     ASSERT_TRUE(m_pDlg->IsCalculationRunning());
     const auto start = std::chrono::steady_clock::now();

@@ -139,6 +139,11 @@ public:
     std::function<std::optional<std::wstring>(PartListDialog)> m_chooseFile;
     int m_nFileDialogs = 0;
 
+    // The program's own file dialog, as the dialog runs it without a test.
+    std::optional<std::wstring> ChooseInTheFileDialog(PartListDialog kind) {
+        return CMainDlg::ChoosePartListFile(kind);
+    }
+
 protected:
     std::optional<std::wstring> ChoosePartListFile(PartListDialog kind) override {
         ++m_nFileDialogs;

@@ -89,7 +89,15 @@ TEST(PartListDialogOptions, SaveAddsTheTextExtensionAndAsksBeforeOverwriting) {
     EXPECT_EQ(ofn.Flags,
               static_cast<DWORD>(OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
     EXPECT_STREQ(ofn.lpstrDefExt, L"txt");
-    EXPECT_EQ(FilterEntries(ofn.lpstrFilter).size(), 6u);
+    EXPECT_EQ(FilterEntries(ofn.lpstrFilter),
+              (std::vector<std::wstring>{L"PaneList files (text files)", L"*.txt",
+                                         L"CSV files, comma separated", L"*.csv",
+                                         L"CSV files, semicolon separated (decimal comma)",
+                                         L"*.csv", L"All files", L"*.*"}));
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    // It starts on the type it is given.
+    CPartListDialogOptions semicolons(PartListDialog::Save, nullptr, SaveFileType::CsvSemicolon);
+    EXPECT_EQ(semicolons.Get().nFilterIndex, 3u);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -421,7 +429,7 @@ protected:
     void Answer(const wchar_t* pszTitle, const std::filesystem::path& name, int nFileType = 0) {
         g_answer = DialogAnswer{pszTitle, name.wstring(), nFileType};
         m_pDlg->m_chooseFile = [this](PartListDialog kind) {
-            return RunPartListDialog(kind, m_hDlg);
+            return m_pDlg->ChooseInTheFileDialog(kind);
         };
     }
 
@@ -508,6 +516,104 @@ TEST_F(CsvFilesTest, OpenFailuresLeaveAnEmptyListAndTheMainPane) {
         EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"1000");
         EXPECT_FALSE(m_pDlg->IsResultReady());
     }
+}
+
+// A spreadsheet's CSV file saved over keeps its separator and decimal mark, and the columns
+// that the list does not keep are named before the file is written over.
+TEST_F(CsvFilesTest, SaveOverASpreadsheetKeepsItsStyleAndAsksBeforeLosingColumns) {
+    CTempFolder folder;
+    const std::filesystem::path sheet = folder / L"sheet.csv";
+    const std::string original = "Width;Height;Description\r\n1250,5;800;door\r\n600;400;pane\r\n";
+    std::ofstream(sheet, std::ios::binary) << original;
+    Open();
+    SetText(IDC_MAIN_WIDTH, L"2000");
+    SetText(IDC_MAIN_HEIGHT, L"1000");
+    Choose(sheet);
+    Press(ImageButton::Open);
+    ASSERT_EQ(Rows(), (Table{{L"1", L"1250.5", L"800", L"No"}, {L"2", L"600", L"400", L"No"}}));
+    const std::string saved =
+        "Width;Height;Quantity;Rotation\r\n1250,5;800;1;no\r\n600;400;1;no\r\n";
+    {
+        CBoxWatcher watcher(IDNO);
+        Choose(sheet);
+        Press(ImageButton::Save);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text,
+                  L"sheet.csv has columns that Lumisect does not keep: Description. Save anyway?");
+        EXPECT_TRUE(g_boxes[0].bQuestion);
+        EXPECT_EQ(Slurp(sheet), original) << "No saves nothing";
+    }
+    {
+        CBoxWatcher watcher(IDYES);
+        Choose(sheet);
+        Press(ImageButton::Save);
+        EXPECT_EQ(g_boxes.size(), 1u) << g_boxes.back().text;
+        EXPECT_EQ(Slurp(sheet), saved);
+        EXPECT_FALSE(m_pDlg->HasUnsavedChanges());
+    }
+    // Nothing is lost now, nor in a file of another name: no question.
+    {
+        CBoxWatcher watcher(IDNO);
+        Choose(sheet);
+        Press(ImageButton::Save);
+        Choose(folder / L"copy.csv");
+        Press(ImageButton::Save);
+        EXPECT_TRUE(g_boxes.empty());
+        EXPECT_EQ(Slurp(sheet), saved);
+        EXPECT_EQ(Slurp(folder / L"copy.csv"), saved);
+    }
+}
+
+// The Save dialog starts on the CSV type of the list's CSV file, and a CSV type chosen there
+// writes that way; a list from a text file or from New starts on the text type.
+TEST_F(CsvFilesTest, SaveDialogStartsOnTheListsCsvTypeAndWritesTheTypeChosen) {
+    CTempFolder folder;
+    const std::filesystem::path sheet = folder / L"points.csv";
+    // Semicolons with decimal points: the semicolon type keeps the points.
+    std::ofstream(sheet, std::ios::binary) << "Width;Height\r\n1250.5;800\r\n";
+    Open();
+    SetText(IDC_MAIN_WIDTH, L"2000");
+    SetText(IDC_MAIN_HEIGHT, L"1000");
+    Choose(sheet);
+    Press(ImageButton::Open);
+    struct Step {
+        const wchar_t* name;
+        int nFileType;
+        const wchar_t* file;
+        std::string text;
+    };
+    const Step steps[] = {
+        {L"same", 0, L"same.csv", "Width;Height;Quantity;Rotation\r\n1250.5;800;1;no\r\n"},
+        {L"commas", 2, L"commas.csv", "Width,Height,Quantity,Rotation\r\n1250.5,800,1,no\r\n"},
+        // The file saved last is the list's file now: its type comes first.
+        {L"again", 0, L"again.csv", "Width,Height,Quantity,Rotation\r\n1250.5,800,1,no\r\n"},
+        {L"semicolons", 3, L"semicolons.csv",
+         "Width;Height;Quantity;Rotation\r\n1250,5;800;1;no\r\n"},
+        {L"text", 1, L"text.txt", "lumisect definition file\r\n2000 1000\r\n1250.5 800 0\r\n"},
+        {L"after text", 0, L"after text.txt",
+         "lumisect definition file\r\n2000 1000\r\n1250.5 800 0\r\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        CBoxWatcher watcher;
+        Answer(L"Save PaneList", folder / step.name, step.nFileType);
+        Press(ImageButton::Save);
+        ASSERT_TRUE(g_answer.bSeen) << "no dialog titled Save PaneList";
+        EXPECT_EQ(Slurp(folder / step.file), step.text);
+        EXPECT_TRUE(g_boxes.empty()) << g_boxes[0].caption << ": " << g_boxes[0].text;
+    }
+    // New starts again on the text type, and a CSV type on commas.
+    Press(ImageButton::New);
+    Enter(L"300", L"200.25");
+    Press(ImageButton::Add);
+    Answer(L"Save PaneList", folder / L"new", 0);
+    Press(ImageButton::Save);
+    EXPECT_TRUE(std::filesystem::exists(folder / L"new.txt"));
+    Answer(L"Save PaneList", folder / L"new sheet", 2);
+    Press(ImageButton::Save);
+    EXPECT_EQ(Slurp(folder / L"new sheet.csv"),
+              "Width,Height,Quantity,Rotation\r\n300,200.25,1,no\r\n");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "app/ProcessData.h"
 #include "framework/Printer.h"
 #include "framework/Text.h"
+#include "native/CalculationFixture.h"
 #include "res/resource.h"
 #include "result/PrintLayout.h"
 #include "result/Printing.h"
@@ -19,6 +20,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +117,7 @@ struct TextRecord {
 struct PageRecords {
     std::vector<RECT> rectangles; // as recorded: right and bottom inclusive
     std::vector<std::pair<POINT, POINT>> lines;
+    std::vector<LOGPEN> linePens; // the pen of each line
     std::vector<TextRecord> texts;
 };
 
@@ -132,6 +135,8 @@ struct Recording {
 struct Reader {
     Recording recording;
     std::map<DWORD, FontRecord> fontsByIndex;
+    std::map<DWORD, LOGPEN> pensByIndex;
+    LOGPEN pen{};
     std::map<DWORD, int> kindByIndex; // OBJ_PEN, OBJ_BRUSH, OBJ_FONT
     std::map<int, DWORD> selected;    // kind -> handle index selected now
     COLORREF textColour = 0;
@@ -161,6 +166,16 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
     case EMR_CREATEPEN: {
         const auto* pPen = reinterpret_cast<const EMRCREATEPEN*>(pRecord);
         reader.recording.pens.push_back(pPen->lopn);
+        reader.pensByIndex[pPen->ihPen] = pPen->lopn;
+        reader.Created(pPen->ihPen, OBJ_PEN);
+        break;
+    }
+    case EMR_EXTCREATEPEN: {
+        const auto* pPen = reinterpret_cast<const EMREXTCREATEPEN*>(pRecord);
+        const LOGPEN pen{pPen->elp.elpPenStyle & PS_STYLE_MASK,
+                         POINT{static_cast<LONG>(pPen->elp.elpWidth), 0}, pPen->elp.elpColor};
+        reader.recording.pens.push_back(pen);
+        reader.pensByIndex[pPen->ihPen] = pen;
         reader.Created(pPen->ihPen, OBJ_PEN);
         break;
     }
@@ -193,6 +208,9 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
             nKind = reader.kindByIndex[index];
         }
         reader.selected[nKind] = index;
+        if (nKind == OBJ_PEN) {
+            reader.pen = reader.pensByIndex.contains(index) ? reader.pensByIndex[index] : LOGPEN{};
+        }
         if (nKind == OBJ_FONT) {
             reader.font =
                 reader.fontsByIndex.contains(index) ? reader.fontsByIndex[index] : FontRecord{};
@@ -231,6 +249,7 @@ int CALLBACK ReadRecord(HDC, HANDLETABLE*, const ENHMETARECORD* pRecord, int, LP
         if (PageRecords* pPage = reader.Page()) {
             const POINTL& point = reinterpret_cast<const EMRLINETO*>(pRecord)->ptl;
             pPage->lines.emplace_back(reader.position, POINT{point.x, point.y});
+            pPage->linePens.push_back(reader.pen);
             reader.position = POINT{point.x, point.y};
         }
         break;
@@ -293,9 +312,10 @@ bool StartsWith(const std::wstring& text, const std::wstring& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
-// The texts from nFirstText and the lines from nFirstLine of a pane page are pane nPane's
-// figures and cut table: its figures line and the table's five headings among them, and
-// all of it, rules too, below or right of the drawing, whose edges are half open.
+// The texts from nFirstText and the lines from nFirstLine of a pane page, but for the cut
+// lines and their numbers in the cut colour, are pane nPane's figures and cut table: its
+// figures line and the table's five headings among them, and all of it, rules too, below or
+// right of the drawing, whose edges are half open.
 void ExpectCutListBesideDrawing(const PageRecords& page, std::size_t nFirstText,
                                 std::size_t nFirstLine, const RECT& drawing, int nPane) {
     ASSERT_LE(nFirstText, page.texts.size());
@@ -304,8 +324,12 @@ void ExpectCutListBesideDrawing(const PageRecords& page, std::size_t nFirstText,
         return x >= drawing.right || y >= drawing.bottom;
     };
     std::vector<std::wstring> texts;
+    const COLORREF cutColour = ToColorRef(lumisect::kCutLineColour);
     for (std::size_t i = nFirstText; i < page.texts.size(); ++i) {
         const TextRecord& text = page.texts[i];
+        if (text.colour == cutColour) {
+            continue;
+        }
         texts.push_back(text.text);
         EXPECT_TRUE(outside(text.clip.left, text.clip.top))
             << Narrow(text.text) << " at " << Describe(text.clip) << " inside the drawing";
@@ -320,6 +344,9 @@ void ExpectCutListBesideDrawing(const PageRecords& page, std::size_t nFirstText,
     }
     EXPECT_LT(nFirstLine, page.lines.size()) << "no rule under the cut table's header";
     for (std::size_t i = nFirstLine; i < page.lines.size(); ++i) {
+        if (page.linePens[i].lopnColor == cutColour) {
+            continue;
+        }
         const auto& [from, to] = page.lines[i];
         EXPECT_EQ(from.y, to.y) << "line " << i << " is not a rule";
         EXPECT_TRUE(outside(from.x, from.y)) << "rule " << i << " inside the drawing";
@@ -384,14 +411,21 @@ TEST(PrintJob, APanePageOfOutlinedPiecesCrossedScrapsAndLabels) {
 
     const Recording recording = Read(printer);
     ExpectEverythingReleased(recording);
-    ASSERT_EQ(recording.pens.size(), 1u);
+    // The outline pen, then the cut lines' two: level 1 three units wide, the rest one.
+    ASSERT_EQ(recording.pens.size(), 3u);
     EXPECT_EQ(recording.pens[0].lopnStyle, UINT{PS_SOLID});
     EXPECT_EQ(recording.pens[0].lopnWidth.x, 1);
     EXPECT_EQ(recording.pens[0].lopnColor, kBlack);
+    EXPECT_EQ(recording.pens[1].lopnWidth.x, 3);
+    EXPECT_EQ(recording.pens[2].lopnWidth.x, 1);
+    for (const LOGPEN& pen : {recording.pens[1], recording.pens[2]}) {
+        EXPECT_EQ(pen.lopnColor, ToColorRef(lumisect::kCutLineColour));
+    }
     ASSERT_EQ(recording.brushes.size(), 1u);
     EXPECT_EQ(recording.brushes[0].lbStyle, UINT{BS_SOLID});
     EXPECT_EQ(recording.brushes[0].lbColor, RGB(255, 255, 255));
-    EXPECT_EQ(recording.bkModes, std::vector<int>{TRANSPARENT});
+    // The cut lines drawn transparent like the labels, their numbers opaque on white.
+    EXPECT_EQ(recording.bkModes, (std::vector<int>{TRANSPARENT, TRANSPARENT, OPAQUE}));
     // trunc(2040 x 0.0181818176) = 37: the scrap labels' font, then the part labels' one.
     ASSERT_EQ(recording.fonts.size(), 2u);
     for (const FontRecord& font : recording.fonts) {
@@ -878,8 +912,9 @@ TEST(PrintJob, APanePageGainsItsFiguresAndCutTableAndTheTableThePlansTotals) {
                                    L"Vertical", L"Horizontal", L"400", L"300", L"600"}) {
         EXPECT_TRUE(Holds(pane, pszText)) << Narrow(pszText);
     }
-    // Three order numbers, two figure lines, five headings and two rows of five.
-    EXPECT_EQ(pane.size(), 3u + 2 + 5 + 10);
+    // Three order numbers, two cut numbers, two figure lines, five headings and two rows of
+    // five.
+    EXPECT_EQ(pane.size(), 3u + 2 + 2 + 5 + 10);
     const std::vector<std::wstring> table = TextsOf(recording.pages[1]);
     EXPECT_TRUE(Holds(table, L"The plan, 1 pane: Yield 100.0%, 2 cuts, cut length 1100"));
 
@@ -902,10 +937,90 @@ TEST(PrintJob, ACutListWithoutRoomGoesOnAPageOfItsOwn) {
     }
     const Recording recording = Read(printer);
     ASSERT_EQ(recording.pages.size(), 2u);
-    EXPECT_TRUE(recording.pages[0].texts.empty());
+    // The drawing's only texts are its cut numbers.
+    EXPECT_EQ(TextsOf(recording.pages[0]), (std::vector<std::wstring>{L"1", L"2"}));
     const std::vector<std::wstring> list = TextsOf(recording.pages[1]);
     EXPECT_TRUE(Holds(list, L"Horizontal"));
     EXPECT_TRUE(Holds(list, L"400\""));
     EXPECT_EQ(pLog->calls, (std::vector<std::string>{"StartDoc", "StartPage", "EndPage",
                                                      "StartPage", "EndPage", "EndDoc"}));
+}
+
+// The example part list's plan, two panes of 3210 x 2250 with areas in the millions, printed
+// in both display formats: every figure a plain number, and each pane page with its cut
+// lines in the cut colour and their numbers, as its cut list names them.
+TEST(PrintJob, PanePagesDrawTheirCutsAndEveryFigureIsAPlainNumber) {
+    const lumisect::test::Calculation c = lumisect::test::ExampleCalculation();
+    ASSERT_FALSE(c.solutions.empty());
+    PrintFixture f;
+    f.job = c.job;
+    f.solution = c.solutions[0];
+    const COLORREF cutColour = ToColorRef(lumisect::kCutLineColour);
+    for (const auto format :
+         {lumisect::DimensionFormat::Decimal, lumisect::DimensionFormat::Fractional}) {
+        SCOPED_TRACE(format == lumisect::DimensionFormat::Decimal ? "decimal" : "fractional");
+        auto pLog = std::make_shared<DeviceLog>();
+        CMetafilePrinter printer(SIZE{2400, 3300}, pLog);
+        double dScale = 0;
+        {
+            PrintContent content = Content(f, {true, true, format});
+            content.scrapThreshold = c.state.scrapThreshold;
+            CPrintJob job(printer, content);
+            ASSERT_TRUE(job.Start());
+            dScale = job.GetScale();
+            ASSERT_TRUE(job.PrintPanePage(1));
+            ASSERT_TRUE(job.PrintPanePage(2));
+            ASSERT_TRUE(job.PrintPartList());
+            job.End();
+        }
+        const Recording recording = Read(printer);
+        ExpectEverythingReleased(recording);
+        ASSERT_EQ(recording.pages.size(), 3u);
+        std::vector<std::wstring> all;
+        for (const PageRecords& page : recording.pages) {
+            for (const TextRecord& text : page.texts) {
+                all.push_back(text.text);
+                const std::wstring& t = text.text;
+                for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+                    EXPECT_FALSE(t[i] == L'e' && std::iswdigit(t[i - 1]) &&
+                                 (t[i + 1] == L'+' || t[i + 1] == L'-'))
+                        << "exponent in " << Narrow(t);
+                }
+            }
+        }
+        EXPECT_TRUE(Holds(all, L"Waste 1022400, largest scrap 638000, 2 significant scraps"));
+        EXPECT_TRUE(Holds(all, L"Waste 6315200, largest scrap 4443600, 5 significant scraps"));
+
+        for (int nPane = 1; nPane <= 2; ++nPane) {
+            SCOPED_TRACE("pane " + std::to_string(nPane));
+            const PageRecords& page = recording.pages[static_cast<std::size_t>(nPane - 1)];
+            const lumisect::PaneCutTree tree = lumisect::CutTreeOfPane(f.job, 0, f.solution, nPane);
+            ASSERT_TRUE(tree.cuttable);
+            const std::vector<lumisect::CutLine> lines =
+                lumisect::LayOutCutLines(tree, 0, dScale, lumisect::kPrintMargin);
+            ASSERT_FALSE(lines.empty());
+            for (const lumisect::CutLine& line : lines) {
+                SCOPED_TRACE("cut " + line.label);
+                bool bDrawn = false;
+                for (std::size_t i = 0; i < page.lines.size(); ++i) {
+                    const auto& [from, to] = page.lines[i];
+                    bDrawn = bDrawn ||
+                             (from.x == line.from.x && from.y == line.from.y && to.x == line.to.x &&
+                              to.y == line.to.y && page.linePens[i].lopnColor == cutColour);
+                }
+                EXPECT_TRUE(bDrawn) << "no cut line";
+                const auto number =
+                    std::find_if(page.texts.begin(), page.texts.end(), [&](const TextRecord& text) {
+                        return text.colour == cutColour && text.text == Widen(line.label);
+                    });
+                ASSERT_NE(number, page.texts.end()) << "no number";
+                // Its top-left corner on the drawing.
+                const RECT area{lumisect::kPrintMargin, lumisect::kPrintMargin,
+                                lumisect::ToPixel(3210, dScale, lumisect::kPrintMargin),
+                                lumisect::ToPixel(2250, dScale, lumisect::kPrintMargin)};
+                EXPECT_TRUE(PtInRect(&area, number->origin))
+                    << number->origin.x << ", " << number->origin.y;
+            }
+        }
+    }
 }

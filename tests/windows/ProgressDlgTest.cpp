@@ -162,7 +162,7 @@ TEST_F(ProgressDlgTest, FewestPanesRunsShowTheirBestAndShowBest) {
         RECT rc;
     } controls[] = {
         {IDC_BEST_PANES, L"Best: none yet", DialogRect(7, 55, 146, 8)},
-        {IDC_TIME_LIMIT, L"The best plan is shown after 10 seconds", DialogRect(7, 64, 146, 8)},
+        {IDC_TIME_LIMIT, L"The search ends after 10 seconds", DialogRect(7, 64, 146, 8)},
         {IDC_SHOW_BEST, L"&Show best", DialogRect(69, 76, 84, 12)},
     };
     for (const auto& c : controls) {

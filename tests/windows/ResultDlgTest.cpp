@@ -795,7 +795,7 @@ TEST_F(ResultDlgTest, ATipWindowThatCannotBeMadeClosesTheDialogOutLoud) {
 // ---------------------------------------------------------------------------------------
 // Painting
 
-TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
+TEST_F(ResultDlgTest, PaintCopiesTheWholeBitmapToTwentyTwenty) {
     Load(DecimalJob());
     Open();
     ClickCheckBox(IDC_SHOW_DIMENSION);
@@ -805,7 +805,7 @@ TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
 
     const RectEdges area =
         lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, m_pDlg->GetScale());
-    const CPixels bitmap(m_pDlg->GetMemoryDC(), 0, 0, area.right, area.bottom);
+    const CPixels bitmap = Bitmap();
     RECT client{};
     GetClientRect(m_hDlg, &client);
     const HDC hClient = GetDC(m_hDlg);
@@ -814,19 +814,20 @@ TEST_F(ResultDlgTest, PaintCopiesTheBitmapToTwentyTwentyAndNothingElse) {
     ASSERT_FALSE(screen.Empty());
 
     int nDiffering = 0;
-    for (int y = 0; y < area.bottom; ++y) {
-        for (int x = 0; x < area.right; ++x) {
+    for (int y = 0; y < lumisect::kLayoutHeight; ++y) {
+        for (int x = 0; x < lumisect::kLayoutWidth; ++x) {
             nDiffering += screen.At(x + 20, y + 20) != bitmap.At(x, y) ? 1 : 0;
         }
     }
     EXPECT_EQ(nDiffering, 0) << "the client area at (20, 20) differs from the bitmap";
-    // Outside the block the dialog's own background: left of it, above it and right of the
-    // 268 pixels the pane is wide, where the bitmap was never painted.
+    // Around the pane the dialog's own background: left of it and above it, outside the
+    // bitmap, and right of the 268 pixels the pane is wide, where the bitmap holds it.
     const std::uint32_t face = DibColour(GetSysColor(COLOR_3DFACE));
     EXPECT_EQ(screen.At(10, 100), face);
     EXPECT_EQ(screen.At(100, 10), face);
     EXPECT_EQ(screen.At(20 + area.right + 2, 100), face);
     EXPECT_EQ(screen.At(20 + area.right, 20 + area.bottom - 1), face);
+    EXPECT_EQ(bitmap.At(area.right + 2, 100), face);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1307,4 +1308,123 @@ TEST_F(ResultDlgTest, ShowCutsStartsAsTheSettingsSayInFractionalInches) {
     EXPECT_NE(tipText.find("Length=" + lumisect::FormatFraction(tree.cuts[0].length)),
               std::string::npos);
     EXPECT_NE(Narrow(ItemText(m_hDlg, IDC_FIGURES)).find("cut length "), std::string::npos);
+}
+
+namespace {
+
+// The example part list as Calculate plans it without a saw width: its first pane has a
+// strip four pixels high along the bottom edge with two cuts in it, and scraps whose width
+// labels stand where cuts start.
+lumisect::test::Calculation ExampleJob() {
+    return lumisect::test::ExampleCalculation();
+}
+
+// A pane of 100 x 100 that fills the drawing's width: a part of 99 x 99 and strips a unit
+// wide along its right edge (two parts) and its bottom edge (33 parts three units wide and one
+// of one unit), whose cuts stand too close for every number to stand inside the pane.
+lumisect::test::Calculation ThinStripsJob() {
+    lumisect::test::Calculation c;
+    c.job.mainWidth = 100;
+    c.job.mainHeight = 100;
+    c.job.partWidths = {99, 1, 1};
+    c.job.partHeights = {99, 50, 49};
+    lumisect::Solution plan;
+    plan.placements = {{0, 0, 1, 1, 1}, {0, 99, 2, 1, 1}, {50, 99, 3, 1, 1}};
+    for (int n = 0; n < 34; ++n) {
+        c.job.partWidths.push_back(n < 33 ? 3.0f : 1.0f);
+        c.job.partHeights.push_back(1);
+        plan.placements.push_back(
+            {99, static_cast<float>(3 * n), static_cast<std::int16_t>(n + 4), 1, 1});
+    }
+    c.solutions = {plan};
+    c.state.bestPaneCount = 1;
+    return c;
+}
+
+bool WithinRect(const RectEdges& inner, const RectEdges& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+} // namespace
+
+// Every cut number is drawn whole where the label placer puts it, in the dialog's own font:
+// its rectangle holds only the number's blue on white (no label, line or other number
+// drawn over it), and the screen shows it, also where it stands outside the pane.
+TEST_F(ResultDlgTest, CutNumbersReadWholeBesideTheirCutsAlsoOutsideThePane) {
+    struct Case {
+        const char* name;
+        lumisect::test::Calculation calculation;
+        bool bSomeOutside;
+    };
+    const Case cases[] = {{"example", ExampleJob(), false}, {"thin strips", ThinStripsJob(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.calculation);
+        m_bShowCuts = true;
+        Open();
+        ClickCheckBox(IDC_SHOW_DIMENSION);
+        InvalidateRect(m_hDlg, nullptr, TRUE);
+        UpdateWindow(m_hDlg);
+        PumpWaitingMessages();
+
+        const double dScale = m_pDlg->GetScale();
+        const lumisect::Solution& plan = m_data.solutions[0];
+        const std::vector<lumisect::CutLine> lines =
+            lumisect::LayOutCutLines(lumisect::CutTreeOfPane(m_data.job, m_state.sawWidth, plan, 1),
+                                     m_state.sawWidth, dScale);
+        ASSERT_GE(lines.size(), 5u);
+        const auto measure = [this](const std::string& text) {
+            const SIZE size = TextSize(text);
+            return lumisect::TextSize{size.cx, size.cy};
+        };
+        std::vector<RectEdges> labels;
+        for (const LayoutPiece& piece : lumisect::LayOutPane(m_data.job, plan, 1, dScale)) {
+            lumisect::AddLabelRects(
+                piece.rect, lumisect::PieceLabels(piece, {true, true, m_data.dimensionFormat}),
+                measure, labels);
+        }
+        const RectEdges pane =
+            lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, dScale);
+        const std::vector<RectEdges> numbers = lumisect::PlaceCutNumbers(
+            lines, measure, labels,
+            {pane, {0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight}});
+
+        const CPixels bitmap = Bitmap();
+        RECT client{};
+        GetClientRect(m_hDlg, &client);
+        const HDC hClient = GetDC(m_hDlg);
+        const CPixels screen(hClient, 0, 0, client.right, client.bottom);
+        ReleaseDC(m_hDlg, hClient);
+        ASSERT_FALSE(screen.Empty());
+        bool bOutside = false;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            SCOPED_TRACE("cut " + lines[k].label);
+            const RectEdges& number = numbers[k];
+            ASSERT_GT(number.right, number.left) << "no room for the number";
+            bOutside = bOutside || !WithinRect(number, pane);
+            int nBlue = 0;
+            int nOther = 0;
+            int nNotShown = 0;
+            for (int y = number.top; y < number.bottom; ++y) {
+                for (int x = number.left; x < number.right; ++x) {
+                    const std::uint32_t pixel = bitmap.At(x, y);
+                    const std::uint32_t red = pixel >> 16 & 0xFF;
+                    const std::uint32_t green = pixel >> 8 & 0xFF;
+                    const std::uint32_t blue = pixel & 0xFF;
+                    // Blue, white, or the two blended at a glyph's edge.
+                    nBlue += pixel == 0x0000FFu ? 1 : 0;
+                    nOther += red == green && blue == 0xFF ? 0 : 1;
+                    nNotShown +=
+                        screen.At(x + lumisect::kLayoutLeft, y + lumisect::kLayoutTop) == pixel ? 0
+                                                                                                : 1;
+                }
+            }
+            EXPECT_GT(nBlue, 0) << "no number drawn";
+            EXPECT_EQ(nOther, 0) << "something else drawn over the number";
+            EXPECT_EQ(nNotShown, 0) << "the screen does not show it";
+        }
+        EXPECT_EQ(bOutside, c.bSomeOutside);
+        Close();
+    }
 }

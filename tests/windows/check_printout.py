@@ -323,13 +323,17 @@ def check_plain_pane(args):
     hr = report.device["hr"]
     expect(hr < report.device["vr"], f"{name}: the page is not portrait: {report.device}")
 
-    # No label in the drawing: the page's only texts are the figures and the cut table,
-    # below it.
+    # No label in the drawing: its only texts are the numbers of the cuts, each once, that
+    # the cut table below it (and on pages of its own) lists.
     expected_bottom = int(report.main_height * report.scale + 20)
     boxes = printout.word_boxes(1)
     inside = [b for b in boxes if b[2] < expected_bottom + 3 and b[1] < hr - 20]
-    expect(not inside, f"{name}: text in the drawing of a pane without labels: {inside[:5]}")
-    text = words(printout.text(1))
+    listed = " ".join(printout.text(page, layout=True) for page in range(1, printout.pages + 1))
+    cuts = re.findall(r"^\s*(\d+)\s+\d+\s+(?:Vertical|Horizontal)\s", listed, re.MULTILINE)
+    expect(cuts and sorted(b[0] for b in inside) == sorted(cuts),
+           f"{name}: the drawing's texts are not the numbers of its cuts {cuts}: {inside[:5]}")
+    # After the cut numbers, the pane's figures.
+    text = re.sub(r"^(\d+ )+", "", words(printout.text(1)))
     expect(not boxes or text.startswith("Pane 4: "),
            f"{name}: unexpected text on the pane page: {text[:80]}")
     text = " ".join(printout.text(page) for page in range(1, printout.pages + 1))
@@ -337,7 +341,7 @@ def check_plain_pane(args):
            f"{name}: the pane's figures and cut table are not printed: {words(text)[:80]}")
 
     # A pane three times as wide as high fills the width: from the margin to HR - 20.
-    first_word = min((b[2] for b in boxes), default=None)
+    first_word = min((b[2] for b in boxes if b not in inside), default=None)
     left, top, right, bottom = image.ink_box(
         None if first_word is None else int(first_word) - 2)
     expect(abs(left - 20) <= 2 and abs(top - 20) <= 2,
