@@ -224,9 +224,9 @@ TEST_F(CalculationTest, ListKeptShortByTheMemoryLimitIsSaidAfterTheRun) {
     EXPECT_GE(kept, 1u);
     EXPECT_LT(kept, all.size());
     EXPECT_EQ(m_pDlg->GetOptimizerState().solutionCount, static_cast<int>(kept));
-    EXPECT_TRUE(SameSolutions(g_process.solutions,
-                              lumisect::SolutionList(all.begin(), all.begin() +
-                                                                      static_cast<std::ptrdiff_t>(kept))));
+    EXPECT_TRUE(SameSolutions(
+        g_process.solutions,
+        lumisect::SolutionList(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept))));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
     EXPECT_EQ(g_boxes[0].text, L"Only the first " + std::to_wstring(kept) +
