@@ -113,6 +113,12 @@ bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
         // itself, at its time limit or at a plan its lower bound proves, lights up Show as
         // the exact search's does when it ends.
         OnShow();
+    } else if (m_calculation.PlansCappedByMemory()) {
+        // The plans are there to show; the note says why there are not more of them.
+        ShowMessage(GetHwnd(),
+                    Widen(lumisect::PlansCappedText(g_process.solutions.size(),
+                                                    m_calculation.MemoryLimit())),
+                    Widen(lumisect::kMessageCaption), MB_OK | MB_ICONINFORMATION);
     }
     return true;
 }

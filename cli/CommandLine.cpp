@@ -12,6 +12,7 @@
 #include "optimizer/TimeLimit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -47,7 +48,7 @@ constexpr const char* kUsage =
     "                          [--time-limit SECONDS] [--mode ranked|fewest-panes]\n"
     "                          [--seed N] [--iterations N] [--check]\n"
     "                          [--details] [--pdf FILE] [--svg DIR] [--fractional]\n"
-    "                          [--pane WIDTH HEIGHT]\n"
+    "                          [--pane WIDTH HEIGHT] [--memory-limit MB]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
@@ -79,6 +80,10 @@ constexpr const char* kUsage =
     "                 fewest-panes: the whole list at once, improving one plan until the\n"
     "                 time limit (10 seconds unless given), the iteration limit, or a plan\n"
     "                 whose pane count a lower bound proves optimal\n"
+    "  --memory-limit MB\n"
+    "                 the most memory the ranked mode's equally good plans may take, in\n"
+    "                 megabytes (default 512); a list that reaches it keeps the plans that\n"
+    "                 rank first, and a note on stderr (and in the summary) says so\n"
     "  --seed N       the fewest-panes mode's random choices (default 1)\n"
     "  --iterations N the fewest-panes mode's improvement steps per thread; with a seed the\n"
     "                 plan is then the same on every run with as many threads\n"
@@ -113,6 +118,7 @@ struct Options {
     SearchMode mode = SearchMode::Exact;
     std::uint64_t seed = 1;
     std::uint64_t iterations = 0; // 0 for no limit
+    std::size_t memoryLimit = kDefaultMemoryLimit; // bytes
     bool check = false;           // run the plan checker on every plan printed
     bool details = false;         // the cut trees and figures too
     std::string pdfFile;          // where to write the best plan's PDF; empty for none
@@ -136,6 +142,9 @@ bool ParsePaneSide(std::string_view text, float& side) {
     return scanned.length != 0 && scanned.length == text.size() && std::isfinite(side) &&
            side > 0;
 }
+
+// A memory limit of more megabytes than this is no limit (a million gigabytes).
+constexpr std::uint64_t kMostMegabytes = std::uint64_t{1} << 30;
 
 // Without a time limit or an iteration limit the fewest-panes mode stops after this long.
 constexpr double kFewestPanesDefaultLimit = 10;
@@ -269,6 +278,17 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                        std::string(text);
             }
             (arg == "--seed" ? options.seed : options.iterations) = value;
+        } else if (arg == "--memory-limit") {
+            if (i + 1 >= argc) {
+                return "--memory-limit needs a number of megabytes";
+            }
+            const std::string_view text = argv[++i];
+            std::uint64_t megabytes = 0;
+            if (!ParseCount(text, megabytes) || megabytes == 0 || megabytes > kMostMegabytes) {
+                return "the memory limit must be a whole number of megabytes from 1 to " +
+                       std::to_string(kMostMegabytes) + ": " + std::string(text);
+            }
+            options.memoryLimit = static_cast<std::size_t>(megabytes) << 20;
         } else if (arg == "--pane") {
             if (i + 2 >= argc) {
                 return "--pane needs a width and a height";
@@ -406,6 +426,7 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
     OptimizerParameters parameters;
     parameters.threads = options.threads;
     parameters.mode = options.mode;
+    parameters.memoryLimit = options.memoryLimit;
     if (fewest) {
         parameters.seed = options.seed;
         parameters.iterationLimit = options.iterations;
@@ -583,6 +604,15 @@ int Solve(const SearchFunction& search, const Options& options) {
         return Fail(kExitCannotWrite, exportFailed);
     }
     const ReportOptions reportOptions{options.details, options.format};
+    std::string note;
+    if (result.plansCappedByMemory) {
+        // The program's sentence, as a line of this one: "only the first ... (see ...)".
+        note = PlansCappedText(solutions.size(), options.memoryLimit);
+        note.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(note.front())));
+        note.back() = ' ';
+        note += "(see --memory-limit)";
+        std::fprintf(stderr, "lumisect-cli: %s: %s\n", options.file.c_str(), note.c_str());
+    }
     OutputWriter output;
     if (options.json) {
         WriteJson(report, reportOptions,
@@ -595,6 +625,9 @@ int Solve(const SearchFunction& search, const Options& options) {
                 (result.provenOptimal ? " panes, proven optimal (lower bound "
                                       : " panes, not proven optimal (lower bound ") +
                 std::to_string(result.lowerBound) + ")\n";
+    }
+    if (!note.empty()) {
+        text += "Note: " + note + "\n";
     }
     output.Write(text);
     return output.Finish();

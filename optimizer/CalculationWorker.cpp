@@ -12,6 +12,7 @@ HANDLE CreateWorkerThread(LPTHREAD_START_ROUTINE pfnStart, void* pParam) {
 
 CCalculationThread::ThreadCreator g_pfnCreateThread = &CreateWorkerThread;
 CCalculationThread::Search g_pfnSearch = &lumisect::Optimize;
+std::size_t g_nMemoryLimit = lumisect::kDefaultMemoryLimit;
 
 } // namespace
 
@@ -26,6 +27,10 @@ void CCalculationThread::SetThreadCreator(ThreadCreator pfnCreate) noexcept {
 
 void CCalculationThread::SetSearch(Search pfnSearch) noexcept {
     g_pfnSearch = pfnSearch != nullptr ? pfnSearch : &lumisect::Optimize;
+}
+
+void CCalculationThread::SetMemoryLimit(std::size_t nBytes) noexcept {
+    g_nMemoryLimit = nBytes != 0 ? nBytes : lumisect::kDefaultMemoryLimit;
 }
 
 bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
@@ -43,6 +48,8 @@ bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::Optimi
     m_progress.bestPanes = 0;
     m_progress.lowerBound = 0;
     m_outcome.reset();
+    m_bPlansCapped = false;
+    m_nMemoryLimit = g_nMemoryLimit;
     m_hThread = g_pfnCreateThread(&CalculationWorker, this);
     return m_hThread != nullptr;
 }
@@ -63,12 +70,16 @@ void CCalculationThread::Run() noexcept {
         parameters.threads = lumisect::HardwareThreads();
         parameters.stopRequest = &m_bHalt;
         parameters.mode = m_mode;
+        parameters.memoryLimit = m_nMemoryLimit;
         if (m_mode == lumisect::SearchMode::FewestPanes) {
             // The progress dialog shows its best pane count and lower bound.
             parameters.progress = &m_progress;
             parameters.timeLimit = lumisect::CappedTimeLimit(kFewestPanesTimeLimit);
         }
-        m_outcome = g_pfnSearch(m_job, m_state, m_solutions, parameters).outcome;
+        const lumisect::OptimizerResult result =
+            g_pfnSearch(m_job, m_state, m_solutions, parameters);
+        m_outcome = result.outcome;
+        m_bPlansCapped = result.plansCappedByMemory;
     } catch (...) {
         // What a search can fail of is memory, or threads for its helpers (std::bad_alloc,
         // std::system_error); no exception leaves a thread's entry. The window that gets

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -72,6 +73,10 @@ public:
 
     // How the joined worker's run ended; none when it ran out of memory or threads.
     std::optional<lumisect::OptimizerOutcome> Outcome() const noexcept { return m_outcome; }
+    // Whether the joined worker's list holds fewer of the equally good plans than it found,
+    // as the memory limit of its plans kept it short; and that limit.
+    bool PlansCappedByMemory() const noexcept { return m_bPlansCapped; }
+    std::size_t MemoryLimit() const noexcept { return m_nMemoryLimit; }
     // The joined worker's state and plans (best first), handed over: what a run that
     // completed, or found that the job needs more than 255 panes, leaves for the program.
     void TakeResult(lumisect::OptimizerState& state, lumisect::SolutionList& solutions) noexcept {
@@ -92,6 +97,10 @@ public:
                                                  const lumisect::OptimizerParameters& parameters);
     static void SetSearch(Search pfnSearch) noexcept;
 
+    // The memory limit of the plans of the runs started from now on (see
+    // lumisect::OptimizerParameters::memoryLimit); tests lower it. 0 restores the default.
+    static void SetMemoryLimit(std::size_t nBytes) noexcept;
+
 private:
     friend DWORD WINAPI CalculationWorker(void* pParam);
     void Run() noexcept;
@@ -107,6 +116,8 @@ private:
     std::atomic<bool> m_bHalt{false};
     lumisect::SearchProgress m_progress;
     std::optional<lumisect::OptimizerOutcome> m_outcome;
+    bool m_bPlansCapped = false;
+    std::size_t m_nMemoryLimit = lumisect::kDefaultMemoryLimit;
     HANDLE m_hThread = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <limits>
 #include <thread>
 #include <utility>
@@ -36,7 +37,21 @@ OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionL
     Optimizer optimizer(job, state, solutions, parameters);
     optimizer.SortPartsByArea();
     const OptimizerOutcome outcome = optimizer.RunOptimizer();
-    return OptimizerResult{outcome, optimizer.Statistics()};
+    return OptimizerResult{outcome, optimizer.Statistics(),
+                           outcome == OptimizerOutcome::Completed &&
+                               optimizer.PlansCappedByMemory()};
+}
+
+std::string PlansCappedText(std::size_t plansKept, std::size_t memoryLimit) {
+    char limit[32];
+    if (memoryLimit >= (std::size_t{1} << 20)) {
+        std::snprintf(limit, sizeof limit, "%zu MB", memoryLimit >> 20);
+    } else {
+        std::snprintf(limit, sizeof limit, "%zu KB", memoryLimit >> 10);
+    }
+    return "Only the first " + std::to_string(plansKept) +
+           " of the equally good plans are kept: more would take more than " + limit +
+           " of memory.";
 }
 
 unsigned HardwareThreads() {
@@ -47,6 +62,7 @@ Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList&
                      const OptimizerParameters& parameters)
     : m_job(job), m_state(state), m_solutions(solutions), m_pStopRequest(parameters.stopRequest),
       m_nSolutionLimit(std::clamp<std::size_t>(parameters.solutionLimit, 1, kMaxSolutions)),
+      m_nMemoryLimit(parameters.memoryLimit), m_nPlanLimit(m_nSolutionLimit),
       m_nThreads(std::max(1u, parameters.threads)), m_pProgress(parameters.progress),
       m_nBufferLimit(parameters.bufferLimit), m_switch(parameters.sequentialSwitch),
       m_situations(parameters.situations), m_nNodeLimit(parameters.nodeLimit) {}
@@ -97,7 +113,12 @@ std::vector<std::size_t> Optimizer::IntermediateStageEnds() const {
 OptimizerOutcome Optimizer::RunOptimizer() {
     m_bStopped = false;
     m_statistics = {};
+    m_nPlanLimit = m_nSolutionLimit;
+    m_bCappedByMemory = false;
     ReserveSearchLists();
+    if (m_store.Size() == 0) {
+        m_store.Share({}, {}); // nothing is frozen yet
+    }
 
     const std::vector<Part>& parts = m_state.allParts;
     const std::vector<std::size_t> ends = IntermediateStageEnds();
@@ -114,6 +135,11 @@ OptimizerOutcome Optimizer::RunOptimizer() {
                                       parts.begin() + static_cast<std::ptrdiff_t>(end));
         next = end;
         m_state.stageMode = intermediate;
+        if (!intermediate && stage > 0) {
+            // Every plan of the last stage starts from the frozen plan: the store keeps its
+            // lists once.
+            m_store.Share(m_state.openScraps, m_state.placements);
+        }
         m_statistics.stageSizes.push_back(m_state.remainingParts.size());
         if (m_pProgress != nullptr) {
             m_pProgress->stage = static_cast<int>(stage + 1);
@@ -132,7 +158,10 @@ OptimizerOutcome Optimizer::RunOptimizer() {
             FreezeBestPlan();
         }
     }
-    PublishSolutions();
+    if (!PublishSolutions()) {
+        m_bStopped = true;
+        return OptimizerOutcome::Stopped;
+    }
     return OptimizerOutcome::Completed;
 }
 
@@ -248,7 +277,7 @@ void Optimizer::EvaluateLeaf(int panes, int significant, const LeafScraps& scrap
         const PlanRank rank = scraps.RankAgainst(m_store.Scraps(0));
         if (rank != PlanRank::Before) {
             ++m_statistics.rankedLeaves;
-            const bool counted = static_cast<std::size_t>(m_state.solutionCount) < m_nSolutionLimit;
+            const bool counted = static_cast<std::size_t>(m_state.solutionCount) < m_nPlanLimit;
             if (counted && rank == PlanRank::After) {
                 ++m_state.solutionCount;
             }
@@ -317,7 +346,7 @@ void Optimizer::EvaluateLeaf(const LeafView& leaf) {
     if (leaf.panesUsed == m_state.bestPaneCount) {
         if (k == m_state.bestScrapCount) {
             // Once the list is full the count stays at its size instead of wrapping.
-            const bool counted = static_cast<std::size_t>(m_state.solutionCount) < m_nSolutionLimit;
+            const bool counted = static_cast<std::size_t>(m_state.solutionCount) < m_nPlanLimit;
             if (counted) {
                 ++m_state.solutionCount;
             }
@@ -343,12 +372,27 @@ void Optimizer::ClearStored() {
     ++m_nStoreChanges;
     m_store.Clear();
     m_bStoreHoldsList = true;
+    // The plans of a new best class start a list of their own.
+    m_nPlanLimit = m_nSolutionLimit;
+    m_bCappedByMemory = false;
 }
 
-void Optimizer::PublishSolutions() {
-    if (m_bStoreHoldsList) {
-        m_store.CopyTo(m_solutions);
+void Optimizer::KeepWithinMemory() {
+    const auto over = [this] { return m_store.Bytes() + m_store.ListBytes() > m_nMemoryLimit; };
+    if (!over()) {
+        return;
     }
+    // The list keeps the plans that rank first, and from now on it is full at their count.
+    while (m_store.Size() > 1 && over()) {
+        m_store.PopBack();
+    }
+    m_nPlanLimit = m_store.Size();
+    m_bCappedByMemory = true;
+    m_state.solutionCount = static_cast<std::int16_t>(m_store.Size());
+}
+
+bool Optimizer::PublishSolutions() {
+    return !m_bStoreHoldsList || m_store.CopyTo(m_solutions, m_pStopRequest);
 }
 
 void Optimizer::RecordSolution(bool counted) {
@@ -378,7 +422,7 @@ void Optimizer::RecordSolution(const LeafView& leaf, bool counted) {
             return;
         }
         ClearStored();
-    } else if (m_store.Size() >= m_nSolutionLimit) {
+    } else if (m_store.Size() >= m_nPlanLimit) {
         // A full list takes a plan only if it ranks before the last one, which then goes.
         if (position == m_store.Size()) {
             return;
@@ -388,6 +432,9 @@ void Optimizer::RecordSolution(const LeafView& leaf, bool counted) {
     ++m_nStoreChanges;
     m_store.Insert(position, leaf.scraps, leaf.placements);
     ++m_statistics.storedSolutions;
+    if (!m_state.stageMode) {
+        KeepWithinMemory();
+    }
     if (m_state.stageMode) {
         const std::lock_guard kept(m_keptMutex);
         ++m_kept.version;

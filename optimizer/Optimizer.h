@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace lumisect {
@@ -74,6 +75,9 @@ enum class SearchMode {
     FewestPanes, // the whole list at once, anytime: the best plan found within the limits
 };
 
+// The memory limit of the plans of a run, unless the caller gives another.
+inline constexpr std::size_t kDefaultMemoryLimit = std::size_t{512} << 20;
+
 // How a calculation runs. The defaults are a run on the calling thread alone that keeps every
 // plan, cannot be stopped and shows no progress; Calculate and the command line name the
 // threads, a stop request and, for a progress display, the live figures.
@@ -83,6 +87,12 @@ struct OptimizerParameters {
     unsigned threads = 1;
     // The most plans kept, taken into 1..kMaxSolutions; tests lower it to see a full list.
     std::size_t solutionLimit = kMaxSolutions;
+    // Bytes the equally good plans may take, in the search's store and in the list once they
+    // are written into it, together (the search's own working memory, bufferLimit and the
+    // situation table, comes besides). A list that reaches it keeps the plans that rank first
+    // and takes no more: as a full list, it takes a plan only in place of its last one, and a
+    // better plan still clears it. The result says so. At least one plan is always kept.
+    std::size_t memoryLimit = kDefaultMemoryLimit;
     // Bytes of leaves that finished subtrees may hold back together until they are replayed in
     // order; each running thread holds back at most its share of it besides.
     std::size_t bufferLimit = std::size_t{64} << 20;
@@ -120,6 +130,9 @@ struct OptimizerParameters {
 struct OptimizerResult {
     OptimizerOutcome outcome = OptimizerOutcome::Completed;
     SearchStatistics statistics;
+    // A completed run of the staged search: the list holds fewer of the equally good plans
+    // than the search found, as the memory limit kept it short.
+    bool plansCappedByMemory = false;
     // The fewest-panes search only: the proven lower bound on the panes, whether the plan
     // meets it, when the plan was found, and the improvement steps of all threads.
     int lowerBound = 0;
@@ -137,6 +150,10 @@ struct OptimizerResult {
 // it was, one that needs more than 255 panes leaves it empty.
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters = {});
+
+// The note on a list that the memory limit kept short: "Only the first 9118 of the equally good
+// plans are kept: more would take more than 512 MB of memory."
+std::string PlansCappedText(std::size_t plansKept, std::size_t memoryLimit);
 
 // Every thread the hardware runs at once, at least 1: more only wait for each other.
 unsigned HardwareThreads();
@@ -175,10 +192,14 @@ public:
     void RecordSolution(bool counted);
 
     // Writes the plans recorded so far into the list, best first. RunOptimizer does this when
-    // it completes; a stopped run leaves the list as it was.
-    void PublishSolutions();
+    // it completes; a stopped run leaves the list as it was, also when the stop comes while
+    // the plans are written: then this returns false.
+    bool PublishSolutions();
 
     bool Stopped() const { return m_bStopped; }
+    // Whether the memory limit keeps the list shorter than the plans found (see
+    // OptimizerParameters::memoryLimit).
+    bool PlansCappedByMemory() const { return m_bCappedByMemory; }
     const SearchStatistics& Statistics() const { return m_statistics; }
 
 private:
@@ -215,6 +236,7 @@ private:
     SearchSettings Settings() const;
     Engine& PreparedEngine();
     void ClearStored();
+    void KeepWithinMemory();
     void ReserveSearchLists();
     void SearchStage();
     void SearchStageInParallel(unsigned threads);
@@ -228,6 +250,11 @@ private:
     const std::atomic<bool>* m_pStopRequest;
     bool m_bStopped = false;
     std::size_t m_nSolutionLimit;
+    std::size_t m_nMemoryLimit;
+    // The most plans the list of the best class takes: the solution limit, or fewer once the
+    // memory limit was reached.
+    std::size_t m_nPlanLimit;
+    bool m_bCappedByMemory = false;
     // The plans of this run in rank order; the list receives them when the run completes.
     PlanStore m_store;
     bool m_bStoreHoldsList = false; // false until the store took over the list's plans

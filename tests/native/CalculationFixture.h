@@ -15,23 +15,30 @@ struct Calculation {
     SolutionList solutions;
     OptimizerOutcome outcome = OptimizerOutcome::Completed;
     SearchStatistics statistics;
+    bool plansCappedByMemory = false;
 };
+
+inline Calculation Calculate(float mainWidth, float mainHeight, float sawWidth,
+                             const std::vector<PartRow>& rows, OptimizerParameters parameters) {
+    Calculation c;
+    c.job.mainWidth = mainWidth;
+    c.job.mainHeight = mainHeight;
+    FillJob(rows, sawWidth, c.job, c.state);
+    const OptimizerResult result = Optimize(c.job, c.state, c.solutions, parameters);
+    c.outcome = result.outcome;
+    c.statistics = result.statistics;
+    c.plansCappedByMemory = result.plansCappedByMemory;
+    return c;
+}
 
 inline Calculation Calculate(float mainWidth, float mainHeight, float sawWidth,
                              const std::vector<PartRow>& rows,
                              std::size_t solutionLimit = kMaxSolutions,
                              const std::atomic<bool>* stopRequest = nullptr) {
-    Calculation c;
-    c.job.mainWidth = mainWidth;
-    c.job.mainHeight = mainHeight;
-    FillJob(rows, sawWidth, c.job, c.state);
     OptimizerParameters parameters;
     parameters.solutionLimit = solutionLimit;
     parameters.stopRequest = stopRequest;
-    const OptimizerResult result = Optimize(c.job, c.state, c.solutions, parameters);
-    c.outcome = result.outcome;
-    c.statistics = result.statistics;
-    return c;
+    return Calculate(mainWidth, mainHeight, sawWidth, rows, parameters);
 }
 
 // n equal rows.

@@ -250,6 +250,44 @@ TEST(Cli, ThreadCountDoesNotChangeTheOutput) {
     EXPECT_TRUE(one.out == several.out) << "the JSON differs between 1 and 5 threads";
 }
 
+// The list of a job with more equal plans than a small memory limit holds is the first plans of
+// the whole list, with a note on stderr (and in the summary); without it there is no note.
+TEST(Cli, MemoryLimitKeepsTheFirstPlansAndSaysSo) {
+    const std::string job =
+        "solve " + std::string(LUMISECT_BENCH_JOBS) + "/many-equal-plans-16.txt --saw 4";
+    const CliRun all = RunCli(job + " --json");
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    for (const char* threads : {"1", "3"}) {
+        const CliRun capped = RunCli(job + " --json --memory-limit 1 --threads " + threads);
+        ASSERT_EQ(capped.exitCode, 0) << capped.err;
+        const std::string prefix = "lumisect-cli: " + std::string(LUMISECT_BENCH_JOBS) +
+                                   "/many-equal-plans-16.txt: only the first ";
+        ASSERT_EQ(capped.err.rfind(prefix, 0), 0u) << capped.err;
+        const int kept = std::atoi(capped.err.c_str() + prefix.size());
+        EXPECT_GT(kept, 1);
+        EXPECT_LT(kept, 32767);
+        EXPECT_EQ(capped.err, prefix + std::to_string(kept) +
+                                  " of the equally good plans are kept: more would take more "
+                                  "than 1 MB of memory (see --memory-limit)\n");
+        EXPECT_NE(capped.out.find("\"solutionCount\": " + std::to_string(kept) + ","),
+                  std::string::npos);
+        // Its plans, up to the end of the last, open the whole list's.
+        const std::size_t from = capped.out.find("\"solutions\": [");
+        const std::size_t to = capped.out.rfind(" }\n  ]\n}\n");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        const std::string plans = capped.out.substr(from, to + 2 - from);
+        EXPECT_EQ(all.out.compare(all.out.find("\"solutions\": ["), plans.size(), plans), 0)
+            << threads << " threads";
+        EXPECT_EQ(all.out.substr(all.out.find("\"solutions\": [") + plans.size(), 2), ",\n");
+    }
+    const CliRun summary = RunCli(job + " --memory-limit 1");
+    ASSERT_EQ(summary.exitCode, 0) << summary.err;
+    EXPECT_NE(summary.out.find("\nNote: only the first "), std::string::npos);
+    EXPECT_EQ(RunCli(job + " --memory-limit 0").exitCode, 2);
+}
+
 // The program's search run again and again, each time on a fresh copy of the filled state:
 // it searches on every thread it was given until the process ends, however fast one run of
 // it is. (No job can be relied on to take minutes: a faster machine or search ends it.)

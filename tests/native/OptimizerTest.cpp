@@ -1,5 +1,7 @@
 #include "CalculationFixture.h"
 
+#include "optimizer/PlanCheck.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +268,80 @@ TEST(Optimizer, FullListKeepsTheBestRankedPlansAndItsCountStays) {
             EXPECT_EQ(capped.solutions[i].scraps.at(j).area, all.solutions[i].scraps[j].area);
         }
     }
+}
+
+bool SamePlan(const Solution& a, const Solution& b) {
+    return std::equal(a.scraps.begin(), a.scraps.end(), b.scraps.begin(), b.scraps.end(),
+                      [](const Scrap& x, const Scrap& y) {
+                          return x.top == y.top && x.left == y.left && x.right == y.right &&
+                                 x.bottom == y.bottom && x.area == y.area && x.pane == y.pane;
+                      }) &&
+           std::equal(a.placements.begin(), a.placements.end(), b.placements.begin(),
+                      b.placements.end(), [](const Placement& x, const Placement& y) {
+                          return x.top == y.top && x.left == y.left && x.order == y.order &&
+                                 x.pane == y.pane && x.asEntered == y.asEntered;
+                      });
+}
+
+// On a 3210 x 2250 pane with saw 4: a large part each makes the first stage and leaves two
+// scraps on every pane, which the plans of the last stage share; that one has 1163 equally
+// good plans and is long enough to be searched on several threads.
+std::vector<PartRow> StagedManyEqualPlansJob() {
+    std::vector<PartRow> rows = Rows(23, 3100, 2100, false);
+    for (const PartRow& row :
+         {PartRow{243, 240, true}, PartRow{250, 249, true}, PartRow{226, 219, true},
+          PartRow{232, 249, true}, PartRow{227, 203, true}, PartRow{249, 214, true},
+          PartRow{212, 241, true}, PartRow{235, 241, true}}) {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(Optimizer, MemoryLimitKeepsTheFirstPlansOfTheListAndSaysSo) {
+    const std::vector<PartRow> job = StagedManyEqualPlansJob();
+    const Calculation all = Calculate(3210, 2250, 4, job);
+    ASSERT_EQ(all.outcome, OptimizerOutcome::Completed);
+    ASSERT_EQ(all.statistics.stageSizes, (std::vector<std::size_t>{23, 8}));
+    ASSERT_EQ(all.solutions.size(), 1163u);
+    EXPECT_FALSE(all.plansCappedByMemory);
+
+    for (const unsigned threads : {1u, 2u}) {
+        std::size_t previous = 0;
+        for (const std::size_t limit : {std::size_t{1}, std::size_t{64} << 10,
+                                        std::size_t{512} << 10, std::size_t{1} << 40}) {
+            OptimizerParameters parameters;
+            parameters.threads = threads;
+            parameters.memoryLimit = limit;
+            const Calculation c = Calculate(3210, 2250, 4, job, parameters);
+            const std::string what =
+                std::to_string(threads) + " threads, limit " + std::to_string(limit);
+            ASSERT_EQ(c.outcome, OptimizerOutcome::Completed) << what;
+            const std::size_t kept = c.solutions.size();
+            EXPECT_EQ(c.plansCappedByMemory, kept < all.solutions.size()) << what;
+            EXPECT_EQ(static_cast<std::size_t>(c.state.solutionCount), kept) << what;
+            EXPECT_EQ(c.state.bestPaneCount, all.state.bestPaneCount) << what;
+            EXPECT_EQ(c.state.bestScrapCount, all.state.bestScrapCount) << what;
+            if (limit == 1) {
+                EXPECT_EQ(kept, 1u) << "at least the best plan is kept";
+            }
+            EXPECT_GE(kept, previous) << what << ": a larger limit keeps no fewer plans";
+            previous = kept;
+            ASSERT_LE(kept, all.solutions.size()) << what;
+            const CheckedJob checked{c.job, c.state.allParts, c.state.sawWidth};
+            for (std::size_t i = 0; i < kept; ++i) {
+                EXPECT_TRUE(SamePlan(c.solutions[i], all.solutions[i])) << what << ", plan " << i;
+                EXPECT_TRUE(CheckPlan(checked, c.solutions[i]).Sound()) << what << ", plan " << i;
+            }
+        }
+        EXPECT_EQ(previous, all.solutions.size()) << "under the limit the list is the same";
+    }
+    // Between the smallest and the largest limits, some keep part of the list.
+    OptimizerParameters parameters;
+    parameters.memoryLimit = std::size_t{512} << 10;
+    const Calculation part = Calculate(3210, 2250, 4, job, parameters);
+    EXPECT_TRUE(part.plansCappedByMemory);
+    EXPECT_GT(part.solutions.size(), 1u);
+    EXPECT_LT(part.solutions.size(), all.solutions.size());
 }
 
 TEST(Optimizer, StopRequestUnwindsEveryChange) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <random>
 
 namespace lumisect {
@@ -111,6 +113,176 @@ TEST(PlanStore, ManyRemovalsCompactTheSharedArraysWithoutLosingPlans) {
     for (std::size_t i = 0; i < store.Size(); ++i) {
         EXPECT_EQ(store.Scraps(i).back().area, 1000.0 + 4999 - static_cast<double>(i));
     }
+}
+
+bool SameScrap(const Scrap& a, const Scrap& b) {
+    return std::bit_cast<std::uint32_t>(a.top) == std::bit_cast<std::uint32_t>(b.top) &&
+           std::bit_cast<std::uint32_t>(a.left) == std::bit_cast<std::uint32_t>(b.left) &&
+           std::bit_cast<std::uint32_t>(a.right) == std::bit_cast<std::uint32_t>(b.right) &&
+           std::bit_cast<std::uint32_t>(a.bottom) == std::bit_cast<std::uint32_t>(b.bottom) &&
+           std::bit_cast<std::uint64_t>(a.area) == std::bit_cast<std::uint64_t>(b.area) &&
+           a.pane == b.pane;
+}
+
+bool SamePlacement(const Placement& a, const Placement& b) {
+    return std::bit_cast<std::uint32_t>(a.top) == std::bit_cast<std::uint32_t>(b.top) &&
+           std::bit_cast<std::uint32_t>(a.left) == std::bit_cast<std::uint32_t>(b.left) &&
+           a.order == b.order && a.pane == b.pane && a.asEntered == b.asEntered;
+}
+
+void ExpectSameLists(const SolutionList& actual, const SolutionList& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        ASSERT_TRUE(std::equal(actual[i].scraps.begin(), actual[i].scraps.end(),
+                               expected[i].scraps.begin(), expected[i].scraps.end(), SameScrap))
+            << "scraps of plan " << i;
+        ASSERT_TRUE(std::equal(actual[i].placements.begin(), actual[i].placements.end(),
+                               expected[i].placements.begin(), expected[i].placements.end(),
+                               SamePlacement))
+            << "placements of plan " << i;
+    }
+}
+
+// What a last stage makes of a frozen plan: most of its scraps stay in their order, a few go
+// (the parts went into them), and new smaller ones come in at their places by area; its
+// placements come first, then the stage's own. Now and then a plan is quite another.
+struct FrozenPlan {
+    std::vector<Scrap> scraps;
+    std::vector<Placement> placements;
+};
+
+FrozenPlan MakeFrozenPlan(std::mt19937& random, std::size_t scraps, std::size_t placements) {
+    FrozenPlan frozen;
+    for (std::size_t i = 0; i < scraps; ++i) {
+        Scrap scrap;
+        scrap.pane = static_cast<std::uint8_t>(1 + i % 200);
+        scrap.top = static_cast<float>(i / 200 * 10);
+        scrap.left = 0;
+        scrap.right = static_cast<float>(1 + random() % 50);
+        scrap.bottom = scrap.top + static_cast<float>(1 + random() % 4);
+        scrap.area = RectangleArea(scrap.top, scrap.left, scrap.right, scrap.bottom);
+        frozen.scraps.push_back(scrap);
+    }
+    std::stable_sort(frozen.scraps.begin(), frozen.scraps.end(),
+                     [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
+    for (std::size_t i = 0; i < placements; ++i) {
+        frozen.placements.push_back(Placement{static_cast<float>(i), 2.5f,
+                                              static_cast<std::int16_t>(i + 1),
+                                              static_cast<std::uint8_t>(1 + i % 200), 1});
+    }
+    return frozen;
+}
+
+Solution LastStagePlan(std::mt19937& random, const FrozenPlan& frozen) {
+    Solution plan;
+    if (random() % 25 == 0) {
+        plan.scraps = RandomScraps(random);
+    } else {
+        for (const Scrap& scrap : frozen.scraps) {
+            if (random() % 100 != 0) {
+                plan.scraps.push_back(scrap);
+            }
+        }
+        for (int n = static_cast<int>(random() % 12); n > 0; --n) {
+            Scrap scrap;
+            scrap.pane = static_cast<std::uint8_t>(1 + random() % 200);
+            scrap.top = 5;
+            scrap.right = static_cast<float>(1 + random() % 50);
+            scrap.bottom = 5.0f + static_cast<float>(1 + random() % 4);
+            scrap.area = RectangleArea(scrap.top, scrap.left, scrap.right, scrap.bottom);
+            const auto at =
+                std::upper_bound(plan.scraps.begin(), plan.scraps.end(), scrap,
+                                 [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
+            plan.scraps.insert(at, scrap);
+        }
+    }
+    plan.placements = frozen.placements;
+    if (random() % 25 == 0) {
+        plan.placements.front().left = 7; // another plan from the first placement on
+    }
+    for (int n = static_cast<int>(1 + random() % 8); n > 0; --n) {
+        plan.placements.push_back(Placement{static_cast<float>(random() % 100), 1,
+                                            static_cast<std::int16_t>(1 + random() % 5000), 1, 0});
+    }
+    return plan;
+}
+
+TEST(PlanStore, SharedListsGiveTheSamePlansRanksAndACompactStore) {
+    std::mt19937 random(11);
+    const FrozenPlan frozen = MakeFrozenPlan(random, 1500, 1200);
+    PlanStore plain;
+    PlanStore shared;
+    shared.Share(frozen.scraps, frozen.placements);
+    SolutionList mirror;
+    for (int step = 0; step < 3000; ++step) {
+        const Solution plan = LastStagePlan(random, frozen);
+        const PlanStore::Position expected = LocateByScanning(mirror, plan.scraps);
+        const PlanStore::Position found = shared.Locate(plan.scraps);
+        ASSERT_EQ(found.index, expected.index) << "step " << step;
+        ASSERT_EQ(found.duplicate, expected.duplicate) << "step " << step;
+        if (random() % 6 == 0 && !mirror.empty()) {
+            shared.PopBack();
+            plain.PopBack();
+            mirror.pop_back();
+        } else if (!found.duplicate) {
+            shared.Insert(found.index, plan.scraps, plan.placements);
+            plain.Insert(found.index, plan.scraps, plan.placements);
+            mirror.insert(mirror.begin() + static_cast<std::ptrdiff_t>(found.index), plan);
+        }
+    }
+    ASSERT_GT(mirror.size(), 1000u);
+    SolutionList fromShared;
+    ASSERT_TRUE(shared.CopyTo(fromShared));
+    ExpectSameLists(fromShared, mirror);
+    for (const std::size_t i : {std::size_t{0}, mirror.size() / 2, mirror.size() - 1}) {
+        const std::span<const Scrap> scraps = shared.Scraps(i);
+        EXPECT_TRUE(std::equal(scraps.begin(), scraps.end(), mirror[i].scraps.begin(),
+                               mirror[i].scraps.end(), SameScrap));
+        const std::span<const Placement> placements = shared.Placements(i);
+        EXPECT_TRUE(std::equal(placements.begin(), placements.end(), mirror[i].placements.begin(),
+                               mirror[i].placements.end(), SamePlacement));
+    }
+
+    // Both count what CopyTo makes of them alike; the sharing store holds the frozen plan
+    // once and of every other plan a small part, where the other holds every list whole.
+    EXPECT_EQ(shared.ListBytes(), plain.ListBytes());
+    std::size_t listed = 0;
+    for (const Solution& plan : mirror) {
+        listed += PlanStore::ListBytes(plan.scraps.size(), plan.placements.size());
+    }
+    EXPECT_EQ(shared.ListBytes(), listed);
+    EXPECT_GT(plain.Bytes(), shared.ListBytes());
+    EXPECT_LT(shared.Bytes(), shared.ListBytes() / 8);
+
+    // Plans come and go until the removed ones' runs and lists are dropped from the arrays.
+    for (int step = 0; step < 30000; ++step) {
+        const Solution plan = LastStagePlan(random, frozen);
+        shared.Insert(0, plan.scraps, plan.placements);
+        mirror.insert(mirror.begin(), plan);
+        shared.PopBack();
+        mirror.pop_back();
+    }
+    ASSERT_TRUE(shared.CopyTo(fromShared));
+    ExpectSameLists(fromShared, mirror);
+}
+
+TEST(PlanStore, CopyToGivesUpAtAStopWithTheListAsItWas) {
+    std::mt19937 random(5);
+    PlanStore store;
+    for (int i = 0; i < 50; ++i) {
+        const std::vector<Scrap> scraps = RandomScraps(random);
+        const PlanStore::Position at = store.Locate(scraps);
+        if (!at.duplicate) {
+            store.Insert(at.index, scraps, {});
+        }
+    }
+    SolutionList list(3);
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(store.CopyTo(list, &stop));
+    EXPECT_EQ(list.size(), 3u);
+    const std::atomic<bool> go{false};
+    EXPECT_TRUE(store.CopyTo(list, &go));
+    EXPECT_EQ(list.size(), store.Size());
 }
 
 } // namespace

@@ -125,6 +125,7 @@ protected:
         CMainDlgHarness::TearDown();
         CCalculationThread::SetSearch(nullptr);
         CCalculationThread::SetThreadCreator(nullptr);
+        CCalculationThread::SetMemoryLimit(0);
     }
 
     // The runs started from now on stay in progress until they are stopped.
@@ -198,6 +199,42 @@ TEST_F(CalculationTest, PlansShownAreThoseTheCommandLinePrints) {
         ASSERT_FALSE(golden.empty()) << job.golden;
         EXPECT_TRUE(ShownResultJson() == golden) << job.file << ":\n" << ShownResultJson();
     }
+}
+
+// A run whose equally good plans reach the memory limit offers the plans it kept, the first of
+// the whole list, and says so once it has ended; under the limit it says nothing.
+TEST_F(CalculationTest, ListKeptShortByTheMemoryLimitIsSaidAfterTheRun) {
+    Open(Fixture("road-job.txt"));
+    SetText(IDC_SAW_WIDTH, L"4");
+    {
+        CBoxWatcher watcher;
+        CalculateToTheEnd();
+        PumpUntil([] { return false; }, 100ms);
+        EXPECT_TRUE(g_boxes.empty());
+    }
+    const lumisect::SolutionList all = g_process.solutions;
+    ASSERT_EQ(all.size(), 4u);
+
+    constexpr std::size_t kLimit = 2048;
+    CCalculationThread::SetMemoryLimit(kLimit);
+    CBoxWatcher watcher;
+    CalculateToTheEnd();
+    ASSERT_TRUE(PumpUntil([] { return !g_boxes.empty(); }));
+    const std::size_t kept = g_process.solutions.size();
+    EXPECT_GE(kept, 1u);
+    EXPECT_LT(kept, all.size());
+    EXPECT_EQ(m_pDlg->GetOptimizerState().solutionCount, static_cast<int>(kept));
+    EXPECT_TRUE(SameSolutions(
+        g_process.solutions,
+        lumisect::SolutionList(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kept))));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+    EXPECT_EQ(g_boxes[0].text, L"Only the first " + std::to_wstring(kept) +
+                                   L" of the equally good plans are kept: more would take more "
+                                   L"than 2 KB of memory.");
+    EXPECT_TRUE(g_boxes[0].bInformation);
+    EXPECT_TRUE(m_pDlg->IsResultReady());
+    EXPECT_TRUE(IsWindowEnabled(m_hDlg));
 }
 
 TEST_F(CalculationTest, ProgressDialogShowsWhileTheRunGoesOn) {

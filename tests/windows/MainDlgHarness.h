@@ -39,6 +39,7 @@ struct SeenBox {
     bool bExclamation = false;
     bool bStop = false;
     bool bQuestion = false;
+    bool bInformation = false;
 };
 inline std::vector<SeenBox> g_boxes;
 inline int g_nBoxAnswer = IDOK;
@@ -62,6 +63,7 @@ inline void CALLBACK DismissMessageBoxes(HWND, UINT, UINT_PTR, DWORD) {
                 box.bExclamation = hIcon == LoadIconW(nullptr, IDI_EXCLAMATION);
                 box.bStop = hIcon == LoadIconW(nullptr, IDI_HAND);
                 box.bQuestion = hIcon == LoadIconW(nullptr, IDI_QUESTION);
+                box.bInformation = hIcon == LoadIconW(nullptr, IDI_ASTERISK);
             }
         }
         g_boxes.push_back(box);
