@@ -54,6 +54,18 @@ std::string PlansCappedText(std::size_t plansKept, std::size_t memoryLimit) {
            " of memory.";
 }
 
+std::size_t PlansMemory(const OptimizerParameters& parameters) {
+    // The search's own budgets: its table of situations, and on several threads the leaves
+    // that finished subtrees hold back together and the share each running thread holds back;
+    // and what the rest of the process takes (the job, the program or the command line around
+    // the search: some 25 MB measured on a 1600-part list).
+    constexpr std::size_t kProcessBytes = std::size_t{32} << 20;
+    const std::size_t working = kSituationBytes + kProcessBytes +
+                                (parameters.threads > 1 ? 2 * parameters.bufferLimit : 0);
+    const std::size_t limit = parameters.memoryLimit;
+    return limit - std::min(working, limit - limit / 4);
+}
+
 unsigned HardwareThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -62,7 +74,7 @@ Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList&
                      const OptimizerParameters& parameters)
     : m_job(job), m_state(state), m_solutions(solutions), m_pStopRequest(parameters.stopRequest),
       m_nSolutionLimit(std::clamp<std::size_t>(parameters.solutionLimit, 1, kMaxSolutions)),
-      m_nMemoryLimit(parameters.memoryLimit), m_nPlanLimit(m_nSolutionLimit),
+      m_nMemoryLimit(PlansMemory(parameters)), m_nPlanLimit(m_nSolutionLimit),
       m_nThreads(std::max(1u, parameters.threads)), m_pProgress(parameters.progress),
       m_nBufferLimit(parameters.bufferLimit), m_switch(parameters.sequentialSwitch),
       m_situations(parameters.situations), m_nNodeLimit(parameters.nodeLimit) {}

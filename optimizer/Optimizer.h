@@ -87,11 +87,13 @@ struct OptimizerParameters {
     unsigned threads = 1;
     // The most plans kept, taken into 1..kMaxSolutions; tests lower it to see a full list.
     std::size_t solutionLimit = kMaxSolutions;
-    // Bytes the equally good plans may take, in the search's store and in the list once they
-    // are written into it, together (the search's own working memory, bufferLimit and the
-    // situation table, comes besides). A list that reaches it keeps the plans that rank first
-    // and takes no more: as a full list, it takes a plan only in place of its last one, and a
-    // better plan still clears it. The result says so. At least one plan is always kept.
+    // Bytes the whole run may take. The search's own budgets come first: its table of
+    // situations and, on several threads, twice bufferLimit for the leaves held back; the
+    // equally good plans, in the search's store and in the list once they are written into
+    // it, take the rest, and at least a quarter of the limit (see PlansMemory). A list that
+    // reaches its share keeps the plans that rank first and takes no more: as a full list, it
+    // takes a plan only in place of its last one, and a better plan still clears it. The
+    // result says so. At least one plan is always kept.
     std::size_t memoryLimit = kDefaultMemoryLimit;
     // Bytes of leaves that finished subtrees may hold back together until they are replayed in
     // order; each running thread holds back at most its share of it besides.
@@ -150,6 +152,9 @@ struct OptimizerResult {
 // it was, one that needs more than 255 panes leaves it empty.
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters = {});
+
+// The bytes of a run's memory limit that its equally good plans may take.
+std::size_t PlansMemory(const OptimizerParameters& parameters);
 
 // The note on a list that the memory limit kept short: "Only the first 9118 of the equally good
 // plans are kept: more would take more than 512 MB of memory."

@@ -344,6 +344,32 @@ TEST(Optimizer, MemoryLimitKeepsTheFirstPlansOfTheListAndSaysSo) {
     EXPECT_LT(part.solutions.size(), all.solutions.size());
 }
 
+// The memory limit is the whole run's: the plans take what the search's own budgets (its
+// table of situations and, on several threads, the leaves held back) leave of it, and never
+// less than a quarter of it, so that a small limit still keeps plans.
+TEST(Optimizer, MemoryLimitIsTheWholeRunsAndThePlansTakeWhatIsLeft) {
+    for (const unsigned threads : {1u, 4u}) {
+        for (const std::size_t limit : {std::size_t{1} << 10, std::size_t{64} << 20,
+                                        kDefaultMemoryLimit, std::size_t{1} << 40}) {
+            OptimizerParameters parameters;
+            parameters.threads = threads;
+            parameters.memoryLimit = limit;
+            const std::size_t working =
+                kSituationBytes + (threads > 1 ? 2 * parameters.bufferLimit : 0);
+            const std::size_t plans = PlansMemory(parameters);
+            SCOPED_TRACE(std::to_string(threads) + " threads, limit " + std::to_string(limit));
+            EXPECT_GE(plans, limit / 4);
+            if (limit >= 4 * working) {
+                EXPECT_LE(plans + working, limit);
+            }
+        }
+    }
+    OptimizerParameters several;
+    several.threads = 4;
+    EXPECT_LT(PlansMemory(several), PlansMemory(OptimizerParameters{}))
+        << "the leaves held back on several threads come out of the plans' share";
+}
+
 TEST(Optimizer, StopRequestUnwindsEveryChange) {
     // The job has more than 32767 equally good plans, so the search meets at least as many
     // leaves: a stop after 1000 or 20000 nodes comes in the middle of it, however fast it is.
