@@ -371,12 +371,7 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     }
     // "yield 87.5%, 14 cuts 21364 long, largest scrap 504976, 2 significant scraps"
     const auto FiguresLine = [&](const YieldFigures& f) {
-        std::string line =
-            "yield " + YieldText(f.yieldPercent) + "%, " + std::to_string(f.cutCount) +
-            (f.cutCount == 1 ? " cut " : " cuts ") + LengthFigureText(f.cutLength, options.format) +
-            " long, largest scrap " + AreaText(f.largestScrap) + ", " +
-            std::to_string(f.significantScraps) +
-            (f.significantScraps == 1 ? " significant scrap" : " significant scraps");
+        const std::string line = FiguresSentence(f, options.format, false);
         return f.cuttable ? line : line + " (the cuts of the panes that through cuts free)";
     };
     out += "Plan 1 (the best):\n";

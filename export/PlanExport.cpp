@@ -113,14 +113,6 @@ void CentredLines(cairo_t* cr, double left, double top, double width, double hei
     }
 }
 
-std::string FiguresText(const Worked& worked, const YieldFigures& f) {
-    return "Yield " + YieldText(f.yieldPercent) + "%, " + std::to_string(f.cutCount) +
-           (f.cutCount == 1 ? " cut " : " cuts ") +
-           LengthFigureText(f.cutLength, worked.exported.format) + " long, largest scrap " +
-           AreaText(f.largestScrap) + ", " + std::to_string(f.significantScraps) +
-           (f.significantScraps == 1 ? " significant scrap" : " significant scraps");
-}
-
 // One main pane: its title and figures, the pane to scale with the saw cuts grey, the parts
 // white with their numbers and sizes, the scraps shaded with their sizes, and the cuts as red
 // lines numbered where they start.
@@ -138,7 +130,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
                worked.Dim(job.mainWidth) + " x " + worked.Dim(job.mainHeight));
     SetFont(cr, kTextSize);
     TextAt(cr, kMargin, kMargin + kTitleSize + kLineStep,
-           FiguresText(worked, worked.figures.panes[k]));
+           FiguresSentence(worked.figures.panes[k], worked.exported.format, true));
     const PaneCutTree& tree = worked.trees[k];
     const double legendY = pageHeight - kMargin;
     TextAt(cr, kMargin, legendY,

@@ -17,6 +17,10 @@ double RoundedPercent(double part, double whole) {
     return std::round(part / whole * 1000.0) / 10.0;
 }
 
+
+std::string CountOf(std::size_t count, const char* pszOne, const char* pszMany) {
+    return std::to_string(count) + " " + (count == 1 ? pszOne : pszMany);
+}
 } // namespace
 
 PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
@@ -84,6 +88,36 @@ std::string AreaText(double area) {
 
 std::string LengthFigureText(double length, DimensionFormat format) {
     return format == DimensionFormat::Decimal ? FormatPlain(length, 6) : FormatFraction(length);
+}
+
+std::string YieldLine(const YieldFigures& figures) {
+    return "Yield " + YieldText(figures.yieldPercent) + "%";
+}
+
+std::string CutsLine(const YieldFigures& figures, DimensionFormat format) {
+    std::string line = CountOf(figures.cutCount, "cut", "cuts") + ", cut length " +
+                       LengthFigureText(figures.cutLength, format);
+    if (!figures.cuttable) {
+        line += " (without the panes that through cuts cannot free)";
+    }
+    return line;
+}
+
+std::string WasteLine(const YieldFigures& figures) {
+    std::string line = "Waste " + AreaText(figures.wasteArea);
+    if (figures.largestScrap > 0) {
+        line += ", largest scrap " + AreaText(figures.largestScrap);
+    }
+    return line + ", " +
+           CountOf(figures.significantScraps, "significant scrap", "significant scraps");
+}
+
+std::string FiguresSentence(const YieldFigures& figures, DimensionFormat format, bool capital) {
+    return (capital ? "Yield " : "yield ") + YieldText(figures.yieldPercent) + "%, " +
+           std::to_string(figures.cutCount) + (figures.cutCount == 1 ? " cut " : " cuts ") +
+           LengthFigureText(figures.cutLength, format) + " long, largest scrap " +
+           AreaText(figures.largestScrap) + ", " +
+           CountOf(figures.significantScraps, "significant scrap", "significant scraps");
 }
 
 } // namespace lumisect

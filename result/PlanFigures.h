@@ -47,4 +47,17 @@ std::string AreaText(double area);
 // significant digits and every digit of its whole part (1234567, not 1.23457e+06).
 std::string LengthFigureText(double length, DimensionFormat format);
 
+// The figures of a pane or a plan as lines of text, lengths in the display format: the
+// yield, then the cuts and their length, then the waste and the scraps (areas as AreaText
+// writes them). A figure that leaves panes out (one cannot be cut by through cuts) says so.
+// The result dialog and the printouts show them.
+std::string YieldLine(const YieldFigures& figures);
+std::string CutsLine(const YieldFigures& figures, DimensionFormat format);
+std::string WasteLine(const YieldFigures& figures);
+
+// The figures in one sentence, as the exports title a pane and the command line lists them:
+// "Yield 87.5%, 14 cuts 21364 long, largest scrap 504976, 2 significant scraps" (with a small
+// y unless `capital`).
+std::string FiguresSentence(const YieldFigures& figures, DimensionFormat format, bool capital);
+
 } // namespace lumisect

@@ -130,36 +130,6 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
     return pages;
 }
 
-namespace {
-
-std::string CountOf(std::size_t count, const char* pszOne, const char* pszMany) {
-    return std::to_string(count) + " " + (count == 1 ? pszOne : pszMany);
-}
-
-} // namespace
-
-std::string YieldLine(const YieldFigures& figures) {
-    return "Yield " + YieldText(figures.yieldPercent) + "%";
-}
-
-std::string CutsLine(const YieldFigures& figures, DimensionFormat format) {
-    std::string line = CountOf(figures.cutCount, "cut", "cuts") + ", cut length " +
-                       LengthFigureText(figures.cutLength, format);
-    if (!figures.cuttable) {
-        line += " (without the panes that through cuts cannot free)";
-    }
-    return line;
-}
-
-std::string WasteLine(const YieldFigures& figures) {
-    std::string line = "Waste " + AreaText(figures.wasteArea);
-    if (figures.largestScrap > 0) {
-        line += ", largest scrap " + AreaText(figures.largestScrap);
-    }
-    return line + ", " +
-           CountOf(figures.significantScraps, "significant scrap", "significant scraps");
-}
-
 std::vector<CutListPage> LayOutCutList(const std::vector<std::string>& figures,
                                        const PaneCutTree& tree, DimensionFormat format,
                                        const PartTableFont& font, const RectEdges& drawing,

@@ -111,14 +111,6 @@ struct PartTablePage {
 std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionFormat format,
                                            const PartTableFont& font);
 
-// The figures of a pane or a plan as lines of text, lengths in the display format: the
-// yield, then the cuts and their length, then the waste and the scraps (areas as AreaText
-// writes them).
-// A figure that leaves panes out (one cannot be cut by through cuts) says so.
-std::string YieldLine(const YieldFigures& figures);
-std::string CutsLine(const YieldFigures& figures, DimensionFormat format);
-std::string WasteLine(const YieldFigures& figures);
-
 // The cut list of a printed pane: the pane's figures, then a table of its cuts in cut order
 // ("Cut", "Level", "Direction", "Position", "Length"), with Th and Wh as for the part table:
 // lines Th apart, five columns 2 Wh wide from x = Wh. It goes below the drawing when at least
