@@ -381,9 +381,7 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
             if (p.pane != pane) {
                 continue;
             }
-            const auto index = static_cast<std::size_t>(p.order - 1);
-            const float width = p.asEntered ? job.partWidths[index] : job.partHeights[index];
-            const float height = p.asEntered ? job.partHeights[index] : job.partWidths[index];
+            const auto [width, height] = PlacedSizeOf(job, p);
             out += "    part " + std::to_string(p.order) + ": " + Dim(width) + " x " + Dim(height) +
                    " at x " + Dim(p.left) + ", y " + Dim(p.top) + (p.asEntered ? "" : " (turned)") +
                    "\n";

@@ -5,6 +5,7 @@
 // numbered from 1 (at most 255), plans from 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,17 @@ struct Placement {
     std::uint8_t asEntered = 0;
 };
 
+// How far a placed part extends along x and y: its entered width and height, or the two
+// swapped when it is turned.
+struct PlacedSize {
+    float dx = 0;
+    float dy = 0;
+};
+
+inline PlacedSize PlacedSizeOf(float width, float height, bool asEntered) {
+    return asEntered ? PlacedSize{width, height} : PlacedSize{height, width};
+}
+
 // One complete plan: every unused scrap of every pane by ascending area, and every part of
 // the job once, in the order the search placed them. A pane's pieces are found by `pane`.
 struct Solution {
@@ -64,6 +76,12 @@ struct CuttingJob {
     std::vector<float> partWidths;
     std::vector<float> partHeights;
 };
+
+// The size of placement p of the job on its pane.
+inline PlacedSize PlacedSizeOf(const CuttingJob& job, const Placement& p) {
+    const auto index = static_cast<std::size_t>(p.order - 1);
+    return PlacedSizeOf(job.partWidths[index], job.partHeights[index], p.asEntered != 0);
+}
 
 // Plans have at most this many main panes: pane numbers are 8 bits wide.
 inline constexpr int kMaxPanes = 255;

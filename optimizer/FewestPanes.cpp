@@ -205,8 +205,7 @@ private:
 public:
     // Whether the rule cuts the rest of the rectangle along the item's right edge first.
     bool VerticalFirst(const Rect& r, const Item& item, bool asEntered, PackRule rule) const {
-        const float dx = asEntered ? item.width : item.height;
-        const float dy = asEntered ? item.height : item.width;
+        const auto [dx, dy] = PlacedSizeOf(item.width, item.height, asEntered);
         const double saw = m_fSaw;
         const double fw = Extent(r.left, r.right);
         const double fh = Extent(r.top, r.bottom);
@@ -264,8 +263,7 @@ private:
     void PlaceSplit(Pane& pane, std::size_t rectIndex, const Item& item, bool asEntered,
                     bool verticalFirst) const {
         const Rect r = pane.free[rectIndex];
-        const float dx = asEntered ? item.width : item.height;
-        const float dy = asEntered ? item.height : item.width;
+        const auto [dx, dy] = PlacedSizeOf(item.width, item.height, asEntered);
         Rect right;
         Rect lower;
         Pieces(r, dx, dy, verticalFirst, right, lower);
@@ -1111,8 +1109,7 @@ private:
         for (std::size_t k = 0; k < pane.placed.size(); ++k) {
             const Placement& placement = pane.placed[k];
             const Item& item = ItemOf(placement.order);
-            const float dx = placement.asEntered ? item.width : item.height;
-            const float dy = placement.asEntered ? item.height : item.width;
+            const auto [dx, dy] = PlacedSizeOf(item.width, item.height, placement.asEntered != 0);
             const auto holds = [&](std::size_t n) {
                 const CutNode& node = cut.nodes[n];
                 return node.Free() && node.rect.top == placement.top &&
@@ -1188,8 +1185,7 @@ private:
     void PutPart(CutPane& cut, std::int32_t at, const Item& item, bool asEntered,
                  bool verticalFirst) const {
         const Rect r = cut.nodes[static_cast<std::size_t>(at)].rect;
-        const float dx = asEntered ? item.width : item.height;
-        const float dy = asEntered ? item.height : item.width;
+        const auto [dx, dy] = PlacedSizeOf(item.width, item.height, asEntered);
         Rect pieces[2];
         m_packer.Pieces(r, dx, dy, verticalFirst, pieces[0], pieces[1]);
         CutNode& node = cut.nodes[static_cast<std::size_t>(at)];
@@ -1302,8 +1298,7 @@ private:
         CutNode& node = cut.nodes[static_cast<std::size_t>(at)];
         const Item& item = ItemOf(node.order);
         items.push_back(item);
-        const float dx = node.asEntered ? item.width : item.height;
-        const float dy = node.asEntered ? item.height : item.width;
+        const auto [dx, dy] = PlacedSizeOf(item.width, item.height, node.asEntered);
         const Rect hole{node.rect.top, node.rect.left,
                         static_cast<float>(static_cast<double>(node.rect.left) + dx),
                         static_cast<float>(static_cast<double>(node.rect.top) + dy)};

@@ -745,8 +745,9 @@ public:
         const PoolScrap& entry = m_pool[undo.scrap];
         const Scrap r = entry.scrap;
         const Part& p = m_parts[partIndex];
-        const double dx = asEntered ? p.width : p.height;
-        const double dy = asEntered ? p.height : p.width;
+        const PlacedSize size = PlacedSizeOf(p.width, p.height, asEntered);
+        const double dx = size.dx;
+        const double dy = size.dy;
         const double saw = m_settings.sawWidth;
         const double top = r.top;
         const double left = r.left;

@@ -354,9 +354,9 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
             if (p.pane != pane) {
                 continue;
             }
-            const auto index = static_cast<std::size_t>(p.order - 1);
-            const double dx = p.asEntered ? job.partWidths[index] : job.partHeights[index];
-            const double dy = p.asEntered ? job.partHeights[index] : job.partWidths[index];
+            const PlacedSize size = PlacedSizeOf(job, p);
+            const double dx = size.dx;
+            const double dy = size.dy;
             pieces.push_back(Piece{{p.top, p.left, ToFloat(p.left + dx), ToFloat(p.top + dy)},
                                    p.order,
                                    0});

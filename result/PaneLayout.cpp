@@ -43,13 +43,13 @@ RectEdges PaneArea(float mainWidth, float mainHeight, double scale) {
 }
 
 PieceExtents PlacementExtents(const CuttingJob& job, const Placement& placement) {
+    // A placement of a part the job does not have (only in a damaged list) has no extent.
     const auto index = static_cast<std::size_t>(placement.order - 1);
-    const float width = index < job.partWidths.size() ? job.partWidths[index] : 0.0f;
-    const float height = index < job.partHeights.size() ? job.partHeights[index] : 0.0f;
-    if (placement.asEntered != 0) {
-        return {width, height};
+    if (index >= job.partWidths.size() || index >= job.partHeights.size()) {
+        return {0, 0};
     }
-    return {height, width};
+    const PlacedSize size = PlacedSizeOf(job, placement);
+    return {size.dx, size.dy};
 }
 
 PieceExtents ScrapExtents(const Scrap& scrap) {
