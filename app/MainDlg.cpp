@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "framework/Gdi.h"
 #include "framework/Text.h"
+#include "measure/RectEdgesGdi.h"
 #include "res/resource.h"
 #include "result/AboutDlg.h"
 
