@@ -2,12 +2,13 @@
 
 #include "app/CellEditing.h"
 #include "app/PartCountDlg.h"
-#include "app/PartListCsv.h"
-#include "app/PartListFile.h"
 #include "app/ProcessData.h"
 #include "app/Settings.h"
 #include "framework/Gdi.h"
 #include "framework/Text.h"
+#include "measure/RectEdgesGdi.h"
+#include "partlist/PartListCsv.h"
+#include "partlist/PartListFile.h"
 #include "res/resource.h"
 #include "result/AboutDlg.h"
 

@@ -8,7 +8,6 @@
 #include "app/GifPicture.h"
 #include "app/ImageButtons.h"
 #include "app/PartFileDialog.h"
-#include "app/PartListCsv.h"
 #include "app/PartListCtrl.h"
 #include "app/PartRowText.h"
 #include "framework/App.h"
@@ -17,6 +16,7 @@
 #include "optimizer/CalculationWorker.h"
 #include "optimizer/CuttingJob.h"
 #include "optimizer/ProgressDlg.h"
+#include "partlist/PartListCsv.h"
 #include "tooltip/RichToolTip.h"
 
 #include <array>

@@ -2,9 +2,9 @@
 // progress dialog, and what happens when the worker ends.
 #include "app/MainDlg.h"
 
-#include "app/PartListCells.h"
 #include "app/ProcessData.h"
 #include "framework/Text.h"
+#include "partlist/PartListCells.h"
 
 #include <utility>
 

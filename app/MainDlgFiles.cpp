@@ -2,10 +2,10 @@
 // dialog, read by LoadPartList or written from the list.
 #include "app/MainDlg.h"
 
-#include "app/PartListCsv.h"
-#include "app/PartListFile.h"
 #include "app/ProcessData.h"
 #include "framework/Text.h"
+#include "partlist/PartListCsv.h"
+#include "partlist/PartListFile.h"
 
 #include <algorithm>
 #include <filesystem>

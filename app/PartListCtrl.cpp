@@ -7,6 +7,7 @@
 #include "framework/App.h"
 #include "framework/Gdi.h"
 #include "framework/Text.h"
+#include "measure/RectEdgesGdi.h"
 #include "res/resource.h"
 
 #include <utility>

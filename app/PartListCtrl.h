@@ -7,10 +7,10 @@
 #pragma once
 
 #include "app/MessageHook.h"
-#include "app/PartListCells.h"
-#include "app/PartListFile.h"
 #include "app/PartRowText.h"
 #include "framework/Controls.h"
+#include "partlist/PartListCells.h"
+#include "partlist/PartListFile.h"
 
 #include <cstdint>
 #include <functional>

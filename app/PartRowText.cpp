@@ -6,35 +6,6 @@
 
 namespace lumisect {
 
-std::string OrderCellText(int nRow) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", nRow + 1);
-    return text;
-}
-
-std::string DimensionCellText(float value, DimensionFormat format) {
-    return FormatDimension(static_cast<double>(value), format);
-}
-
-double ReadDimensionCell(std::string_view text, DimensionFormat format) {
-    return ParseDimension(text, format);
-}
-
-std::string_view RotationCellText(bool bAllowed) {
-    return bAllowed ? "Yes" : "No";
-}
-
-bool IsRotationAllowedText(std::string_view text) {
-    return text == "Yes";
-}
-
-std::string ConvertDimensionCell(std::string_view text, DimensionFormat newFormat) {
-    if (newFormat == DimensionFormat::Fractional) {
-        return FormatFraction(ParseDecimal(text));
-    }
-    return FormatDecimal(ParseFraction(text));
-}
-
 PartCheck CheckPartSize(float width, float height, float mainWidth, float mainHeight) {
     // Written as "inside" tests so that NaN, which compares false, fails them.
     if (!(width > 0 && width <= mainWidth)) {

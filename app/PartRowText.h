@@ -1,10 +1,9 @@
-// What the main dialog's part list editing decides without a window: the texts of the list
-// cells, the checks of an entered part and of the main pane, the texts of their messages and
-// the count of the count dialog. The list control's cells are the part list's only store, so
-// every number goes through these texts.
+// What the main dialog's part list editing decides without a window: the checks of an entered
+// part and of the main pane, the texts of their messages and the count of the count dialog.
+// The texts of the list cells themselves, the part list's only store, are partlist/CellText.h.
 #pragma once
 
-#include "measure/DimensionText.h"
+#include "partlist/CellText.h"
 
 #include <cstdint>
 #include <span>
@@ -13,30 +12,8 @@
 
 namespace lumisect {
 
-// The list holds at most this many rows: order numbers and the row count are 16-bit.
-inline constexpr int kMaxListRows = 32767;
-
 // The caption of every input check's message box.
 inline constexpr std::string_view kMessageCaption = "Lumisect";
-
-// The order cell of a row at a 0-based position: "%d" of position + 1.
-std::string OrderCellText(int nRow);
-
-// A Width or Height cell: the value is held as a float first, so "%g" shows at most six
-// significant digits of the float; the fractional-inch text in fractional format.
-std::string DimensionCellText(float value, DimensionFormat format);
-
-// A Width or Height cell read back: the decimal conversion in decimal format, the
-// fractional-inch reading otherwise.
-double ReadDimensionCell(std::string_view text, DimensionFormat format);
-
-// The Rotation allowed cell, and back: only "Yes" exactly allows turning.
-std::string_view RotationCellText(bool bAllowed);
-bool IsRotationAllowedText(std::string_view text);
-
-// A cell rewritten for the format just switched to: a decimal text (read at full double
-// precision) becomes its fractional-inch text, a fractional-inch text becomes "%g".
-std::string ConvertDimensionCell(std::string_view text, DimensionFormat newFormat);
 
 // The checks of an entered part against the main pane, width first: each side must be above
 // 0 and not above the main pane's side. NaN fails both.

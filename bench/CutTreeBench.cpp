@@ -5,9 +5,9 @@
 // The job is a part list file (header line, main pane line, one "width height turnable" line
 // per part); by default bench/jobs/fixed-24.txt with saw 4. It is solved once, on every
 // hardware thread, before the timing starts.
-#include "app/PartListFile.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
+#include "partlist/PartListFile.h"
 #include "result/CutTree.h"
 #include "result/PlanFigures.h"
 

@@ -6,10 +6,10 @@
 // the counters give SearchPlacements calls per second and nanoseconds per call (of all
 // threads together). ManyEqualPlans16 is also searched without recording, to show what
 // ranking and keeping its plans costs.
-#include "app/PartListFile.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
 #include "optimizer/PathSearch.h"
+#include "partlist/PartListFile.h"
 
 #include <benchmark/benchmark.h>
 

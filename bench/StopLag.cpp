@@ -6,9 +6,9 @@
 //
 // The stop comes SECONDS after the search reached its last stage (whose store of equal plans
 // grows until the memory limit); bench/plan-memory runs it on its long list.
-#include "app/PartListFile.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
+#include "partlist/PartListFile.h"
 
 #include <atomic>
 #include <chrono>

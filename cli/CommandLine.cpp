@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
-#include "app/PartListCells.h"
-#include "app/PartListCsv.h"
 #include "cli/CliReport.h"
+#include "partlist/PartListCells.h"
+#include "partlist/PartListCsv.h"
 #ifdef LUMISECT_HAVE_EXPORT
 #include "export/PlanExport.h"
 #endif

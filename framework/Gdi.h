@@ -1,12 +1,10 @@
 // Owners and guards of GDI handles, icons, image lists and device contexts, and the
-// conversions between the portable core's rectangles and colours and GDI's. Each owner
-// deletes its handle once and can be moved but not copied; each guard puts back what it
-// changed. They keep the handle they are to release in a member and test it, so a guard that
+// conversion of the portable core's colours to GDI's. Each owner deletes its handle once and
+// can be moved but not copied; each guard puts back what it changed. They keep the handle they are to release in a member and test it, so a guard that
 // was never given one releases nothing.
 #pragma once
 
 #include "framework/OwnedHandle.h"
-#include "measure/RectEdges.h"
 
 #include <windows.h>
 
@@ -205,15 +203,6 @@ inline SIZE IconOwnSize(HICON hIcon) {
     const CBitmap mask(info.hbmMask);
     return SIZE{static_cast<LONG>(std::min<DWORD>(info.xHotspot, INT_MAX / 2)) * 2,
                 static_cast<LONG>(std::min<DWORD>(info.yHotspot, INT_MAX / 2)) * 2};
-}
-
-// The core's rectangles and GDI's have the same edges, right and bottom exclusive.
-constexpr RECT ToRect(const lumisect::RectEdges& edges) noexcept {
-    return RECT{edges.left, edges.top, edges.right, edges.bottom};
-}
-constexpr lumisect::RectEdges ToRectEdges(const RECT& rect) noexcept {
-    return lumisect::RectEdges{static_cast<int>(rect.left), static_cast<int>(rect.top),
-                               static_cast<int>(rect.right), static_cast<int>(rect.bottom)};
 }
 
 // The core keeps colours as 0x00BBGGRR, the layout of COLORREF.

@@ -3,6 +3,7 @@
 #include "framework/Gdi.h"
 #include "framework/Text.h"
 #include "measure/FractionFields.h"
+#include "measure/RectEdgesGdi.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // A rectangle in pixels by its edges, right and bottom exclusive, as a RECT has them: the
 // portable core's layouts (fraction fields, buttons, cell editors, drawings, printouts,
 // tooltips) hand them to the Win32 side, which turns them into RECTs with ToRect of
-// framework/Gdi.h.
+// measure/RectEdgesGdi.h.
 #pragma once
 
 namespace lumisect {

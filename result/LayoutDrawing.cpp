@@ -2,6 +2,7 @@
 
 #include "framework/Gdi.h"
 #include "framework/Text.h"
+#include "measure/RectEdgesGdi.h"
 
 #include <algorithm>
 #include <span>

@@ -1,6 +1,7 @@
 #include "result/Printing.h"
 
 #include "framework/Text.h"
+#include "measure/RectEdgesGdi.h"
 #include "result/LayoutDrawing.h"
 
 #include <cwchar>

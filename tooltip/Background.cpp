@@ -1,6 +1,7 @@
 #include "tooltip/Background.h"
 
 #include "framework/Gdi.h"
+#include "measure/RectEdgesGdi.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,7 @@
 #include "tooltip/GdiMarkupCanvas.h"
 
+#include "measure/RectEdgesGdi.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>

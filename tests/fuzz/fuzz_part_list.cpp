@@ -1,6 +1,6 @@
 // Fuzzes the part list reader with any bytes, then writes what it read and reads that again.
-#include "app/PartListFile.h"
 #include "measure/DimensionText.h"
+#include "partlist/PartListFile.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <cmath>

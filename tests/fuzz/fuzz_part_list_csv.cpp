@@ -1,5 +1,5 @@
 // Fuzzes the CSV part list reader with any bytes, then writes what it read and reads that again.
-#include "app/PartListCsv.h"
+#include "partlist/PartListCsv.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // What Open shows of a part list, what the Calculate and Save commands read from the part
 // list's cells without a window, and the progress dialog's clock text.
-#include "app/PartListCells.h"
 #include "app/PartRowText.h"
 #include "optimizer/ElapsedTime.h"
+#include "partlist/PartListCells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Runs the real lumisect-cli binary and checks what it prints and how it exits; the watch of
 // the time limit runs in this process around searches of the test's own.
-#include "app/PartListCells.h"
-#include "app/PartRowText.h"
 #include "cli/CliReport.h"
 #include "cli/CommandLine.h"
+#include "partlist/CellText.h"
+#include "partlist/PartListCells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/PartListCsv.h"
+#include "partlist/PartListCsv.h"
 #include "FailingStream.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/PartListFile.h"
+#include "partlist/PartListFile.h"
 #include "FailingStream.h"
 
 #include <gtest/gtest.h>

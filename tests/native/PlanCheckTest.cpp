@@ -2,10 +2,10 @@
 // rejected for their own fault.
 #include "optimizer/PlanCheck.h"
 
-#include "app/PartListCells.h"
-#include "app/PartListFile.h"
 #include "CalculationFixture.h"
 #include "GeneratedJobs.h"
+#include "partlist/PartListCells.h"
+#include "partlist/PartListFile.h"
 
 #include <gtest/gtest.h>
 

@@ -16,11 +16,11 @@
 //   box TEXT                      a message box the print showed (\n as written)
 //
 // Exit status: 0 printed, 3 a message box was shown, 2 wrong arguments or no plan.
-#include "app/PartListFile.h"
 #include "app/ProcessData.h"
 #include "framework/Printer.h"
 #include "framework/Text.h"
 #include "native/CalculationFixture.h"
+#include "partlist/PartListFile.h"
 #include "res/resource.h"
 #include "result/PrintLayout.h"
 #include "result/ResultDlg.h"

@@ -1,7 +1,7 @@
-#include "app/PartListCells.h"
+#include "partlist/PartListCells.h"
 
-#include "app/PartRowText.h"
 #include "measure/FractionFields.h"
+#include "partlist/CellText.h"
 
 namespace lumisect {
 

@@ -1,4 +1,4 @@
-#include "app/PartListFile.h"
+#include "partlist/PartListFile.h"
 
 #include "measure/DimensionText.h"
 

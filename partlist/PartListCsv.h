@@ -15,7 +15,7 @@
 // one opened keeps them.
 #pragma once
 
-#include "app/PartListFile.h"
+#include "partlist/PartListFile.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -2,9 +2,9 @@
 // store: for a calculation (the job's rows) and for saving (the file's part lines).
 #pragma once
 
-#include "app/PartListFile.h"
 #include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
+#include "partlist/PartListFile.h"
 
 #include <span>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/PartListCsv.h"
+#include "partlist/PartListCsv.h"
 
 #include "measure/DimensionText.h"
 
