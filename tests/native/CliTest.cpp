@@ -617,7 +617,7 @@ TEST(Cli, ReadsCsvFilesUnderTheMainPaneGiven) {
 // The fewest-panes mode's line of the summary, with --seed and --iterations passed on to the
 // search: on the twelve parts seed 5 finds two panes within 10 steps, seed 1 not (it does
 // without a limit of steps); the nine squares need three panes, one above their bound, for
-// every seed.
+// every seed. A plan at its bound ends the run at once, without any limit given.
 struct FewestPanesCase {
     const char* name;
     std::string arguments;
@@ -639,6 +639,8 @@ TEST_P(CliFewestPanes, SummarySaysWhetherThePlanIsProvenOptimal) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, CliFewestPanes,
     ::testing::Values(
+        FewestPanesCase{"AtTheBoundAtOnce", Fixture("two-halves.txt"),
+                        "Mode: fewest panes; 1 pane, proven optimal (lower bound 1)\n"},
         FewestPanesCase{"SeedThatReachesTheBound",
                         Fixture("twelve-turnable.txt") +
                             " --saw 1 --threads 1 --seed 5 --iterations 10",
