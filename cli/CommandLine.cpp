@@ -623,8 +623,9 @@ int Solve(const SearchFunction& search, const Options& options) {
     std::string text = FormatSummary(report, reportOptions);
     if (options.mode == SearchMode::FewestPanes) {
         text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
-                (result.provenOptimal ? " panes, proven optimal (lower bound "
-                                      : " panes, not proven optimal (lower bound ") +
+                (state.bestPaneCount == 1 ? " pane, " : " panes, ") +
+                (result.provenOptimal ? "proven optimal (lower bound "
+                                      : "not proven optimal (lower bound ") +
                 std::to_string(result.lowerBound) + ")\n";
     }
     if (!note.empty()) {

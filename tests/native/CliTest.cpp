@@ -614,6 +614,50 @@ TEST(Cli, ReadsCsvFilesUnderTheMainPaneGiven) {
     std::filesystem::remove(file);
 }
 
+// The fewest-panes mode's line of the summary, with --seed and --iterations passed on to the
+// search: on the twelve parts seed 5 finds two panes within 10 steps, seed 1 not (it does
+// without a limit of steps); the nine squares need three panes, one above their bound, for
+// every seed. A plan at its bound ends the run at once, without any limit given.
+struct FewestPanesCase {
+    const char* name;
+    std::string arguments;
+    const char* modeLine;
+};
+
+class CliFewestPanes : public ::testing::TestWithParam<FewestPanesCase> {};
+
+TEST_P(CliFewestPanes, SummarySaysWhetherThePlanIsProvenOptimal) {
+    const FewestPanesCase& t = GetParam();
+    const CliRun run = RunCli("solve " + t.arguments + " --mode fewest-panes --check");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::size_t line = run.out.find("\nMode: fewest panes; ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(line + 1), t.modeLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CliFewestPanes,
+    ::testing::Values(
+        FewestPanesCase{"AtTheBoundAtOnce", Fixture("two-halves.txt"),
+                        "Mode: fewest panes; 1 pane, proven optimal (lower bound 1)\n"},
+        FewestPanesCase{"SeedThatReachesTheBound",
+                        Fixture("twelve-turnable.txt") +
+                            " --saw 1 --threads 1 --seed 5 --iterations 10",
+                        "Mode: fewest panes; 2 panes, proven optimal (lower bound 2)\n"},
+        FewestPanesCase{"SeedThatDoesNotWithinItsSteps",
+                        Fixture("twelve-turnable.txt") +
+                            " --saw 1 --threads 1 --seed 1 --iterations 10",
+                        "Mode: fewest panes; 3 panes, not proven optimal (lower bound 2)\n"},
+        FewestPanesCase{"SeedZero",
+                        Fixture("twelve-turnable.txt") +
+                            " --saw 1 --threads 1 --seed 0 --iterations 10",
+                        "Mode: fewest panes; 3 panes, not proven optimal (lower bound 2)\n"},
+        FewestPanesCase{"BoundOutOfReach",
+                        Fixture("nine-squares.txt") + " --threads 2 --iterations 50 --seed 3",
+                        "Mode: fewest panes; 3 panes, not proven optimal (lower bound 2)\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 struct FailureCase {
     const char* name;
     std::string arguments;
@@ -672,6 +716,27 @@ INSTANTIATE_TEST_SUITE_P(
                     "solve " + Fixture("two-halves.txt") + " --time-limit soon", 2, "time limit"},
         FailureCase{"UnknownMode", "solve " + Fixture("two-halves.txt") + " --mode best", 2,
                     "the mode must be ranked or fewest-panes: best"},
+        FailureCase{"MoreThan255PanesFewestPanes",
+                    "solve " + Fixture("too-many-panes.txt") + " --mode fewest-panes", 1,
+                    "too-many-panes.txt: The parts do not fit into 255 main panes"},
+        FailureCase{"ModeMissing", "solve " + Fixture("two-halves.txt") + " --mode", 2,
+                    "--mode needs ranked or fewest-panes"},
+        FailureCase{"ModeInCapitals", "solve " + Fixture("two-halves.txt") + " --mode Fewest-Panes",
+                    2, "the mode must be ranked or fewest-panes: Fewest-Panes"},
+        FailureCase{"SeedMissing", "solve " + Fixture("two-halves.txt") + " --seed", 2,
+                    "--seed needs a whole number"},
+        FailureCase{"NegativeSeed", "solve " + Fixture("two-halves.txt") + " --seed -1", 2,
+                    "the seed must be a whole number of 0 or more: -1"},
+        FailureCase{"SeedBeyond64Bits",
+                    "solve " + Fixture("two-halves.txt") + " --seed 18446744073709551616", 2,
+                    "the seed must be a whole number of 0 or more: 18446744073709551616"},
+        FailureCase{"IterationsMissing", "solve " + Fixture("two-halves.txt") + " --iterations", 2,
+                    "--iterations needs a whole number"},
+        FailureCase{"NoIterations", "solve " + Fixture("two-halves.txt") + " --iterations 0", 2,
+                    "the iteration count must be a whole number above 0: 0"},
+        FailureCase{"IterationsWithAUnit",
+                    "solve " + Fixture("two-halves.txt") + " --iterations 10k", 2,
+                    "the iteration count must be a whole number above 0: 10k"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
                     "unknown option --fast"}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -395,41 +396,50 @@ TEST(CutTree, PlanFiguresAddUpOverPanes) {
     EXPECT_EQ(YieldText(96.66), "96.7");
 }
 
-// Every plan the search finds can be cut by through cuts, and its cut trees free exactly its
-// parts and scraps.
+// Every plan the search finds, in either mode, can be cut by through cuts, and its cut trees
+// free exactly its parts and scraps. The fewest-panes search runs a few steps from a seed of
+// its own for each job.
 TEST(CutTree, FreesExactlyThePiecesOfEveryPlanOfTheSearch) {
-    std::mt19937 random(7);
-    int panes = 0;
-    int deeperThanTwo = 0;
-    for (int round = 0; round < 330; ++round) {
-        const GeneratedJob g = round % 11 == 10 ? StagedJob(random) : SmallJob(random);
-        CuttingJob job;
-        job.mainWidth = g.mainWidth;
-        job.mainHeight = g.mainHeight;
-        OptimizerState state;
-        SolutionList solutions;
-        FillJob(g.rows, g.saw, job, state);
-        ASSERT_EQ(Optimize(job, state, solutions).outcome, OptimizerOutcome::Completed);
-        for (std::size_t s = 0; s < solutions.size(); ++s) {
-            const Solution& plan = solutions[s];
-            ASSERT_EQ(PanesOfPlan(plan), state.bestPaneCount);
-            const std::vector<PaneCutTree> trees =
-                CutTreesOfPlan(job, g.saw, plan, state.bestPaneCount);
-            for (const PaneCutTree& tree : trees) {
-                SCOPED_TRACE("job " + std::to_string(round) + " plan " + std::to_string(s) +
-                             " pane " + std::to_string(tree.pane));
-                ASSERT_EQ(TreeFault(job, g.saw, plan, tree), "")
-                    << DescribePane(job, g.saw, plan, tree.pane) << DescribeCuts(tree);
-                ++panes;
-                deeperThanTwo += tree.levels > 2 ? 1 : 0;
+    for (const SearchMode mode : {SearchMode::Exact, SearchMode::FewestPanes}) {
+        SCOPED_TRACE(mode == SearchMode::Exact ? "ranked" : "fewest panes");
+        std::mt19937 random(7);
+        int panes = 0;
+        int deeperThanTwo = 0;
+        for (int round = 0; round < 330; ++round) {
+            const GeneratedJob g = round % 11 == 10 ? StagedJob(random) : SmallJob(random);
+            CuttingJob job;
+            job.mainWidth = g.mainWidth;
+            job.mainHeight = g.mainHeight;
+            OptimizerState state;
+            SolutionList solutions;
+            FillJob(g.rows, g.saw, job, state);
+            OptimizerParameters parameters;
+            parameters.mode = mode;
+            parameters.seed = static_cast<std::uint64_t>(round);
+            parameters.iterationLimit = 20;
+            ASSERT_EQ(Optimize(job, state, solutions, parameters).outcome,
+                      OptimizerOutcome::Completed);
+            for (std::size_t s = 0; s < solutions.size(); ++s) {
+                const Solution& plan = solutions[s];
+                ASSERT_EQ(PanesOfPlan(plan), state.bestPaneCount);
+                const std::vector<PaneCutTree> trees =
+                    CutTreesOfPlan(job, g.saw, plan, state.bestPaneCount);
+                for (const PaneCutTree& tree : trees) {
+                    SCOPED_TRACE("job " + std::to_string(round) + " plan " + std::to_string(s) +
+                                 " pane " + std::to_string(tree.pane));
+                    ASSERT_EQ(TreeFault(job, g.saw, plan, tree), "")
+                        << DescribePane(job, g.saw, plan, tree.pane) << DescribeCuts(tree);
+                    ++panes;
+                    deeperThanTwo += tree.levels > 2 ? 1 : 0;
+                }
+                const PlanFigures figures = FiguresOfPlan(job, plan, trees, state.scrapThreshold);
+                EXPECT_EQ(figures.plan.significantScraps,
+                          static_cast<std::size_t>(state.bestScrapCount));
             }
-            const PlanFigures figures = FiguresOfPlan(job, plan, trees, state.scrapThreshold);
-            EXPECT_EQ(figures.plan.significantScraps,
-                      static_cast<std::size_t>(state.bestScrapCount));
         }
+        EXPECT_GT(panes, 500);
+        EXPECT_GT(deeperThanTwo, 0) << "no pane needed more than two levels";
     }
-    EXPECT_GT(panes, 500);
-    EXPECT_GT(deeperThanTwo, 0) << "no pane needed more than two levels";
 }
 
 } // namespace

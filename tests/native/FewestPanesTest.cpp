@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lumisect {
@@ -258,6 +260,74 @@ TEST(FewestPanesTest, StopOrLimitDuringTheFirstPlanGivesTheFirstPacking) {
     SolutionList solutions;
     const OptimizerResult result = Optimize(job.job, job.state, solutions, Budget(2, 1));
     EXPECT_GT(result.firstPlanPackings, 1u);
+}
+
+// Nine squares of 34 on a 100 x 100 pane: four fit a pane, so three panes are the best plan,
+// while the area bound says two. No step can reach the bound: only a limit ends the run.
+Job NineSquares() {
+    return MakeJob(100, 100, 0, std::vector<PartRow>(9, PartRow{34, 34, false}));
+}
+
+TEST(FewestPanesTest, StopOrTimeLimitDuringTheStepsGivesTheBestPlanSoFar) {
+    // A stop asked for once the progress shows steps made, or a time limit under a budget of
+    // steps no run comes to the end of: either ends the steps, and the exact search beside
+    // them, with the best plan found.
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stop" : "time limit");
+        Job job = NineSquares();
+        std::atomic<bool> stopRequest{false};
+        SearchProgress progress;
+        OptimizerParameters parameters = Budget(2, stop ? 0 : std::uint64_t{1} << 60);
+        parameters.stopRequest = &stopRequest;
+        parameters.progress = &progress;
+        parameters.timeLimit = stop ? 0 : 0.2;
+        std::atomic<bool> ended{false};
+        std::uint64_t stepsSeen = 0;
+        std::thread watcher([&] {
+            while (stop && !ended && (stepsSeen = progress.searchCalls.load()) < 256) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            stopRequest = stop;
+        });
+        SolutionList solutions;
+        const OptimizerResult result = Optimize(job.job, job.state, solutions, parameters);
+        ended = true;
+        watcher.join();
+        ASSERT_EQ(result.outcome, OptimizerOutcome::Completed);
+        EXPECT_EQ(result.lowerBound, 2);
+        EXPECT_FALSE(result.provenOptimal);
+        EXPECT_EQ(job.state.bestPaneCount, 3);
+        if (stop) {
+            EXPECT_GE(stepsSeen, 256u) << "the run ended before the stop";
+            EXPECT_GE(result.iterations, stepsSeen);
+        }
+        ASSERT_EQ(solutions.size(), 1u);
+        ExpectSound(job, solutions[0], 3);
+        EXPECT_EQ(progress.bestPanes.load(), 3);
+    }
+}
+
+// A job beyond 255 panes, every part filling one: no plan, and the list is emptied; 255 panes
+// still fit, as the bound proves at once.
+TEST(FewestPanesTest, JobBeyond255PanesHasNoPlan) {
+    for (const std::size_t parts : {255u, 256u, 300u}) {
+        SCOPED_TRACE(std::to_string(parts) + " parts");
+        Job job = MakeJob(100, 50, 0, std::vector<PartRow>(parts, PartRow{100, 50, true}));
+        SolutionList solutions(1);
+        job.state.solutionCount = 1;
+        const OptimizerResult result = Optimize(job.job, job.state, solutions, Budget(2, 100));
+        if (parts <= 255) {
+            ASSERT_EQ(result.outcome, OptimizerOutcome::Completed);
+            EXPECT_EQ(job.state.bestPaneCount, 255);
+            EXPECT_TRUE(result.provenOptimal);
+            ASSERT_EQ(solutions.size(), 1u);
+            ExpectSound(job, solutions[0], 255);
+        } else {
+            EXPECT_EQ(result.outcome, OptimizerOutcome::TooManyPanes);
+            EXPECT_TRUE(solutions.empty());
+            EXPECT_EQ(job.state.solutionCount, 0);
+        }
+    }
 }
 
 TEST(FewestPanesTest, HugeTimeLimitIsAVeryLongOne) {
