@@ -378,7 +378,7 @@ TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     // Well before the time limit: the button ended the run.
     EXPECT_LT(std::chrono::steady_clock::now() - shown, 5s);
     EXPECT_LT(std::chrono::steady_clock::now() - started,
-              std::chrono::duration<double>(kFewestPanesTimeLimit));
+              std::chrono::duration<double>(lumisect::kFewestPanesTimeLimit));
 
     EXPECT_TRUE(m_pDlg->IsResultReady());
     EXPECT_TRUE(IsWindowEnabled(m_hDlg));
