@@ -650,17 +650,21 @@ int RunCommandLine(int argc, char** argv, const SearchFunction& search) {
         }
     }
     Options options;
-    const std::string error = ParseArguments(argc, argv, options);
-    if (!error.empty()) {
-        return Fail(kExitUsage, error);
-    }
-    // What a search can fail of: memory, or the threads it starts.
+    // What a run can fail of: memory, or the threads its search starts. The message names
+    // the file once it is known.
+    const auto failed = [&](const char* text) {
+        return Fail(kExitJobFailed, options.file.empty() ? text : options.file + ": " + text);
+    };
     try {
+        const std::string error = ParseArguments(argc, argv, options);
+        if (!error.empty()) {
+            return Fail(kExitUsage, error);
+        }
         return Solve(search, options);
     } catch (const std::bad_alloc&) {
-        return Fail(kExitJobFailed, options.file + ": " + kNotEnoughMemoryText);
+        return failed(kNotEnoughMemoryText);
     } catch (const std::system_error&) {
-        return Fail(kExitJobFailed, options.file + ": " + kCannotStartThreadText);
+        return failed(kCannotStartThreadText);
     }
 }
 
