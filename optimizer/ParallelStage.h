@@ -142,8 +142,8 @@ struct Optimizer::ParallelStage {
     std::atomic<std::uint64_t> cutShort{0};
     std::atomic<std::uint64_t> wentInOrder{0};
     std::atomic<bool> stopped{false};
-    // A worker failed (ran out of memory): the others end as at a stop, and the stage's
-    // search throws what it threw.
+    // A worker failed (ran out of memory) or could not start: the others end as at a stop,
+    // and the stage's search throws the failure.
     std::atomic<bool> failed{false};
     // The stage goes on in depth-first order, one task at a time (see SequentialSwitch).
     std::atomic<bool> inOrder{false};
