@@ -9,6 +9,7 @@
 #include "measure/DimensionText.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/PlanCheck.h"
+#include "optimizer/SearchThreads.h"
 #include "optimizer/TimeLimit.h"
 
 #include <algorithm>
@@ -23,8 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -147,8 +150,8 @@ bool ParsePaneSide(std::string_view text, float& side) {
 // A memory limit of more megabytes than this is no limit (a million gigabytes).
 constexpr std::uint64_t kMostMegabytes = std::uint64_t{1} << 30;
 
-// Without a time limit or an iteration limit the fewest-panes mode stops after this long.
-constexpr double kFewestPanesDefaultLimit = 10;
+constexpr const char* kNotEnoughMemoryText = "there is not enough memory";
+constexpr const char* kCannotStartThreadText = "a thread of the search cannot be started";
 
 // Reads a whole decimal number from 0 up; false if the text is something else.
 bool ParseCount(std::string_view text, std::uint64_t& value) {
@@ -343,10 +346,6 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     if (options.paneGiven && !IsCsvPath(options.file)) {
         return "--pane is for CSV files: a part list file has its own main pane";
     }
-    if (options.mode == SearchMode::FewestPanes && options.timeLimit == 0 &&
-        options.iterations == 0) {
-        options.timeLimit = kFewestPanesDefaultLimit;
-    }
     return {};
 }
 
@@ -424,20 +423,18 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
     const bool showProgress = options.progress || ::isatty(STDERR_FILENO) == 1;
     const bool fewest = options.mode == SearchMode::FewestPanes;
     const bool limited = options.timeLimit > 0 && !fewest;
-    OptimizerParameters parameters;
-    parameters.threads = options.threads;
-    parameters.mode = options.mode;
-    parameters.memoryLimit = options.memoryLimit;
-    if (fewest) {
-        parameters.seed = options.seed;
-        parameters.iterationLimit = options.iterations;
-        parameters.timeLimit = options.timeLimit;
-    }
+    SearchRun run;
+    run.mode = options.mode;
+    run.threads = options.threads;
+    run.memoryLimit = options.memoryLimit;
+    run.timeLimit = options.timeLimit;
+    run.iterationLimit = options.iterations;
+    run.seed = options.seed;
     if (!showProgress && !limited) {
-        return search(job, state, solutions, parameters);
+        return RunSearch(search, run, job, state, solutions);
     }
     SearchProgress progress;
-    parameters.progress = &progress;
+    run.progress = &progress;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -446,16 +443,24 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
 
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = TimeLimitDeadline(start, options.timeLimit);
-    std::thread worker([&] {
-        OptimizerResult result = search(job, state, solutions, parameters);
+    // The watch ends when the search does: with its result, or when it threw (the group ends
+    // the watch then).
+    const auto end = [&](OptimizerResult* result) {
         const Clock::time_point now = Clock::now();
         {
             const std::lock_guard lock(mutex);
-            outcome = std::move(result);
+            if (result != nullptr) {
+                outcome = std::move(*result);
+            }
             endedAt = now;
             done = true;
         }
         ended.notify_one();
+    };
+    SearchThreads worker([&] { end(nullptr); });
+    worker.Start([&] {
+        OptimizerResult result = RunSearch(search, run, job, state, solutions);
+        end(&result);
     });
     constexpr auto kShowEvery = std::chrono::milliseconds(100);
     Clock::time_point nextShow = start + kShowEvery;
@@ -486,7 +491,7 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
             }
         }
     }
-    worker.join();
+    worker.Join();
     if (showProgress) {
         // The line as the search left it, so that a log of a short run has it too; a
         // terminal then clears it.
@@ -646,11 +651,22 @@ int RunCommandLine(int argc, char** argv, const SearchFunction& search) {
         }
     }
     Options options;
-    const std::string error = ParseArguments(argc, argv, options);
-    if (!error.empty()) {
-        return Fail(kExitUsage, error);
+    // What a run can fail of: memory, or the threads its search starts. The message names
+    // the file once it is known.
+    const auto failed = [&](const char* text) {
+        return Fail(kExitJobFailed, options.file.empty() ? text : options.file + ": " + text);
+    };
+    try {
+        const std::string error = ParseArguments(argc, argv, options);
+        if (!error.empty()) {
+            return Fail(kExitUsage, error);
+        }
+        return Solve(search, options);
+    } catch (const std::bad_alloc&) {
+        return failed(kNotEnoughMemoryText);
+    } catch (const std::system_error&) {
+        return failed(kCannotStartThreadText);
     }
-    return Solve(search, options);
 }
 
 } // namespace lumisect

@@ -1,7 +1,5 @@
 #include "optimizer/CalculationWorker.h"
 
-#include "optimizer/TimeLimit.h"
-
 #include <utility>
 
 namespace {
@@ -65,19 +63,19 @@ void CCalculationThread::Join() noexcept {
 
 void CCalculationThread::Run() noexcept {
     try {
-        lumisect::OptimizerParameters parameters;
+        lumisect::SearchRun run;
         // Every hardware thread: the exact search's plans are the same for every count.
-        parameters.threads = lumisect::HardwareThreads();
-        parameters.stopRequest = &m_bHalt;
-        parameters.mode = m_mode;
-        parameters.memoryLimit = m_nMemoryLimit;
+        run.threads = lumisect::HardwareThreads();
+        run.stopRequest = &m_bHalt;
+        run.mode = m_mode;
+        run.memoryLimit = m_nMemoryLimit;
         if (m_mode == lumisect::SearchMode::FewestPanes) {
-            // The progress dialog shows its best pane count and lower bound.
-            parameters.progress = &m_progress;
-            parameters.timeLimit = lumisect::CappedTimeLimit(kFewestPanesTimeLimit);
+            // The progress dialog shows its best pane count and lower bound; the run ends at
+            // the mode's time limit.
+            run.progress = &m_progress;
         }
         const lumisect::OptimizerResult result =
-            g_pfnSearch(m_job, m_state, m_solutions, parameters);
+            lumisect::RunSearch(g_pfnSearch, run, m_job, m_state, m_solutions);
         m_outcome = result.outcome;
         m_bPlansCapped = result.plansCappedByMemory;
     } catch (...) {

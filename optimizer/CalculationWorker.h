@@ -1,5 +1,5 @@
 // The worker thread of a calculation run. It sorts the parts and runs the staged search (or the
-// fewest-panes search, within kFewestPanesTimeLimit), then
+// fewest-panes search, within lumisect::kFewestPanesTimeLimit), then
 // posts one message to a window of the user-interface thread, which does the completion steps
 // there: the worker touches no window.
 //
@@ -11,6 +11,7 @@
 #pragma once
 
 #include "optimizer/Optimizer.h"
+#include "optimizer/SearchRun.h"
 
 #include <windows.h>
 
@@ -18,10 +19,6 @@
 #include <cstddef>
 #include <optional>
 #include <utility>
-
-// Seconds after which a fewest-panes run ends with the best plan it has found, as the
-// command line's does without a limit of its own.
-inline constexpr double kFewestPanesTimeLimit = 10;
 
 class CCalculationThread {
 public:

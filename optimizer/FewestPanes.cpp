@@ -1,6 +1,7 @@
 #include "optimizer/FewestPanes.h"
 
 #include "optimizer/LowerBounds.h"
+#include "optimizer/SearchThreads.h"
 #include "optimizer/TimeLimit.h"
 
 #include <algorithm>
@@ -760,13 +761,13 @@ public:
                 }
             }
         };
-        std::vector<std::thread> helpers;
-        for (unsigned t = 1; t < std::min<std::size_t>(threads, kPackings); ++t) {
-            helpers.emplace_back(pack);
-        }
-        pack();
-        for (std::thread& helper : helpers) {
-            helper.join();
+        {
+            SearchThreads helpers([&run] { run.timeUp = true; });
+            for (unsigned t = 1; t < std::min<std::size_t>(threads, kPackings); ++t) {
+                helpers.Start(pack);
+            }
+            pack();
+            helpers.Join();
         }
         if (Ended(run)) {
             return any ? std::optional<Layout>(std::move(best)) : std::nullopt;
@@ -1548,7 +1549,12 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         std::atomic<bool> exactStop{false};
         std::optional<Solution> exactPlan;
         double exactSeconds = 0;
-        std::thread exact([&] {
+        // A failure of the exact search ends the improvement steps too: the run throws it.
+        SearchThreads exact([&] {
+            exactStop = true;
+            run.timeUp = true;
+        });
+        exact.Start([&] {
             OptimizerState exactState = state;
             SolutionList plans;
             OptimizerParameters exactParameters;
@@ -1566,15 +1572,15 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
 
         const unsigned threads = std::max(1u, parameters.threads);
         std::vector<std::vector<Improvement>> found(threads);
-        std::vector<std::thread> workers;
-        for (unsigned t = 1; t < threads; ++t) {
-            workers.emplace_back([&, t] {
-                found[t] = search.Improve(first, parameters.seed * 1000003u + t, run);
-            });
-        }
-        found[0] = search.Improve(first, parameters.seed * 1000003u, run);
-        for (std::thread& worker : workers) {
-            worker.join();
+        {
+            SearchThreads workers([&run] { run.timeUp = true; });
+            for (unsigned t = 1; t < threads; ++t) {
+                workers.Start([&, t] {
+                    found[t] = search.Improve(first, parameters.seed * 1000003u + t, run);
+                });
+            }
+            found[0] = search.Improve(first, parameters.seed * 1000003u, run);
+            workers.Join();
         }
         // Each thread's best up to the step at which the first reached the bound; the best of
         // them, the lowest thread first among equals.
@@ -1598,7 +1604,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
             (run.stopRequest != nullptr && run.stopRequest->load())) {
             exactStop = true;
         }
-        exact.join();
+        exact.Join();
         if (!atBound && exactPlan && search.Better(*exactPlan, best)) {
             best = std::move(*exactPlan);
             bestSeconds = exactSeconds;

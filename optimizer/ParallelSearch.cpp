@@ -29,6 +29,7 @@
 // above, and from then on only the next task to replay is taken, and its leaves are passed
 // straight on, so the search runs one task at a time in depth-first order as on one thread.
 #include "optimizer/ParallelStage.h"
+#include "optimizer/SearchThreads.h"
 
 #include <algorithm>
 #include <memory>
@@ -678,16 +679,20 @@ void Optimizer::SearchStageInParallel(unsigned threads) {
     settings.sharedSituations = situations.get();
     ParallelStage stage(*this, start, tasks, settings, m_nBufferLimit, threads,
                         PackClass(m_state.bestPaneCount, m_state.bestScrapCount), m_switch);
-    std::vector<std::thread> pool;
     std::vector<std::unique_ptr<StageWorker>> workers;
     for (unsigned i = 0; i < threads; ++i) {
         workers.push_back(std::make_unique<StageWorker>(stage));
     }
-    for (unsigned i = 0; i < threads; ++i) {
-        pool.emplace_back([&worker = *workers[i]] { worker.Run(); });
-    }
-    for (std::thread& thread : pool) {
-        thread.join();
+    {
+        SearchThreads pool([&stage] {
+            stage.failed = true;
+            stage.changed.notify_all();
+            stage.turn.notify_all();
+        });
+        for (unsigned i = 0; i < threads; ++i) {
+            pool.Start([&worker = *workers[i]] { worker.Run(); });
+        }
+        pool.Join();
     }
     m_statistics.searchCalls += stage.calls.load();
     m_statistics.situationsSkipped += stage.skipped.load();

@@ -142,6 +142,9 @@ struct Optimizer::ParallelStage {
     std::atomic<std::uint64_t> cutShort{0};
     std::atomic<std::uint64_t> wentInOrder{0};
     std::atomic<bool> stopped{false};
+    // A worker failed (ran out of memory) or could not start: the others end as at a stop,
+    // and the stage's search throws the failure.
+    std::atomic<bool> failed{false};
     // The stage goes on in depth-first order, one task at a time (see SequentialSwitch).
     std::atomic<bool> inOrder{false};
     SequentialSwitch switchRule;
@@ -165,8 +168,9 @@ struct Optimizer::ParallelStage {
                   std::uint32_t initialClass, const SequentialSwitch& rule);
 
     bool StopRequested() const {
-        return settings.stopRequest != nullptr &&
-               settings.stopRequest->load(std::memory_order_relaxed);
+        return failed.load(std::memory_order_relaxed) ||
+               (settings.stopRequest != nullptr &&
+                settings.stopRequest->load(std::memory_order_relaxed));
     }
 
     // Wakes as many of the workers waiting for a task as there are new ones to take, or all.

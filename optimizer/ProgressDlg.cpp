@@ -69,7 +69,7 @@ void CProgressDlg::ShowFewestPanesControls() {
     const HWND hDlg = GetHwnd();
     // At the limit the run ends as one that proved its plan does: Show lights up.
     const std::wstring limit = L"The search ends after " +
-                               std::to_wstring(static_cast<int>(kFewestPanesTimeLimit)) +
+                               std::to_wstring(static_cast<int>(lumisect::kFewestPanesTimeLimit)) +
                                L" seconds";
     SetDlgItemTextW(hDlg, IDC_TIME_LIMIT, limit.c_str());
     for (const int nId : {IDC_BEST_PANES, IDC_TIME_LIMIT, IDC_SHOW_BEST}) {

@@ -10,11 +10,16 @@
 #include "optimizer/CalculationWorker.h"
 #include "optimizer/LowerBounds.h"
 #include "optimizer/PlanCheck.h"
+#include "optimizer/SearchThreads.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <new>
 #include <sstream>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -378,7 +383,7 @@ TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     // Well before the time limit: the button ended the run.
     EXPECT_LT(std::chrono::steady_clock::now() - shown, 5s);
     EXPECT_LT(std::chrono::steady_clock::now() - started,
-              std::chrono::duration<double>(kFewestPanesTimeLimit));
+              std::chrono::duration<double>(lumisect::kFewestPanesTimeLimit));
 
     EXPECT_TRUE(m_pDlg->IsResultReady());
     EXPECT_TRUE(IsWindowEnabled(m_hDlg));
@@ -605,6 +610,44 @@ TEST_F(CalculationTest, WorkerThatCannotStartEndsTheProgram) {
     EXPECT_EQ(msg.wParam, 1u) << "the exit code";
     EXPECT_FALSE(m_pDlg->IsCalculationRunning());
     EXPECT_FALSE(IsWindowVisible(ProgressDialog()));
+}
+
+// The search's own threads: one that cannot start, or that runs out of memory, ends the run
+// as a worker that cannot start does.
+void NoSecondSearchThread(std::size_t nStarted) {
+    if (nStarted >= 1) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+}
+void NoMemoryInSearchThread() {
+    throw std::bad_alloc();
+}
+
+TEST_F(CalculationTest, SearchThreadThatFailsEndsTheProgram) {
+    if (lumisect::HardwareThreads() < 2) {
+        GTEST_SKIP() << "the search starts no thread of its own on one hardware thread";
+    }
+    const std::pair<lumisect::SearchThreads::StartHook, lumisect::SearchThreads::BodyHook>
+        failures[] = {{&NoSecondSearchThread, nullptr}, {nullptr, &NoMemoryInSearchThread}};
+    for (const auto& [pfnStart, pfnBody] : failures) {
+        SCOPED_TRACE(pfnStart != nullptr ? "cannot start" : "out of memory");
+        Open(Fixture("road-job.txt"));
+        lumisect::SearchThreads::SetHooks(pfnStart, pfnBody);
+        {
+            CBoxWatcher watcher;
+            Press(ImageButton::Calculate);
+            EXPECT_TRUE(PumpUntil([] { return !g_boxes.empty(); }, 60s));
+            lumisect::SearchThreads::SetHooks(nullptr, nullptr);
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(g_boxes[0].text, L"There is not enough memory");
+            EXPECT_TRUE(g_boxes[0].bStop);
+        }
+        MSG msg{};
+        EXPECT_TRUE(PumpUntil(
+            [&] { return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE; }));
+        EXPECT_EQ(msg.wParam, 1u) << "the exit code";
+        EXPECT_FALSE(m_pDlg->IsCalculationRunning());
+    }
 }
 
 TEST_F(CalculationTest, ClosingTheDialogStopsARunningWorker) {

@@ -1,0 +1,132 @@
+// A search whose helper thread cannot start, or runs out of memory, throws that on the thread
+// that called it, with every thread it started joined; the next run is whole again.
+#include "optimizer/JobFill.h"
+#include "optimizer/Optimizer.h"
+#include "optimizer/SearchThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using namespace lumisect;
+
+// The starts and helper bodies of every group so far, and which of them fails.
+std::atomic<int> g_nStarts{0};
+std::atomic<int> g_nBodies{0};
+int g_nFailingStart = -1;
+int g_nFailingBody = -1;
+
+void FailingStart(std::size_t) {
+    if (g_nStarts++ == g_nFailingStart) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                "no thread");
+    }
+}
+
+void FailingBody() {
+    if (g_nBodies++ == g_nFailingBody) {
+        throw std::bad_alloc();
+    }
+}
+
+// Puts the failing hooks in for the test's scope.
+class Failures {
+public:
+    Failures(int nStart, int nBody) {
+        g_nStarts = 0;
+        g_nBodies = 0;
+        g_nFailingStart = nStart;
+        g_nFailingBody = nBody;
+        SearchThreads::SetHooks(&FailingStart, &FailingBody);
+    }
+    ~Failures() { SearchThreads::SetHooks(nullptr, nullptr); }
+    Failures(const Failures&) = delete;
+    Failures& operator=(const Failures&) = delete;
+};
+
+struct Job {
+    CuttingJob job;
+    OptimizerState state;
+};
+
+// Enough mixed parts, all turnable, for the parallel stages and for a fewest-panes run whose
+// first plan is above its lower bound.
+Job MixedJob() {
+    std::vector<PartRow> rows;
+    const float sizes[][2] = {{60, 40}, {35, 70}, {50, 50}, {20, 90}, {45, 30}, {25, 25},
+                              {70, 15}, {30, 55}, {40, 40}, {10, 80}, {65, 35}, {15, 15}};
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const auto& size : sizes) {
+            rows.push_back(PartRow{size[0], size[1], true});
+        }
+    }
+    Job made;
+    made.job.mainWidth = 100;
+    made.job.mainHeight = 100;
+    FillJob(rows, 0, made.job, made.state);
+    return made;
+}
+
+OptimizerParameters OnThreeThreads(SearchMode mode) {
+    OptimizerParameters parameters;
+    parameters.threads = 3;
+    parameters.mode = mode;
+    parameters.iterationLimit = 200;
+    return parameters;
+}
+
+struct Counts {
+    int starts = 0;
+    int bodies = 0;
+};
+
+// A run without failures: its plan count, and how many threads it started.
+Counts CleanRun(SearchMode mode) {
+    const Failures none(-1, -1);
+    Job job = MixedJob();
+    SolutionList solutions;
+    EXPECT_EQ(Optimize(job.job, job.state, solutions, OnThreeThreads(mode)).outcome,
+              OptimizerOutcome::Completed);
+    EXPECT_FALSE(solutions.empty());
+    return {g_nStarts.load(), g_nBodies.load()};
+}
+
+TEST(SearchFailure, ThreadThatCannotStartOrRunsOutOfMemoryIsThrownToTheCaller) {
+    for (const SearchMode mode : {SearchMode::Exact, SearchMode::FewestPanes}) {
+        const bool fewest = mode == SearchMode::FewestPanes;
+        SCOPED_TRACE(fewest ? "fewest panes" : "exact");
+        const Counts clean = CleanRun(mode);
+        // The exact search starts a group per parallel stage; the fewest-panes search its
+        // first plan's packers, the exact search's thread and the improvers.
+        ASSERT_GE(clean.starts, fewest ? 5 : 3);
+        ASSERT_EQ(clean.bodies, clean.starts);
+        for (int n = 0; n < clean.starts; ++n) {
+            SCOPED_TRACE("thread " + std::to_string(n));
+            {
+                const Failures failures(n, -1);
+                Job job = MixedJob();
+                SolutionList solutions;
+                EXPECT_THROW(Optimize(job.job, job.state, solutions, OnThreeThreads(mode)),
+                             std::system_error);
+            }
+            {
+                const Failures failures(-1, n);
+                Job job = MixedJob();
+                SolutionList solutions;
+                EXPECT_THROW(Optimize(job.job, job.state, solutions, OnThreeThreads(mode)),
+                             std::bad_alloc);
+            }
+        }
+        // Nothing of the failed runs is left behind.
+        EXPECT_EQ(CleanRun(mode).starts, clean.starts);
+    }
+}
+
+} // namespace
