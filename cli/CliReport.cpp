@@ -390,7 +390,7 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
             if (s.pane != pane) {
                 continue;
             }
-            const bool significant = s.area > static_cast<double>(state.scrapThreshold);
+            const bool significant = IsSignificant(s, state.scrapThreshold);
             out += "    scrap " + Dim(s.right - s.left) + " x " + Dim(s.bottom - s.top) + " at x " +
                    Dim(s.left) + ", y " + Dim(s.top) + (significant ? " (significant)" : "") + "\n";
         }

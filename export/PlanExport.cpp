@@ -160,7 +160,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
             continue;
         }
         const PieceExtents size = ScrapExtents(s);
-        const bool significant = s.area > static_cast<double>(e.scrapThreshold);
+        const bool significant = IsSignificant(s, e.scrapThreshold);
         cairo_rectangle(cr, X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale);
         cairo_set_source_rgb(cr, significant ? 0.80 : 0.88, significant ? 0.84 : 0.88,
                              significant ? 0.90 : 0.88);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -81,6 +82,30 @@ struct CuttingJob {
 inline PlacedSize PlacedSizeOf(const CuttingJob& job, const Placement& p) {
     const auto index = static_cast<std::size_t>(p.order - 1);
     return PlacedSizeOf(job.partWidths[index], job.partHeights[index], p.asEntered != 0);
+}
+
+// Whether a scrap counts as significant: its area is greater than the job's threshold (the
+// optimizer's OptimizerState::scrapThreshold, the area of the smallest part).
+inline bool IsSignificant(const Scrap& scrap, float threshold) {
+    return scrap.area > static_cast<double>(threshold);
+}
+
+// The significant scraps of a plan.
+inline int SignificantScraps(const Solution& plan, float threshold) {
+    return static_cast<int>(std::count_if(plan.scraps.begin(), plan.scraps.end(),
+                                          [&](const Scrap& s) { return IsSignificant(s, threshold); }));
+}
+
+// The number of panes of a plan: the highest pane number of its placements and scraps.
+inline int PanesOfPlan(const Solution& plan) {
+    int panes = 0;
+    for (const Placement& p : plan.placements) {
+        panes = std::max(panes, static_cast<int>(p.pane));
+    }
+    for (const Scrap& s : plan.scraps) {
+        panes = std::max(panes, static_cast<int>(s.pane));
+    }
+    return panes;
 }
 
 // Plans have at most this many main panes: pane numbers are 8 bits wide.

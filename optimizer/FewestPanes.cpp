@@ -623,20 +623,6 @@ Solution ToSolution(const Layout& layout) {
     return solution;
 }
 
-int PaneCount(const Solution& solution) {
-    int panes = 0;
-    for (const Placement& placement : solution.placements) {
-        panes = std::max<int>(panes, placement.pane);
-    }
-    return panes;
-}
-
-int SignificantScraps(const Solution& solution, float threshold) {
-    return static_cast<int>(
-        std::count_if(solution.scraps.begin(), solution.scraps.end(),
-                      [&](const Scrap& s) { return s.area > static_cast<double>(threshold); }));
-}
-
 // One thread's improvements: the plan after each step that made it better.
 struct Improvement {
     std::uint64_t step = 0;
@@ -897,7 +883,7 @@ public:
             if (fewer || (goalActive && EmptiestUse(current) < goal.leftoverArea)) {
                 goalActive = false;
             }
-            if (current.panes.size() > static_cast<std::size_t>(PaneCount(best))) {
+            if (current.panes.size() > static_cast<std::size_t>(PanesOfPlan(best))) {
                 continue;
             }
             Solution solution = ToSolution(current);
@@ -906,7 +892,7 @@ public:
             }
             best = solution;
             const double seconds = std::chrono::duration<double>(Clock::now() - run.start).count();
-            const int panes = PaneCount(best);
+            const int panes = PanesOfPlan(best);
             Publish(run, panes, SignificantScraps(best, m_fThreshold), seconds);
             improvements.push_back(Improvement{step, seconds, std::move(solution)});
             if (panes <= run.lowerBound) {
@@ -1470,8 +1456,8 @@ private:
 } // namespace
 
 bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold) {
-    const int panesA = PaneCount(a);
-    const int panesB = PaneCount(b);
+    const int panesA = PanesOfPlan(a);
+    const int panesB = PanesOfPlan(b);
     if (panesA != panesB) {
         return panesA < panesB;
     }
@@ -1541,10 +1527,10 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     const Layout& first = *constructed;
     Solution best = ToSolution(first);
     double bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
-    CFewestPanesSearch::Publish(run, PaneCount(best), search.Significant(best), bestSeconds);
+    CFewestPanesSearch::Publish(run, PanesOfPlan(best), search.Significant(best), bestSeconds);
 
     // A stop or the time limit during the first plan leaves it as the result.
-    if (PaneCount(best) > bounds.best && !CFewestPanesSearch::Ended(run)) {
+    if (PanesOfPlan(best) > bounds.best && !CFewestPanesSearch::Ended(run)) {
         // The exact search's plan, when it ends within its budget (see kExactNodeBudget).
         std::atomic<bool> exactStop{false};
         std::optional<Solution> exactPlan;
@@ -1564,7 +1550,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
             optimizer.SortPartsByArea();
             if (optimizer.RunOptimizer() == OptimizerOutcome::Completed && !plans.empty()) {
                 exactSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
-                CFewestPanesSearch::Publish(run, PaneCount(plans.front()),
+                CFewestPanesSearch::Publish(run, PanesOfPlan(plans.front()),
                                             search.Significant(plans.front()), exactSeconds);
                 exactPlan = std::move(plans.front());
             }
@@ -1599,7 +1585,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         // A plan at the bound ends the run at once. A time limit or a stop ends the exact
         // search too; with a budget of steps alone it runs to its end, so that the result is
         // the same on every run.
-        const bool atBound = PaneCount(best) <= bounds.best;
+        const bool atBound = PanesOfPlan(best) <= bounds.best;
         if (atBound || run.limited ||
             (run.stopRequest != nullptr && run.stopRequest->load())) {
             exactStop = true;
@@ -1612,9 +1598,9 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     }
     result.iterations = run.steps.load();
     result.secondsToBest = bestSeconds;
-    result.provenOptimal = PaneCount(best) <= bounds.best;
+    result.provenOptimal = PanesOfPlan(best) <= bounds.best;
 
-    state.bestPaneCount = static_cast<std::uint8_t>(PaneCount(best));
+    state.bestPaneCount = static_cast<std::uint8_t>(PanesOfPlan(best));
     state.bestScrapCount = static_cast<std::int16_t>(search.Significant(best));
     state.solutionCount = 1;
     ClearSolutions(solutions);

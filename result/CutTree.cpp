@@ -292,15 +292,4 @@ std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, float sawWidth,
     return trees;
 }
 
-int PanesOfPlan(const Solution& plan) {
-    int panes = 0;
-    for (const Placement& p : plan.placements) {
-        panes = std::max(panes, static_cast<int>(p.pane));
-    }
-    for (const Scrap& s : plan.scraps) {
-        panes = std::max(panes, static_cast<int>(s.pane));
-    }
-    return panes;
-}
-
 } // namespace lumisect

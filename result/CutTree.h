@@ -87,7 +87,4 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution&
 std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, float sawWidth,
                                         const Solution& plan, int paneCount);
 
-// The number of panes of a plan: the highest pane number of its placements and scraps.
-int PanesOfPlan(const Solution& plan);
-
 } // namespace lumisect

@@ -46,7 +46,7 @@ PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
         }
         YieldFigures& pane = figures.panes[s.pane - 1u];
         pane.largestScrap = std::max(pane.largestScrap, s.area);
-        if (s.area > static_cast<double>(scrapThreshold)) {
+        if (IsSignificant(s, scrapThreshold)) {
             ++pane.significantScraps;
         }
     }
