@@ -1,5 +1,6 @@
 // A search that cannot start a thread, or runs out of memory on one, ends lumisect-cli with
 // one line that says so and status 1, on its own thread and on the one that watches it.
+#include "FailingThreads.h"
 #include "cli/CommandLine.h"
 #include "optimizer/SearchThreads.h"
 
@@ -16,24 +17,7 @@
 
 namespace {
 
-// Which start or helper body of the run fails (counted over every group), -1 for none.
-std::atomic<int> g_nStarts{0};
-std::atomic<int> g_nBodies{0};
-int g_nFailingStart = -1;
-int g_nFailingBody = -1;
-
-void FailingStart(std::size_t) {
-    if (g_nStarts++ == g_nFailingStart) {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                "no thread");
-    }
-}
-
-void FailingBody() {
-    if (g_nBodies++ == g_nFailingBody) {
-        throw std::bad_alloc();
-    }
-}
+using namespace lumisect::test;
 
 // Runs lumisect-cli with the arguments in this process, its output thrown away, the start or
 // body given failing.

@@ -1,5 +1,6 @@
 // A search whose helper thread cannot start, or runs out of memory, throws that on the thread
 // that called it, with every thread it started joined; the next run is whole again.
+#include "FailingThreads.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
 #include "optimizer/SearchThreads.h"
@@ -16,25 +17,7 @@
 namespace {
 
 using namespace lumisect;
-
-// The starts and helper bodies of every group so far, and which of them fails.
-std::atomic<int> g_nStarts{0};
-std::atomic<int> g_nBodies{0};
-int g_nFailingStart = -1;
-int g_nFailingBody = -1;
-
-void FailingStart(std::size_t) {
-    if (g_nStarts++ == g_nFailingStart) {
-        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                "no thread");
-    }
-}
-
-void FailingBody() {
-    if (g_nBodies++ == g_nFailingBody) {
-        throw std::bad_alloc();
-    }
-}
+using namespace lumisect::test;
 
 // Puts the failing hooks in for the test's scope.
 class Failures {
