@@ -1096,7 +1096,10 @@ private:
         for (std::size_t k = 0; k < pane.placed.size(); ++k) {
             const Placement& placement = pane.placed[k];
             const Item& item = ItemOf(placement.order);
-            const auto [dx, dy] = PlacedSizeOf(item.width, item.height, placement.asEntered != 0);
+            // Named copies: the lambda below cannot capture a structured binding in clang 14.
+            const PlacedSize size = PlacedSizeOf(item.width, item.height, placement.asEntered != 0);
+            const float dx = size.dx;
+            const float dy = size.dy;
             const auto holds = [&](std::size_t n) {
                 const CutNode& node = cut.nodes[n];
                 return node.Free() && node.rect.top == placement.top &&
