@@ -1,11 +1,11 @@
 // The plan store must rank exactly as comparing a new plan with every kept plan in order.
+#include "SameBits.h"
 #include "optimizer/PlanStore.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <random>
 
 namespace lumisect {
@@ -115,20 +115,8 @@ TEST(PlanStore, ManyRemovalsCompactTheSharedArraysWithoutLosingPlans) {
     }
 }
 
-bool SameScrap(const Scrap& a, const Scrap& b) {
-    return std::bit_cast<std::uint32_t>(a.top) == std::bit_cast<std::uint32_t>(b.top) &&
-           std::bit_cast<std::uint32_t>(a.left) == std::bit_cast<std::uint32_t>(b.left) &&
-           std::bit_cast<std::uint32_t>(a.right) == std::bit_cast<std::uint32_t>(b.right) &&
-           std::bit_cast<std::uint32_t>(a.bottom) == std::bit_cast<std::uint32_t>(b.bottom) &&
-           std::bit_cast<std::uint64_t>(a.area) == std::bit_cast<std::uint64_t>(b.area) &&
-           a.pane == b.pane;
-}
-
-bool SamePlacement(const Placement& a, const Placement& b) {
-    return std::bit_cast<std::uint32_t>(a.top) == std::bit_cast<std::uint32_t>(b.top) &&
-           std::bit_cast<std::uint32_t>(a.left) == std::bit_cast<std::uint32_t>(b.left) &&
-           a.order == b.order && a.pane == b.pane && a.asEntered == b.asEntered;
-}
+using test::SamePlacement;
+using test::SameScrap;
 
 void ExpectSameLists(const SolutionList& actual, const SolutionList& expected) {
     ASSERT_EQ(actual.size(), expected.size());

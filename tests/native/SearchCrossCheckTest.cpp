@@ -6,11 +6,11 @@
 #include "oracle/ReferenceOptimizer.h"
 
 #include "GeneratedJobs.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -52,21 +52,6 @@ Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrd
         r.statistics = search.Statistics();
     }
     return r;
-}
-
-// Bitwise, so that -0 and 0 or a last-bit difference of an edge count as different.
-template <typename T> bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-bool SameScrap(const Scrap& a, const Scrap& b) {
-    return SameBits(a.top, b.top) && SameBits(a.left, b.left) && SameBits(a.right, b.right) &&
-           SameBits(a.bottom, b.bottom) && SameBits(a.area, b.area) && a.pane == b.pane;
-}
-
-bool SamePlacement(const Placement& a, const Placement& b) {
-    return SameBits(a.top, b.top) && SameBits(a.left, b.left) && a.order == b.order &&
-           a.pane == b.pane && a.asEntered == b.asEntered;
 }
 
 void ExpectSameResult(const Result& fast, const Result& oracle) {
