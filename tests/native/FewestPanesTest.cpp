@@ -34,17 +34,10 @@ Job MakeJob(float width, float height, float saw, const std::vector<PartRow>& ro
     return made;
 }
 
-// A job of mixed parts, all turnable, that needs several panes.
+// The mixed parts of the generated jobs, as a filled job.
 Job MixedJob(float saw) {
-    std::vector<PartRow> rows;
-    const float sizes[][2] = {{60, 40}, {35, 70}, {50, 50}, {20, 90}, {45, 30}, {25, 25},
-                              {70, 15}, {30, 55}, {40, 40}, {10, 80}, {65, 35}, {15, 15}};
-    for (int copy = 0; copy < 3; ++copy) {
-        for (const auto& size : sizes) {
-            rows.push_back(PartRow{size[0], size[1], true});
-        }
-    }
-    return MakeJob(100, 100, saw, rows);
+    const test::GeneratedJob mixed = test::MixedJob(saw);
+    return MakeJob(mixed.mainWidth, mixed.mainHeight, mixed.saw, mixed.rows);
 }
 
 // The independent plan checker takes the plan apart by through cuts of the saw; the pane

@@ -17,6 +17,20 @@ struct GeneratedJob {
     std::vector<PartRow> rows;
 };
 
+// Three copies of twelve mixed parts, all turnable, on a 100 x 100 pane: several panes, a
+// stage long enough for the threads, and a fewest-panes first plan above its lower bound.
+inline GeneratedJob MixedJob(float saw) {
+    GeneratedJob job{100, 100, saw, {}};
+    const float sizes[][2] = {{60, 40}, {35, 70}, {50, 50}, {20, 90}, {45, 30}, {25, 25},
+                              {70, 15}, {30, 55}, {40, 40}, {10, 80}, {65, 35}, {15, 15}};
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const auto& size : sizes) {
+            job.rows.push_back(PartRow{size[0], size[1], true});
+        }
+    }
+    return job;
+}
+
 // Small jobs of every kind: sizes with decimals, rotation mixes, saw widths with fractions,
 // main panes smaller than some parts (the pane grows), several panes.
 inline GeneratedJob SmallJob(std::mt19937& random) {

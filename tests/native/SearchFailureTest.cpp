@@ -1,6 +1,7 @@
 // A search whose helper thread cannot start, or runs out of memory, throws that on the thread
 // that called it, with every thread it started joined; the next run is whole again.
 #include "FailingThreads.h"
+#include "GeneratedJobs.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Optimizer.h"
 #include "optimizer/SearchThreads.h"
@@ -39,21 +40,14 @@ struct Job {
     OptimizerState state;
 };
 
-// Enough mixed parts, all turnable, for the parallel stages and for a fewest-panes run whose
-// first plan is above its lower bound.
+// The mixed parts of the generated jobs without a saw: enough for the parallel stages and
+// for a fewest-panes run whose first plan is above its lower bound.
 Job MixedJob() {
-    std::vector<PartRow> rows;
-    const float sizes[][2] = {{60, 40}, {35, 70}, {50, 50}, {20, 90}, {45, 30}, {25, 25},
-                              {70, 15}, {30, 55}, {40, 40}, {10, 80}, {65, 35}, {15, 15}};
-    for (int copy = 0; copy < 3; ++copy) {
-        for (const auto& size : sizes) {
-            rows.push_back(PartRow{size[0], size[1], true});
-        }
-    }
+    const GeneratedJob mixed = test::MixedJob(0);
     Job made;
-    made.job.mainWidth = 100;
-    made.job.mainHeight = 100;
-    FillJob(rows, 0, made.job, made.state);
+    made.job.mainWidth = mixed.mainWidth;
+    made.job.mainHeight = mixed.mainHeight;
+    FillJob(mixed.rows, mixed.saw, made.job, made.state);
     return made;
 }
 
