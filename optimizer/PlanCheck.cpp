@@ -256,9 +256,8 @@ private:
 
 } // namespace
 
-PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
-    const CuttingJob& job = checked.job;
-    const std::size_t partCount = std::min(job.partWidths.size(), job.partHeights.size());
+PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
+    const std::size_t partCount = job.PartCount();
 
     // Pane numbers: 1 to the last pane with a part, each with a part.
     int lastPane = 0;
@@ -289,12 +288,6 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
     }
 
     // Every part once, turned only where it may turn.
-    std::vector<std::uint8_t> mayTurn(partCount, 0);
-    for (const Part& part : checked.parts) {
-        if (part.order >= 1 && static_cast<std::size_t>(part.order) <= partCount) {
-            mayTurn[static_cast<std::size_t>(part.order - 1)] = part.rotationAllowed;
-        }
-    }
     std::vector<int> placed(partCount, 0);
     for (const Placement& p : plan.placements) {
         if (p.order < 1 || static_cast<std::size_t>(p.order) > partCount) {
@@ -307,7 +300,7 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
             return Fault(PlanFault::PartTwice, "part " + std::to_string(p.order) +
                                                    " is placed more than once");
         }
-        if (p.asEntered == 0 && mayTurn[index] == 0) {
+        if (p.asEntered == 0 && job.PartOf(p.order).rotationAllowed == 0) {
             return Fault(PlanFault::TurnedNotAllowed,
                          "pane " + std::to_string(p.pane) + ": part " + std::to_string(p.order) +
                              " is turned, though it may not turn");
@@ -347,8 +340,9 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
     }
 
     // Pane by pane: inside, apart, and cut by through cuts.
-    const Rect paneRect{0, 0, job.mainWidth, job.mainHeight};
     for (int pane = 1; pane <= lastPane; ++pane) {
+        const StockKind& stock = job.StockOfPane(plan, pane);
+        const Rect paneRect{0, 0, stock.width, stock.height};
         std::vector<Piece> pieces;
         for (const Placement& p : plan.placements) {
             if (p.pane != pane) {
@@ -388,7 +382,7 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
         }
         std::vector<std::size_t> all(pieces.size());
         std::iota(all.begin(), all.end(), std::size_t{0});
-        PlanCheck result = PaneCheck(pane, checked.sawWidth, pieces).Cuttable(paneRect, all);
+        PlanCheck result = PaneCheck(pane, job.SawWidth(), pieces).Cuttable(paneRect, all);
         if (!result.Sound()) {
             return result;
         }

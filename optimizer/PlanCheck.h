@@ -8,19 +8,9 @@
 
 #include "optimizer/CuttingJob.h"
 
-#include <span>
 #include <string>
 
 namespace lumisect {
-
-// What a plan is checked against.
-struct CheckedJob {
-    const CuttingJob& job;
-    // The job's parts in any order, found by their order number; only rotationAllowed is read
-    // (the sizes come from the job). A part that is not here may not turn.
-    std::span<const Part> parts;
-    float sawWidth = 0;
-};
 
 enum class PlanFault {
     None,
@@ -57,6 +47,6 @@ struct PlanCheck {
 // part may fall short of its piece's far edge by up to the saw width, which the last cut
 // takes. Everything else that is left is a scrap, which must be listed with exactly the edges
 // of the piece it is.
-PlanCheck CheckPlan(const CheckedJob& job, const Solution& plan);
+PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan);
 
 } // namespace lumisect

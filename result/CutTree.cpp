@@ -231,7 +231,7 @@ private:
 
 } // namespace
 
-PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution& plan, int pane) {
+PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane) {
     std::vector<Item> items;
     for (std::size_t i = 0; i < plan.placements.size(); ++i) {
         const Placement& p = plan.placements[i];
@@ -251,11 +251,12 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution&
     }
     // The edges of the records are 32-bit floats, each the nearest to a sum of sizes and saw
     // widths: edges meant to meet may miss each other by a few units in the last place.
-    const double size = std::max({1.0, static_cast<double>(job.mainWidth),
-                                  static_cast<double>(job.mainHeight)});
+    const StockKind& stock = job.StockOfPane(plan, pane);
+    const double size =
+        std::max({1.0, static_cast<double>(stock.width), static_cast<double>(stock.height)});
     const double tolerance = size * 4e-6;
-    const double saw = std::max(0.0, static_cast<double>(sawWidth));
-    const CutRect paneRect{0, 0, job.mainWidth, job.mainHeight};
+    const double saw = std::max(0.0, static_cast<double>(job.SawWidth()));
+    const CutRect paneRect{0, 0, stock.width, stock.height};
 
     // A tree that leaves a piece holding nothing wider than the saw frees less than the plan
     // does: the plan's own cuts lost that strip to the saw along another line (a kerf that runs
@@ -283,11 +284,11 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution&
     return best;
 }
 
-std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, float sawWidth,
-                                        const Solution& plan, int paneCount) {
+std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, const Solution& plan,
+                                        int paneCount) {
     std::vector<PaneCutTree> trees;
     for (int pane = 1; pane <= paneCount; ++pane) {
-        trees.push_back(CutTreeOfPane(job, sawWidth, plan, pane));
+        trees.push_back(CutTreeOfPane(job, plan, pane));
     }
     return trees;
 }

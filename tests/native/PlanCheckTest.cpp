@@ -20,9 +20,8 @@ namespace {
 void ExpectEveryPlanSound(const Calculation& c, const std::string& what) {
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed) << what;
     ASSERT_FALSE(c.solutions.empty()) << what;
-    const CheckedJob checked{c.job, c.state.allParts, c.state.sawWidth};
     for (std::size_t i = 0; i < c.solutions.size(); ++i) {
-        const PlanCheck verdict = CheckPlan(checked, c.solutions[i]);
+        const PlanCheck verdict = CheckPlan(c.job, c.solutions[i]);
         ASSERT_TRUE(verdict.Sound()) << what << ", plan " << i << ": " << verdict.reason;
     }
 }
@@ -91,9 +90,7 @@ TEST(PlanCheck, PartsOfTheLeastSideArePlacedSoundly) {
         fewest.threads = 1;
         fewest.iterationLimit = 200;
         Calculation c;
-        c.job.mainWidth = g.mainWidth;
-        c.job.mainHeight = g.mainHeight;
-        ASSERT_EQ(FillJob(g.rows, g.saw, c.job, c.state).status, FillStatus::Filled) << what;
+        ASSERT_EQ(FillJob(g.rows, JobSettings{g.mainWidth, g.mainHeight, {g.saw}}, c.job, c.state).status, FillStatus::Filled) << what;
         c.outcome = Optimize(c.job, c.state, c.solutions, fewest).outcome;
         ExpectEveryPlanSound(c, what + ", fewest panes");
         if (HasFatalFailure()) {
@@ -123,14 +120,15 @@ TEST(PlanCheck, EveryPlanOfTheFixturesIsSound) {
 //   right of it a scrap of 6 x 20; below it part 3 (30 x 10), cut along its right edge, with a
 //   scrap of 26 x 28 right of that cut and one of 30 x 16 below part 3.
 struct HandPlan {
-    CuttingJob job{100, 50, {30, 50, 30}, {40, 20, 10}};
     std::vector<Part> parts{{1, 30, 40, 1}, {2, 50, 20, 0}, {3, 30, 10, 0}};
     float saw = 2;
     Solution plan{{Scrap{0, 94, 100, 20, 120, 1}, Scrap{34, 42, 72, 50, 480, 1},
                    Scrap{32, 0, 40, 50, 720, 1}, Scrap{22, 74, 100, 50, 728, 1}},
                   {Placement{0, 0, 1, 1, 0}, Placement{0, 42, 2, 1, 1},
                    Placement{22, 42, 3, 1, 1}}};
-    PlanCheck Check() const { return CheckPlan({job, parts, saw}, plan); }
+    PlanCheck Check() const {
+        return CheckPlan(CuttingJob({MainPaneStock(100, 50)}, parts, {saw}), plan);
+    }
 };
 
 Scrap MakeScrap(float top, float left, float right, float bottom, std::uint8_t pane) {
@@ -143,7 +141,7 @@ TEST(PlanCheck, HandMadePlansThatCanBeCutAreSound) {
 
     // Part 2 of 57 ends 1 short of the pane's edge: the cut along it takes that 1, no scrap.
     HandPlan edge;
-    edge.job.partWidths[1] = 57;
+    edge.parts[1].width = 57;
     edge.plan.scraps.erase(edge.plan.scraps.begin());
     EXPECT_TRUE(edge.Check().Sound()) << edge.Check().reason;
 
@@ -230,14 +228,15 @@ INSTANTIATE_TEST_SUITE_P(HandMade, PlanCheckFault, ::testing::ValuesIn(kFaults),
 // Five rectangles wound round a square in the middle tile a 30 x 30 pane, but no through cut
 // divides them.
 TEST(PlanCheck, PinwheelIsNotCuttable) {
-    const CuttingJob job{30, 30, {20, 10, 20, 10, 10}, {10, 20, 10, 20, 10}};
-    const std::vector<Part> parts{{1, 20, 10, 1}, {2, 10, 20, 1}, {3, 20, 10, 1},
-                                  {4, 10, 20, 1}, {5, 10, 10, 0}};
+    const CuttingJob job({MainPaneStock(30, 30)},
+                         {{1, 20, 10, 1}, {2, 10, 20, 1}, {3, 20, 10, 1}, {4, 10, 20, 1},
+                          {5, 10, 10, 0}},
+                         {0});
     const Solution plan{{},
                         {Placement{0, 0, 1, 1, 1}, Placement{0, 20, 2, 1, 1},
                          Placement{20, 10, 3, 1, 1}, Placement{10, 0, 4, 1, 1},
                          Placement{10, 10, 5, 1, 1}}};
-    const PlanCheck verdict = CheckPlan({job, parts, 0}, plan);
+    const PlanCheck verdict = CheckPlan(job, plan);
     EXPECT_EQ(verdict.fault, PlanFault::NotGuillotine) << verdict.reason;
     EXPECT_EQ(verdict.reason, "pane 1: the pieces in x 0 to 30, y 0 to 30 (5 of them) cannot be "
                               "divided by a through cut");
