@@ -58,7 +58,9 @@ struct BenchJob {
     CuttingJob job;
     OptimizerState state;
     SolutionList solutions;
-    explicit BenchJob(const std::vector<PartRow>& rows) { FillJob(rows, JobSettings{3210, 2250, {4}}, job, state); }
+    explicit BenchJob(const std::vector<PartRow>& rows) {
+        FillJob(rows, JobSettings{3210, 2250, {4}}, job, state);
+    }
 };
 
 void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     CuttingJob job;
     OptimizerState state;
     FillJob(rows,
-            JobSettings{read.content.mainWidth, read.content.mainHeight,
-                        {std::strtof(argv[2], nullptr)}},
+            JobSettings{
+                read.content.mainWidth, read.content.mainHeight, {std::strtof(argv[2], nullptr)}},
             job, state);
     SolutionList solutions;
     std::atomic<bool> stop{false};

@@ -251,10 +251,8 @@ bool AppendDetails(std::string& out, const CalculationReport& report, const Repo
             return false;
         }
         const Solution& plan = report.solutions[i];
-        const std::vector<PaneCutTree> trees =
-            CutTreesOfPlan(report.job, plan, PanesOfPlan(plan));
-        const PlanFigures figures =
-            FiguresOfPlan(report.job, plan, trees);
+        const std::vector<PaneCutTree> trees = CutTreesOfPlan(report.job, plan, PanesOfPlan(plan));
+        const PlanFigures figures = FiguresOfPlan(report.job, plan, trees);
         out += i == 0 ? "\n" : ",\n";
         out += "    { \"figures\": ";
         AppendFigures(out, figures.plan);
@@ -348,8 +346,8 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     const OptimizerState& state = report.state;
     const std::size_t parts = job.PartCount();
     std::string out = "Main pane " + Dim(job.MainPane().width) + " x " +
-                      Dim(job.MainPane().height) + ", saw width " + Dim(job.SawWidth()) + ", " + std::to_string(parts) +
-                      (parts == 1 ? " part\n" : " parts\n");
+                      Dim(job.MainPane().height) + ", saw width " + Dim(job.SawWidth()) + ", " +
+                      std::to_string(parts) + (parts == 1 ? " part\n" : " parts\n");
     const int panes = state.bestPaneCount;
     const int plans = state.solutionCount;
     out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +

@@ -53,8 +53,7 @@ struct Worked {
     PlanFigures figures;
 
     explicit Worked(const ExportedPlan& e)
-        : exported(e), panes(PanesOfPlan(e.plan)),
-          trees(CutTreesOfPlan(e.job, e.plan, panes)),
+        : exported(e), panes(PanesOfPlan(e.plan)), trees(CutTreesOfPlan(e.job, e.plan, panes)),
           figures(FiguresOfPlan(e.job, e.plan, trees)) {}
 
     std::string Dim(double value) const { return FormatDimension(value, exported.format); }
@@ -281,12 +280,10 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
 
     const YieldFigures& t = worked.figures.plan;
     const std::string totals[][2] = {
-        {"Main panes", std::to_string(worked.panes) + " of " +
-                           worked.Dim(e.job.MainPane().width) + " x " +
-                           worked.Dim(e.job.MainPane().height)},
+        {"Main panes", std::to_string(worked.panes) + " of " + worked.Dim(e.job.MainPane().width) +
+                           " x " + worked.Dim(e.job.MainPane().height)},
         {"Saw width", worked.Dim(e.job.SawWidth())},
-        {"Parts", std::to_string(e.job.PartCount()) + ", area " +
-                      AreaText(t.partsArea)},
+        {"Parts", std::to_string(e.job.PartCount()) + ", area " + AreaText(t.partsArea)},
         {"Pane area", AreaText(t.paneArea)},
         {"Yield", YieldText(t.yieldPercent) + "%"},
         {"Waste (scraps and saw cuts)", AreaText(t.wasteArea)},

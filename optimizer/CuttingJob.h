@@ -139,6 +139,10 @@ public:
         const auto index = static_cast<std::size_t>(pane - 1);
         return index < plan.paneStock.size() ? m_stock[plan.paneStock[index]] : m_stock.front();
     }
+    // The same for a plan that may be missing: without one, an empty pane of the first kind.
+    const StockKind& StockOfPane(const Solution* plan, int pane) const {
+        return plan != nullptr ? StockOfPane(*plan, pane) : m_stock.front();
+    }
 
     std::span<const Part> Parts() const { return m_parts; }
     std::size_t PartCount() const { return m_parts.size(); }
@@ -175,8 +179,9 @@ inline bool IsSignificant(const Scrap& scrap, float threshold) {
 
 // The significant scraps of a plan.
 inline int SignificantScraps(const Solution& plan, float threshold) {
-    return static_cast<int>(std::count_if(plan.scraps.begin(), plan.scraps.end(),
-                                          [&](const Scrap& s) { return IsSignificant(s, threshold); }));
+    return static_cast<int>(
+        std::count_if(plan.scraps.begin(), plan.scraps.end(),
+                      [&](const Scrap& s) { return IsSignificant(s, threshold); }));
 }
 
 // The number of panes of a plan: the highest pane number of its placements and scraps.

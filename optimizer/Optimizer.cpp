@@ -185,19 +185,13 @@ void Optimizer::FreezeBestPlan() {
 }
 
 SearchSettings Optimizer::Settings() const {
-    return SearchSettings{m_job.MainPane().width,
-                          m_job.MainPane().height,
-                          m_job.SawWidth(),
-                          m_job.ScrapThreshold(),
-                          m_pStopRequest,
-                          m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr,
-                          m_situations,
-                          SituationTable::BucketsFor(kSituationBytes),
-                          nullptr,
-                          // What is left of the limit after the stages before.
-                          m_nNodeLimit == 0 ? 0
-                                            : m_nNodeLimit - std::min(m_nNodeLimit - 1,
-                                                                      m_statistics.searchCalls)};
+    return SearchSettings{
+        m_job.MainPane().width, m_job.MainPane().height, m_job.SawWidth(), m_job.ScrapThreshold(),
+        m_pStopRequest, m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr, m_situations,
+        SituationTable::BucketsFor(kSituationBytes), nullptr,
+        // What is left of the limit after the stages before.
+        m_nNodeLimit == 0 ? 0
+                          : m_nNodeLimit - std::min(m_nNodeLimit - 1, m_statistics.searchCalls)};
 }
 
 void Optimizer::PublishBest() const {

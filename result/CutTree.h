@@ -84,7 +84,6 @@ struct PaneCutTree {
 PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane);
 
 // The cut trees of panes 1 to paneCount of a plan.
-std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, const Solution& plan,
-                                        int paneCount);
+std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, const Solution& plan, int paneCount);
 
 } // namespace lumisect

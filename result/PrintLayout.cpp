@@ -123,8 +123,7 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
         }
         pages.back().rows.push_back(
             {TableCell{column(0, bottom + 5, bottom + th), std::to_string(i + 1)},
-             TableCell{column(1, bottom + 5, bottom + th),
-                       DimensionLabel(parts[i].width, format)},
+             TableCell{column(1, bottom + 5, bottom + th), DimensionLabel(parts[i].width, format)},
              TableCell{column(2, bottom + 5, bottom + th),
                        DimensionLabel(parts[i].height, format)}});
         bottom += th;

@@ -284,8 +284,7 @@ TEST(CutTree, HandCheckedPanes) {
         EXPECT_EQ(DescribeCuts(tree), c.cuts);
         EXPECT_EQ(TreeFault(c.h.job, c.saw, c.h.plan, tree), "");
 
-        const PlanFigures figures =
-            FiguresOfPlan(c.h.job, c.h.plan, {tree});
+        const PlanFigures figures = FiguresOfPlan(c.h.job, c.h.plan, {tree});
         ASSERT_EQ(figures.panes.size(), 1u);
         const YieldFigures& f = figures.panes[0];
         EXPECT_DOUBLE_EQ(f.yieldPercent, c.yieldPercent);

@@ -76,8 +76,7 @@ TEST(FillJob, RefusesMoreRowsThanOrderNumbersCanCount) {
     CuttingJob job = test::HandJob(100, 50, {1}, {1});
     OptimizerState state;
     const std::vector<PartRow> rows(static_cast<std::size_t>(kMaxParts) + 1, PartRow{1, 1, false});
-    EXPECT_EQ(FillJob(rows, JobSettings{100, 50, {}}, job, state).status,
-              FillStatus::TooManyParts);
+    EXPECT_EQ(FillJob(rows, JobSettings{100, 50, {}}, job, state).status, FillStatus::TooManyParts);
     EXPECT_EQ(job.PartCount(), 1u) << "nothing is changed";
     const std::vector<PartRow> most(static_cast<std::size_t>(kMaxParts), PartRow{1, 1, false});
     ASSERT_EQ(FillJob(most, JobSettings{100, 50, {}}, job, state).status, FillStatus::Filled);

@@ -1,8 +1,8 @@
 // The piece tips' texts from the pieces of a laid-out pane: order and extents as drawn, in
 // both display formats.
 #include "result/PieceTips.h"
-#include "result/PaneLayout.h"
 #include "HandJobs.h"
+#include "result/PaneLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -90,7 +90,10 @@ TEST(PlanCheck, PartsOfTheLeastSideArePlacedSoundly) {
         fewest.threads = 1;
         fewest.iterationLimit = 200;
         Calculation c;
-        ASSERT_EQ(FillJob(g.rows, JobSettings{g.mainWidth, g.mainHeight, {g.saw}}, c.job, c.state).status, FillStatus::Filled) << what;
+        ASSERT_EQ(
+            FillJob(g.rows, JobSettings{g.mainWidth, g.mainHeight, {g.saw}}, c.job, c.state).status,
+            FillStatus::Filled)
+            << what;
         c.outcome = Optimize(c.job, c.state, c.solutions, fewest).outcome;
         ExpectEveryPlanSound(c, what + ", fewest panes");
         if (HasFatalFailure()) {
@@ -228,10 +231,9 @@ INSTANTIATE_TEST_SUITE_P(HandMade, PlanCheckFault, ::testing::ValuesIn(kFaults),
 // Five rectangles wound round a square in the middle tile a 30 x 30 pane, but no through cut
 // divides them.
 TEST(PlanCheck, PinwheelIsNotCuttable) {
-    const CuttingJob job({MainPaneStock(30, 30)},
-                         {{1, 20, 10, 1}, {2, 10, 20, 1}, {3, 20, 10, 1}, {4, 10, 20, 1},
-                          {5, 10, 10, 0}},
-                         {0});
+    const CuttingJob job(
+        {MainPaneStock(30, 30)},
+        {{1, 20, 10, 1}, {2, 10, 20, 1}, {3, 20, 10, 1}, {4, 10, 20, 1}, {5, 10, 10, 0}}, {0});
     const Solution plan{{},
                         {Placement{0, 0, 1, 1, 1}, Placement{0, 20, 2, 1, 1},
                          Placement{20, 10, 3, 1, 1}, Placement{10, 0, 4, 1, 1},

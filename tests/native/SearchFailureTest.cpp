@@ -45,7 +45,8 @@ struct Job {
 Job MixedJob() {
     const GeneratedJob mixed = test::MixedJob(0);
     Job made;
-    FillJob(mixed.rows, JobSettings{mixed.mainWidth, mixed.mainHeight, {mixed.saw}}, made.job, made.state);
+    FillJob(mixed.rows, JobSettings{mixed.mainWidth, mixed.mainHeight, {mixed.saw}}, made.job,
+            made.state);
     return made;
 }
 

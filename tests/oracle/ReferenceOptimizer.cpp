@@ -70,8 +70,7 @@ void ReferenceOptimizer::SortPartsByArea() {
                      [](const Part& a, const Part& b) { return PartArea(a) > PartArea(b); });
     if (!parts.empty()) {
         const Part& smallest = parts.back();
-        m_fScrapThreshold =
-            ToFloat(PartArea(smallest) * static_cast<double>(kThresholdFactor));
+        m_fScrapThreshold = ToFloat(PartArea(smallest) * static_cast<double>(kThresholdFactor));
     }
 }
 
