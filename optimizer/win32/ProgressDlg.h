@@ -9,7 +9,7 @@
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
 
-#include "optimizer/Optimizer.h"
+#include "optimizer/exact/Optimizer.h"
 
 #include <cstdint>
 #include <string>

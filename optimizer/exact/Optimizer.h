@@ -8,8 +8,8 @@
 #pragma once
 
 #include "optimizer/CuttingJob.h"
-#include "optimizer/PathSearch.h"
-#include "optimizer/PlanStore.h"
+#include "optimizer/exact/PathSearch.h"
+#include "optimizer/exact/PlanStore.h"
 
 #include <algorithm>
 #include <atomic>

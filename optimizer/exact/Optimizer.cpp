@@ -1,6 +1,6 @@
-#include "optimizer/Optimizer.h"
+#include "optimizer/exact/Optimizer.h"
 
-#include "optimizer/FewestPanes.h"
+#include "optimizer/fewest/FewestPanes.h"
 
 #include <algorithm>
 #include <bit>

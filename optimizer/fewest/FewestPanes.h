@@ -17,7 +17,7 @@
 #pragma once
 
 #include "optimizer/CuttingJob.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/exact/Optimizer.h"
 
 namespace lumisect {
 
