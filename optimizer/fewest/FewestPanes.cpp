@@ -1458,32 +1458,6 @@ private:
 
 } // namespace
 
-bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold) {
-    const int panesA = PanesOfPlan(a);
-    const int panesB = PanesOfPlan(b);
-    if (panesA != panesB) {
-        return panesA < panesB;
-    }
-    const int significantA = SignificantScraps(a, scrapThreshold);
-    const int significantB = SignificantScraps(b, scrapThreshold);
-    if (significantA != significantB) {
-        return significantA < significantB;
-    }
-    // As a new plan is ranked among the kept ones: index by index from the last of b's scraps.
-    if (b.scraps.empty()) {
-        return false;
-    }
-    for (std::size_t j = b.scraps.size(); j-- > 0;) {
-        if (j >= a.scraps.size()) {
-            return true;
-        }
-        if (a.scraps[j].area != b.scraps[j].area) {
-            return a.scraps[j].area > b.scraps[j].area;
-        }
-    }
-    return false;
-}
-
 OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state,
                                     SolutionList& solutions,
                                     const OptimizerParameters& parameters) {
@@ -1499,7 +1473,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
     run.progress = parameters.progress;
 
     // The parts by descending area and the scrap threshold, as for the exact search.
-    Optimizer(job, state, solutions, parameters).SortPartsByArea();
+    SortPartsByArea(state);
     std::vector<Item> items;
     items.reserve(state.allParts.size());
     for (const Part& part : state.allParts) {
@@ -1546,12 +1520,12 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         exact.Start([&] {
             OptimizerState exactState = state;
             SolutionList plans;
-            OptimizerParameters exactParameters;
+            OptimizerParameters exactParameters; // the exact search, on this thread alone
             exactParameters.stopRequest = &exactStop;
             exactParameters.nodeLimit = kExactNodeBudget;
-            Optimizer optimizer(job, exactState, plans, exactParameters);
-            optimizer.SortPartsByArea();
-            if (optimizer.RunOptimizer() == OptimizerOutcome::Completed && !plans.empty()) {
+            if (Optimize(job, exactState, plans, exactParameters).outcome ==
+                    OptimizerOutcome::Completed &&
+                !plans.empty()) {
                 exactSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
                 CFewestPanesSearch::Publish(run, PanesOfPlan(plans.front()),
                                             search.Significant(plans.front()), exactSeconds);

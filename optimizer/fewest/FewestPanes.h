@@ -17,7 +17,7 @@
 #pragma once
 
 #include "optimizer/CuttingJob.h"
-#include "optimizer/exact/Optimizer.h"
+#include "optimizer/Search.h"
 
 namespace lumisect {
 
@@ -28,9 +28,5 @@ namespace lumisect {
 OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state,
                                     SolutionList& solutions,
                                     const OptimizerParameters& parameters);
-
-// Whether plan a ranks before plan b as the exact search ranks plans: fewer panes, then fewer
-// significant scraps, then the larger scraps from the largest down.
-bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold);
 
 } // namespace lumisect

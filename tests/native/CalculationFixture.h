@@ -2,7 +2,7 @@
 #pragma once
 
 #include "optimizer/JobFill.h"
-#include "optimizer/exact/Optimizer.h"
+#include "optimizer/Search.h"
 
 #include <atomic>
 #include <vector>
