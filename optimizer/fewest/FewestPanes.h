@@ -14,6 +14,10 @@
 // candidate. The plans are the program's own: every part at the top-left corner of a free
 // rectangle, the rest split into a right and a lower piece with the saw width lost at each
 // cut.
+//
+// The files beside this one: Packer.h packs, Improve.h and OnePaneFewer.h improve a plan on one
+// thread, SharedRun.h is what the threads share; OptimizeFewestPanes drives them: the first
+// plan, the threads and the exact search beside them, the limits and the result.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -26,7 +30,6 @@ namespace lumisect {
 // bestScrapCount. A stop or the time limit ends the run with the best plan so far; the result
 // says whether the lower bound proves it has the fewest panes possible.
 OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state,
-                                    SolutionList& solutions,
-                                    const OptimizerParameters& parameters);
+                                    SolutionList& solutions, const OptimizerParameters& parameters);
 
 } // namespace lumisect
