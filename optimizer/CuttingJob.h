@@ -196,6 +196,34 @@ inline int PanesOfPlan(const Solution& plan) {
     return panes;
 }
 
+// Whether plan a ranks before plan b as the exact search ranks plans: fewer panes, then fewer
+// significant scraps, then the larger scraps from the largest down.
+inline bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold) {
+    const int panesA = PanesOfPlan(a);
+    const int panesB = PanesOfPlan(b);
+    if (panesA != panesB) {
+        return panesA < panesB;
+    }
+    const int significantA = SignificantScraps(a, scrapThreshold);
+    const int significantB = SignificantScraps(b, scrapThreshold);
+    if (significantA != significantB) {
+        return significantA < significantB;
+    }
+    // As a new plan is ranked among the kept ones: index by index from the last of b's scraps.
+    if (b.scraps.empty()) {
+        return false;
+    }
+    for (std::size_t j = b.scraps.size(); j-- > 0;) {
+        if (j >= a.scraps.size()) {
+            return true;
+        }
+        if (a.scraps[j].area != b.scraps[j].area) {
+            return a.scraps[j].area > b.scraps[j].area;
+        }
+    }
+    return false;
+}
+
 // Plans have at most this many main panes: pane numbers are 8 bits wide.
 inline constexpr int kMaxPanes = 255;
 // No more plans are kept than a 16-bit count can number.

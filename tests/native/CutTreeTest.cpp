@@ -1,7 +1,7 @@
 // The cut tree of a pane and the yield figures, on hand-checked panes, on plans that cannot
 // be cut by through cuts, and on the plans the search finds.
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 #include "result/CutTree.h"
 #include "result/PlanFigures.h"
 #include "result/PaneLayout.h"
