@@ -1,0 +1,105 @@
+// The job's rules for cutting a main pane, in one place: where a through cut of the saw can
+// run between the pieces on a pane, what the saw takes, and when two edges are the same.
+//
+// The plan checker (PlanCheck.h), which says whether a plan can be cut at all, and the cut
+// tree (result/CutTree.h), which numbers the cuts in the order a glazier makes them, both ask
+// these rules and nothing else, so they cannot disagree on whether a cut fits. Today the only
+// rule is the saw: every cut runs straight through the piece it cuts, from edge to edge, and
+// the strip [position, position + saw) after it is lost. A rule a job adds (cut stages, strip
+// widths, the least distance between two cuts, the least waste) belongs in CutRules and in
+// CutsThrough, and holds for both from then on.
+//
+// The tolerance, one for every comparison of edges: FLT_EPSILON times the pane's larger side.
+// Plans store their edges as 32-bit floats, each the float nearest to a sum of sizes and saw
+// widths that a search added in double; two sums meant to end on the same edge come out at
+// most one float step apart at their coordinate, and a step anywhere on the pane is at most
+// FLT_EPSILON times the pane's larger side. Edges that near are one edge; edges further apart
+// are apart. It is kept this small because FillJob's least part side (LeastPartSide, four
+// times this) must stay a piece of its own after rounding, with room on either side; a larger
+// tolerance would take a part of the least side, or a gap a saw narrower than a few steps
+// leaves, for none. A scrap no wider than the tolerance is the rounding of an edge, not a
+// piece of glass: a search lists one where two sums round to floats a step apart, and no saw
+// cut frees it, so the rules leave it out.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace lumisect {
+
+// A vertical cut runs along y at x = position and divides along x; a horizontal one runs
+// along x at y = position and divides along y.
+enum class CutDirection { Vertical, Horizontal };
+
+inline CutDirection Across(CutDirection d) {
+    return d == CutDirection::Vertical ? CutDirection::Horizontal : CutDirection::Vertical;
+}
+
+// A rectangle of the pane by its edges, in the pane's coordinates.
+struct CutRect {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    double Width() const { return right - left; }
+    double Height() const { return bottom - top; }
+    double Area() const { return Width() * Height(); }
+};
+
+// The near and far edges of a rectangle along the axis a cut of direction d divides.
+inline double NearEdge(const CutRect& r, CutDirection d) {
+    return d == CutDirection::Vertical ? r.left : r.top;
+}
+inline double FarEdge(const CutRect& r, CutDirection d) {
+    return d == CutDirection::Vertical ? r.right : r.bottom;
+}
+
+// The tolerance of a main pane of this size (see above).
+double CutTolerance(float paneWidth, float paneHeight);
+
+// The rules one main pane is cut by: its size, the saw width and the tolerance they give.
+class CutRules {
+public:
+    CutRules(float paneWidth, float paneHeight, float sawWidth);
+
+    CutRect Pane() const { return m_pane; }
+    double Saw() const { return m_dSaw; }
+    double Tolerance() const { return m_dTolerance; }
+
+    // Edge comparisons up to the tolerance.
+    bool AtMost(double a, double b) const { return a <= b + m_dTolerance; }
+    bool Meet(double a, double b) const { return AtMost(a, b) && AtMost(b, a); }
+    bool Same(const CutRect& a, const CutRect& b) const;
+    bool Inside(const CutRect& r, const CutRect& outer) const;
+    // Whether two rectangles do not overlap.
+    bool Apart(const CutRect& a, const CutRect& b) const;
+    // A rectangle no wider or no higher than the tolerance: no piece for a cut to free.
+    bool NoPiece(const CutRect& r) const;
+    // Whether a leftover this wide, beside the last cut of a piece, is lost to the saw.
+    bool LostToSaw(double width) const { return width <= m_dSaw + m_dTolerance; }
+    // Where the saw of a cut at `position` ends, in a piece whose far edge is `high`.
+    double KerfEnd(double position, double high) const;
+
+    // Every position where a cut of direction d fits through `piece` between the rectangles
+    // rects[i] for i in `inside`, ascending, no two cuts' saw strips overlapping. A cut goes
+    // right after a rectangle's far edge; where a leftover lies before a rectangle, also
+    // right before it, so that the saw ends at its near edge.
+    std::vector<double> CutsThrough(const CutRect& piece, std::span<const CutRect> rects,
+                                    std::span<const std::size_t> inside, CutDirection d) const;
+
+    // Where no cut of direction d fits: the first two of those rectangles, along d, that a
+    // line across the piece divides with less than the saw width between them.
+    std::optional<std::pair<std::size_t, std::size_t>>
+    CloserThanTheSaw(std::span<const CutRect> rects, std::span<const std::size_t> inside,
+                     CutDirection d) const;
+
+private:
+    CutRect m_pane;
+    double m_dSaw;
+    double m_dTolerance;
+};
+
+} // namespace lumisect
