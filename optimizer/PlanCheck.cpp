@@ -3,19 +3,17 @@
 #include "optimizer/ThroughCuts.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <numeric>
 #include <utility>
 #include <vector>
 
 namespace lumisect {
 namespace {
 
-// Edges are compared, and cuts found, by the pane's cutting rules (ThroughCuts.h), the same
-// the cut tree keeps: with their one tolerance, and nothing else rounded or allowed.
+// Edges are compared, and the cuts of a pane found, by the pane's cutting rules
+// (ThroughCuts.h), which the cut tree keeps too: with their one tolerance, and nothing else
+// rounded or allowed.
 
 std::string Number(double value) {
     char text[32];
@@ -43,150 +41,35 @@ PlanCheck Fault(PlanFault fault, std::string reason) {
     return PlanCheck{fault, std::move(reason)};
 }
 
-class PaneCheck {
-public:
-    PaneCheck(int pane, const CutRules& rules, const std::vector<Piece>& pieces)
-        : m_nPane(pane), m_rules(rules), m_pieces(pieces) {
-        for (const Piece& piece : pieces) {
-            m_rects.push_back(piece.rect);
-        }
-    }
-
-    // Whether `region`, holding `inside`, can be cut into exactly those pieces.
-    PlanCheck Cuttable(const CutRect& region, const std::vector<std::size_t>& inside) const {
-        // A piece and the pieces in it always come out the same, so one that failed once
-        // fails again: without this, a faulty grid of parts would be tried in every order of
-        // its cuts.
-        Key key{{region.top, region.left, region.right, region.bottom}, inside};
-        std::sort(key.second.begin(), key.second.end());
-        if (const auto known = m_failed.find(key); known != m_failed.end()) {
-            return known->second;
-        }
-        PlanCheck result = Trimmed(region, inside);
-        if (!result.Sound()) {
-            m_failed.emplace(std::move(key), result);
-        }
-        return result;
-    }
-
-private:
-    using Key = std::pair<std::array<double, 4>, std::vector<std::size_t>>;
-
-    // A cut along the far edge of all the pieces of a piece trims it: what lies beyond is
-    // lost to the saw if it is no wider than the saw, and is a scrap otherwise.
-    PlanCheck Trimmed(CutRect region, const std::vector<std::size_t>& inside) const {
-        for (const CutDirection d : {CutDirection::Vertical, CutDirection::Horizontal}) {
-            std::size_t farthest = inside.front();
-            for (const std::size_t k : inside) {
-                if (FarEdge(m_pieces[k].rect, d) > FarEdge(m_pieces[farthest].rect, d)) {
-                    farthest = k;
-                }
-            }
-            const double far = FarEdge(m_pieces[farthest].rect, d);
-            const bool vertical = d == CutDirection::Vertical;
-            double& edge = vertical ? region.right : region.bottom;
-            if (!m_rules.LostToSaw(edge - far)) {
-                CutRect strip = region;
-                (vertical ? strip.left : strip.top) = far;
-                return Fault(PlanFault::ScrapMissing,
-                             Prefix() + "the cuts leave " + Describe(strip) + " beyond " +
-                                 m_pieces[farthest].Name() +
-                                 ", wider than the saw, and it is not listed as a scrap");
-            }
-            edge = far;
-        }
-        if (inside.size() == 1) {
-            return Leaf(region, m_pieces[inside.front()]);
-        }
-        return Divided(region, inside);
-    }
-
-    PlanCheck Divided(const CutRect& region, const std::vector<std::size_t>& inside) const {
-        // Where a piece can be divided both ways, either way may be the one that works (a
-        // part that ends short of a cut made before in the other direction looks like a
-        // leftover from this side), so the second is tried when the first fails.
-        PlanCheck first;
-        bool tried = false;
-        for (const CutDirection d : {CutDirection::Vertical, CutDirection::Horizontal}) {
-            const std::vector<double> cuts = m_rules.CutsThrough(region, m_rects, inside, d);
-            if (cuts.empty()) {
-                continue;
-            }
-            PlanCheck result = Divide(region, inside, cuts.front(), d);
-            if (result.Sound()) {
-                return result;
-            }
-            if (!tried) {
-                first = std::move(result);
-                tried = true;
-            }
-        }
-        if (tried) {
-            return first;
-        }
-        for (const CutDirection d : {CutDirection::Vertical, CutDirection::Horizontal}) {
-            if (const auto close = m_rules.CloserThanTheSaw(m_rects, inside, d)) {
-                return Fault(PlanFault::SawMissing, Prefix() + "less than the saw width between " +
-                                                        m_pieces[close->first].Name() + " and " +
-                                                        m_pieces[close->second].Name());
-            }
-        }
-        return Fault(PlanFault::NotGuillotine, Prefix() + "the pieces in " + Describe(region) +
-                                                   " (" + std::to_string(inside.size()) +
+// The fault of a pane that cannot be cut into exactly its pieces, told with their names.
+PlanCheck PaneFault(int pane, const CutVerdict& verdict, const std::vector<Piece>& pieces) {
+    const std::string prefix = "pane " + std::to_string(pane) + ": ";
+    const std::string region = Describe(verdict.region);
+    const std::string piece = pieces[verdict.piece].Name();
+    switch (verdict.fault) {
+    case CutFault::None:
+        break;
+    case CutFault::CloserThanTheSaw:
+        return Fault(PlanFault::SawMissing, prefix + "less than the saw width between " + piece +
+                                                " and " + pieces[verdict.other].Name());
+    case CutFault::NoThroughCut:
+        return Fault(PlanFault::NotGuillotine, prefix + "the pieces in " + region + " (" +
+                                                   std::to_string(verdict.count) +
                                                    " of them) cannot be divided by a through cut");
-    }
-
-    std::string Prefix() const { return "pane " + std::to_string(m_nPane) + ": "; }
-
-    // Divides the piece by the cut at `position`: the pieces on its near side end at it, the
-    // others start where its saw ends.
-    PlanCheck Divide(const CutRect& region, const std::vector<std::size_t>& inside, double position,
-                     CutDirection d) const {
-        std::vector<std::size_t> nearSide;
-        std::vector<std::size_t> farSide;
-        for (const std::size_t k : inside) {
-            (m_rules.AtMost(FarEdge(m_pieces[k].rect, d), position) ? nearSide : farSide)
-                .push_back(k);
-        }
-        CutRect nearPart = region;
-        CutRect farPart = region;
-        const double kerfEnd = m_rules.KerfEnd(position, FarEdge(region, d));
-        if (d == CutDirection::Vertical) {
-            nearPart.right = position;
-            farPart.left = kerfEnd;
-        } else {
-            nearPart.bottom = position;
-            farPart.top = kerfEnd;
-        }
-        // The first cut goes before every piece: what it cuts off is no piece of the plan.
-        if (nearSide.empty()) {
-            return Fault(PlanFault::ScrapMissing, Prefix() + "the cuts leave " +
-                                                      Describe(nearPart) + " before " +
-                                                      m_pieces[farSide.front()].Name() +
-                                                      ", and it is not listed as a scrap");
-        }
-        PlanCheck result = Cuttable(nearPart, nearSide);
-        return result.Sound() ? Cuttable(farPart, farSide) : result;
-    }
-
-    // A piece alone in what the cuts left, trimmed to its far edges: it must start at the
-    // near corner, where the saw of the cut before it ended.
-    PlanCheck Leaf(const CutRect& region, const Piece& piece) const {
-        if (m_rules.Meet(piece.rect.top, region.top) &&
-            m_rules.Meet(piece.rect.left, region.left)) {
-            return {};
-        }
-        return Fault(PlanFault::ScrapMissing, Prefix() + "the cuts leave " + Describe(region) +
-                                                  ", larger than " + piece.Name() +
+    case CutFault::LeftoverBeyond:
+        return Fault(PlanFault::ScrapMissing,
+                     prefix + "the cuts leave " + region + " beyond " + piece +
+                         ", wider than the saw, and it is not listed as a scrap");
+    case CutFault::LeftoverBefore:
+        return Fault(PlanFault::ScrapMissing, prefix + "the cuts leave " + region + " before " +
+                                                  piece + ", and it is not listed as a scrap");
+    case CutFault::LeftoverAround:
+        return Fault(PlanFault::ScrapMissing, prefix + "the cuts leave " + region +
+                                                  ", larger than " + piece +
                                                   " in it, and the rest is not listed");
     }
-
-    int m_nPane;
-    const CutRules& m_rules;
-    const std::vector<Piece>& m_pieces;
-    std::vector<CutRect> m_rects; // the pieces' rectangles, as the rules read them
-    mutable std::map<Key, PlanCheck> m_failed;
-};
+    return {};
+}
 
 } // namespace
 
@@ -317,15 +200,15 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
                 }
             }
         }
-        // A scrap no wider than the tolerance is the rounding of an edge: no cut frees it.
         std::erase_if(pieces, [&](const Piece& piece) {
             return piece.order == 0 && rules.NoPiece(piece.rect);
         });
-        std::vector<std::size_t> all(pieces.size());
-        std::iota(all.begin(), all.end(), std::size_t{0});
-        PlanCheck result = PaneCheck(pane, rules, pieces).Cuttable(paneRect, all);
-        if (!result.Sound()) {
-            return result;
+        std::vector<CutRect> rects;
+        for (const Piece& piece : pieces) {
+            rects.push_back(piece.rect);
+        }
+        if (const CutVerdict verdict = CutIntoExactly(rules, rects); !verdict.Cuttable()) {
+            return PaneFault(pane, verdict, pieces);
         }
     }
     return {};

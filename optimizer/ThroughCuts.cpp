@@ -1,8 +1,11 @@
 #include "optimizer/ThroughCuts.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <numeric>
 
 namespace lumisect {
 
@@ -103,6 +106,144 @@ CutRules::CloserThanTheSaw(std::span<const CutRect> rects, std::span<const std::
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The search for the cuts of one pane, piece by piece.
+class ExactCuts {
+public:
+    ExactCuts(const CutRules& rules, std::span<const CutRect> rects)
+        : m_rules(rules), m_rects(rects) {}
+
+    // Whether `region`, holding `inside`, can be cut into exactly those rectangles.
+    CutVerdict Cuttable(const CutRect& region, const std::vector<std::size_t>& inside) const {
+        // A piece and the rectangles in it always come out the same, so one that failed once
+        // fails again: without this, a faulty grid of parts would be tried in every order of
+        // its cuts.
+        Key key{{region.top, region.left, region.right, region.bottom}, inside};
+        std::sort(key.second.begin(), key.second.end());
+        if (const auto known = m_failed.find(key); known != m_failed.end()) {
+            return known->second;
+        }
+        CutVerdict result = Trimmed(region, inside);
+        if (!result.Cuttable()) {
+            m_failed.emplace(std::move(key), result);
+        }
+        return result;
+    }
+
+private:
+    using Key = std::pair<std::array<double, 4>, std::vector<std::size_t>>;
+
+    // A cut along the far edge of all the rectangles of a piece trims it: what lies beyond is
+    // lost to the saw if it is no wider than the saw, and a leftover otherwise.
+    CutVerdict Trimmed(CutRect region, const std::vector<std::size_t>& inside) const {
+        for (const CutDirection d : {CutDirection::Vertical, CutDirection::Horizontal}) {
+            std::size_t farthest = inside.front();
+            for (const std::size_t k : inside) {
+                if (FarEdge(m_rects[k], d) > FarEdge(m_rects[farthest], d)) {
+                    farthest = k;
+                }
+            }
+            const double far = FarEdge(m_rects[farthest], d);
+            const bool vertical = d == CutDirection::Vertical;
+            double& edge = vertical ? region.right : region.bottom;
+            if (!m_rules.LostToSaw(edge - far)) {
+                CutRect strip = region;
+                (vertical ? strip.left : strip.top) = far;
+                return {CutFault::LeftoverBeyond, strip, farthest};
+            }
+            edge = far;
+        }
+        if (inside.size() == 1) {
+            return Leaf(region, inside.front());
+        }
+        return Divided(region, inside);
+    }
+
+    CutVerdict Divided(const CutRect& region, const std::vector<std::size_t>& inside) const {
+        // Where a piece can be divided both ways, either way may be the one that works (a
+        // part that ends short of a cut made before in the other direction looks like a
+        // leftover from this side), so the second is tried when the first fails.
+        CutVerdict first;
+        bool tried = false;
+        for (const CutDirection d : {CutDirection::Vertical, CutDirection::Horizontal}) {
+            const std::vector<double> cuts = m_rules.CutsThrough(region, m_rects, inside, d);
+            if (cuts.empty()) {
+                continue;
+            }
+            CutVerdict result = Divide(region, inside, cuts.front(), d);
+            if (result.Cuttable()) {
+                return result;
+            }
+            if (!tried) {
+                first = result;
+                tried = true;
+            }
+        }
+        if (tried) {
+            return first;
+        }
+        for (const CutDirection d : {CutDirection::Vertical, CutDirection::Horizontal}) {
+            if (const auto close = m_rules.CloserThanTheSaw(m_rects, inside, d)) {
+                return {CutFault::CloserThanTheSaw, region, close->first, close->second};
+            }
+        }
+        return {CutFault::NoThroughCut, region, 0, 0, inside.size()};
+    }
+
+    // Divides the piece by the cut at `position`: the rectangles on its near side end at it,
+    // the others start where its saw ends.
+    CutVerdict Divide(const CutRect& region, const std::vector<std::size_t>& inside,
+                      double position, CutDirection d) const {
+        std::vector<std::size_t> nearSide;
+        std::vector<std::size_t> farSide;
+        for (const std::size_t k : inside) {
+            (m_rules.AtMost(FarEdge(m_rects[k], d), position) ? nearSide : farSide).push_back(k);
+        }
+        CutRect nearPart = region;
+        CutRect farPart = region;
+        const double kerfEnd = m_rules.KerfEnd(position, FarEdge(region, d));
+        if (d == CutDirection::Vertical) {
+            nearPart.right = position;
+            farPart.left = kerfEnd;
+        } else {
+            nearPart.bottom = position;
+            farPart.top = kerfEnd;
+        }
+        // The first cut goes before every rectangle: what it cuts off is none of them.
+        if (nearSide.empty()) {
+            return {CutFault::LeftoverBefore, nearPart, farSide.front()};
+        }
+        CutVerdict result = Cuttable(nearPart, nearSide);
+        return result.Cuttable() ? Cuttable(farPart, farSide) : result;
+    }
+
+    // A rectangle alone in what the cuts left, trimmed to its far edges: it must start at the
+    // near corner, where the saw of the cut before it ended.
+    CutVerdict Leaf(const CutRect& region, std::size_t k) const {
+        if (m_rules.Meet(m_rects[k].top, region.top) &&
+            m_rules.Meet(m_rects[k].left, region.left)) {
+            return {};
+        }
+        return {CutFault::LeftoverAround, region, k};
+    }
+
+    const CutRules& m_rules;
+    std::span<const CutRect> m_rects;
+    mutable std::map<Key, CutVerdict> m_failed;
+};
+
+} // namespace
+
+CutVerdict CutIntoExactly(const CutRules& rules, std::span<const CutRect> rects) {
+    if (rects.empty()) {
+        return {};
+    }
+    std::vector<std::size_t> all(rects.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    return ExactCuts(rules, rects).Cuttable(rules.Pane(), all);
 }
 
 } // namespace lumisect

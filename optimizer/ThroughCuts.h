@@ -76,7 +76,8 @@ public:
     bool Inside(const CutRect& r, const CutRect& outer) const;
     // Whether two rectangles do not overlap.
     bool Apart(const CutRect& a, const CutRect& b) const;
-    // A rectangle no wider or no higher than the tolerance: no piece for a cut to free.
+    // A scrap no wider or no higher than the tolerance: the rounding of an edge, no piece for
+    // a cut to free. The rules leave such scraps out.
     bool NoPiece(const CutRect& r) const;
     // Whether a leftover this wide, beside the last cut of a piece, is lost to the saw.
     bool LostToSaw(double width) const { return width <= m_dSaw + m_dTolerance; }
@@ -101,5 +102,37 @@ private:
     double m_dSaw;
     double m_dTolerance;
 };
+
+// Why a pane cannot be cut into exactly its pieces.
+enum class CutFault {
+    None,
+    CloserThanTheSaw, // two pieces a line divides lie closer than the saw width
+    NoThroughCut,     // no through cut divides the pieces of a piece
+    LeftoverBeyond,   // beyond the far edge of all the pieces of a piece, wider than the saw
+    LeftoverBefore,   // before every piece of a piece, cut off by a cut before the first
+    LeftoverAround,   // beside the one piece in what the cuts left, at its near side
+};
+
+// The verdict on one pane, with what it is about: the first fault found.
+struct CutVerdict {
+    CutFault fault = CutFault::None;
+    // NoThroughCut: the piece that no cut divides; a leftover: the leftover (LeftoverAround:
+    // what the cuts left, the piece and the leftover).
+    CutRect region;
+    // The rectangle named (by its index): the one beyond or before which the leftover lies or
+    // that it is around; the first of the two that lie too close.
+    std::size_t piece = 0;
+    std::size_t other = 0; // the second of the two too close
+    std::size_t count = 0; // NoThroughCut: the rectangles in the piece
+    bool Cuttable() const { return fault == CutFault::None; }
+};
+
+// Whether the pane can be taken apart by through cuts into exactly `rects` (parts and scraps,
+// all inside it and none overlapping another): every leftover of the cuts must be one that
+// the saw takes. A cut along the far edge of all the pieces of a piece trims it, taking a
+// leftover no wider than the saw beyond them (no saw is lost at a pane's edge or at the edge
+// of a piece already cut off, so a piece may fall short of it by up to the saw width, which
+// the last cut takes); what else is left must be one of the rectangles.
+CutVerdict CutIntoExactly(const CutRules& rules, std::span<const CutRect> rects);
 
 } // namespace lumisect
