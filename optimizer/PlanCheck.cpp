@@ -164,7 +164,7 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
     }
 
     // Pane by pane: inside, apart, and cut by through cuts.
-    const CutRules rules(job.mainWidth, job.mainHeight, checked.sawWidth);
+    const CutRules rules(job, checked.sawWidth);
     const CutRect paneRect = rules.Pane();
     for (int pane = 1; pane <= lastPane; ++pane) {
         std::vector<Piece> pieces;

@@ -57,8 +57,9 @@ struct PlanCheck {
 // at or after it. At a pane's edge or the edge of a piece already cut off no saw is lost: a
 // part may fall short of its piece's far edge by up to the saw width, which the last cut
 // takes. Everything else that is left is a scrap, which must be listed with exactly the edges
-// of the piece it is. Edges are compared up to the rules' tolerance, and a scrap no wider
-// than it is no piece for the cuts (it must still lie inside its pane and overlap nothing).
+// of the piece it is. Edges are compared up to the rules' tolerance, and a part or scrap no
+// wider than it is no piece for the cuts (it must still lie inside its pane and overlap
+// nothing).
 PlanCheck CheckPlan(const CheckedJob& job, const Solution& plan);
 
 } // namespace lumisect

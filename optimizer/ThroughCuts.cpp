@@ -2,20 +2,38 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 
 namespace lumisect {
 
-double CutTolerance(float paneWidth, float paneHeight) {
-    return static_cast<double>(std::max(paneWidth, paneHeight)) * static_cast<double>(FLT_EPSILON);
+double CutTolerance(float paneWidth, float paneHeight, double shortestSide) {
+    const double pane =
+        4e-6 * std::max({1.0, static_cast<double>(paneWidth), static_cast<double>(paneHeight)});
+    return std::min(pane, shortestSide / 4);
 }
 
-CutRules::CutRules(float paneWidth, float paneHeight, float sawWidth)
-    : m_pane{0, 0, paneWidth, paneHeight}, m_dSaw(std::max(0.0, static_cast<double>(sawWidth))),
-      m_dTolerance(CutTolerance(paneWidth, paneHeight)) {}
+namespace {
+
+double ShortestSide(const CuttingJob& job) {
+    double shortest = std::numeric_limits<double>::infinity();
+    for (const float side : job.partWidths) {
+        shortest = std::min(shortest, static_cast<double>(side));
+    }
+    for (const float side : job.partHeights) {
+        shortest = std::min(shortest, static_cast<double>(side));
+    }
+    return shortest;
+}
+
+} // namespace
+
+CutRules::CutRules(const CuttingJob& job, float sawWidth)
+    : m_pane{0, 0, job.mainWidth, job.mainHeight},
+      m_dSaw(std::max(0.0, static_cast<double>(sawWidth))),
+      m_dTolerance(CutTolerance(job.mainWidth, job.mainHeight, ShortestSide(job))) {}
 
 bool CutRules::Same(const CutRect& a, const CutRect& b) const {
     return std::abs(a.left - b.left) <= m_dTolerance && std::abs(a.top - b.top) <= m_dTolerance &&

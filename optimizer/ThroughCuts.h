@@ -9,18 +9,29 @@
 // widths, the least distance between two cuts, the least waste) belongs in CutRules and in
 // CutsThrough, and holds for both from then on.
 //
-// The tolerance, one for every comparison of edges: FLT_EPSILON times the pane's larger side.
-// Plans store their edges as 32-bit floats, each the float nearest to a sum of sizes and saw
-// widths that a search added in double; two sums meant to end on the same edge come out at
-// most one float step apart at their coordinate, and a step anywhere on the pane is at most
-// FLT_EPSILON times the pane's larger side. Edges that near are one edge; edges further apart
-// are apart. It is kept this small because FillJob's least part side (LeastPartSide, four
-// times this) must stay a piece of its own after rounding, with room on either side; a larger
-// tolerance would take a part of the least side, or a gap a saw narrower than a few steps
-// leaves, for none. A scrap no wider than the tolerance is the rounding of an edge, not a
-// piece of glass: a search lists one where two sums round to floats a step apart, and no saw
-// cut frees it, so the rules leave it out.
+// The tolerance, one for every comparison of edges: 4e-6 times the pane's larger side (taken
+// as at least 1), or a quarter of the job's shortest part side where that is less. Plans
+// store their edges as 32-bit floats, each the float nearest to a sum a search added from the
+// edge before it, a size and a saw width, so an edge drifts from the exact sum by up to half
+// a float step at every addition along its row. Two edges meant to lie on one through cut but
+// reached along different rows (a strip of thirty parts beside a strip of two) may be a step
+// apart for every addition on the two rows, and a step anywhere on the pane is at most
+// FLT_EPSILON (1.2e-7) times its larger side: 4e-6 is some 34 such steps, the drift of rows of
+// thirty-odd parts, and still far below anything glass is cut to or a saw takes (0.004 on a
+// pane of 1000). Edges that near are one edge; edges further apart are two. A part, though,
+// must span at least four tolerances, so that its own edges are never one and cuts fit on
+// either side of it: FillJob takes parts down to four float steps of the pane (LeastPartSide),
+// and a job with parts that thin has a tolerance of one step or less, where rows drift no
+// further than their last addition rounds. Sizes that differ by about the tolerance itself
+// give edges that are neither clearly one nor clearly two; the rules take them as two once
+// they are more than it apart.
+// A scrap no wider or no higher than the tolerance is the rounding of an edge (a search lists
+// one where two sums round to floats a step apart), no piece for a cut to free: the plan
+// checker and the cut tree leave it out of the cuts (the checker still sees it inside its pane
+// and over nothing else). A part is never that thin.
 #pragma once
+
+#include "optimizer/CuttingJob.h"
 
 #include <cstddef>
 #include <optional>
@@ -57,13 +68,15 @@ inline double FarEdge(const CutRect& r, CutDirection d) {
     return d == CutDirection::Vertical ? r.right : r.bottom;
 }
 
-// The tolerance of a main pane of this size (see above).
-double CutTolerance(float paneWidth, float paneHeight);
+// The tolerance of a main pane of this size for parts whose shortest side is `shortestSide`
+// (see above).
+double CutTolerance(float paneWidth, float paneHeight, double shortestSide);
 
-// The rules one main pane is cut by: its size, the saw width and the tolerance they give.
+// The rules one main pane of a job is cut by: its size, the saw width and the tolerance they
+// give with the job's parts.
 class CutRules {
 public:
-    CutRules(float paneWidth, float paneHeight, float sawWidth);
+    CutRules(const CuttingJob& job, float sawWidth);
 
     CutRect Pane() const { return m_pane; }
     double Saw() const { return m_dSaw; }
@@ -76,8 +89,8 @@ public:
     bool Inside(const CutRect& r, const CutRect& outer) const;
     // Whether two rectangles do not overlap.
     bool Apart(const CutRect& a, const CutRect& b) const;
-    // A scrap no wider or no higher than the tolerance: the rounding of an edge, no piece for
-    // a cut to free. The rules leave such scraps out.
+    // A rectangle no wider or no higher than the tolerance: a scrap that is no piece for a cut
+    // to free (see above).
     bool NoPiece(const CutRect& r) const;
     // Whether a leftover this wide, beside the last cut of a piece, is lost to the saw.
     bool LostToSaw(double width) const { return width <= m_dSaw + m_dTolerance; }
@@ -132,7 +145,8 @@ struct CutVerdict {
 // the saw takes. A cut along the far edge of all the pieces of a piece trims it, taking a
 // leftover no wider than the saw beyond them (no saw is lost at a pane's edge or at the edge
 // of a piece already cut off, so a piece may fall short of it by up to the saw width, which
-// the last cut takes); what else is left must be one of the rectangles.
+// the last cut takes); what else is left must be one of the rectangles, none of which may be
+// NoPiece.
 CutVerdict CutIntoExactly(const CutRules& rules, std::span<const CutRect> rects);
 
 } // namespace lumisect

@@ -171,7 +171,7 @@ private:
 } // namespace
 
 PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution& plan, int pane) {
-    const CutRules rules(job.mainWidth, job.mainHeight, sawWidth);
+    const CutRules rules(job, sawWidth);
     std::vector<Item> items;
     for (std::size_t i = 0; i < plan.placements.size(); ++i) {
         const Placement& p = plan.placements[i];

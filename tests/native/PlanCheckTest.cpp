@@ -278,7 +278,8 @@ class PlanCheckNearEdge : public ::testing::TestWithParam<NearEdgeCase> {};
 
 TEST_P(PlanCheckNearEdge, IsFoundBeyondTheToleranceOnly) {
     const NearEdgeCase& c = GetParam();
-    const float off = static_cast<float>(c.off * CutTolerance(1000, 500));
+    // The parts are no shorter than 250: the tolerance is that of the pane.
+    const float off = static_cast<float>(c.off * CutTolerance(1000, 500, 250));
     CuttingJob job{1000, 500, {}, {}};
     Solution plan;
     const auto place = [&](float left, float top, float width, float height) {
