@@ -151,9 +151,9 @@ void CMainDlg::LoadSettingsIntoFields() {
     if (!LoadSettings(settings)) {
         m_checkRotation.SetCheck(false);
     }
-    m_state.sawWidth = settings.sawWidth;
-    g_process.job.mainWidth = settings.mainWidth;
-    g_process.job.mainHeight = settings.mainHeight;
+    m_fSawWidth = settings.sawWidth;
+    g_process.mainWidth = settings.mainWidth;
+    g_process.mainHeight = settings.mainHeight;
     g_process.dimensionFormat = settings.format;
     g_process.showCuts = settings.showCuts;
     m_fields.WriteDecimal(Dimension::SawWidth, static_cast<double>(settings.sawWidth));
@@ -279,9 +279,9 @@ void CMainDlg::OnExit() {
         }
     }
     LumisectSettings settings;
-    settings.sawWidth = m_state.sawWidth;
-    settings.mainWidth = g_process.job.mainWidth;
-    settings.mainHeight = g_process.job.mainHeight;
+    settings.sawWidth = m_fSawWidth;
+    settings.mainWidth = g_process.mainWidth;
+    settings.mainHeight = g_process.mainHeight;
     settings.format = g_process.dimensionFormat;
     settings.showCuts = g_process.showCuts;
     settings.fewestPanes = m_checkFewestPanes.IsChecked();
@@ -306,11 +306,11 @@ bool CMainDlg::ReadAndCheckEntry(lumisect::PartListEntry& part) {
     part.height = static_cast<float>(m_fields.Read(Dimension::PartHeight));
     part.rotationAllowed = m_checkRotation.IsChecked();
     const MainPaneSize mainPane = m_fields.ReadMainPane();
-    g_process.job.mainWidth = mainPane.width;
-    g_process.job.mainHeight = mainPane.height;
+    g_process.mainWidth = mainPane.width;
+    g_process.mainHeight = mainPane.height;
 
-    const lumisect::PartCheck check = lumisect::CheckPartSize(
-        part.width, part.height, g_process.job.mainWidth, g_process.job.mainHeight);
+    const lumisect::PartCheck check =
+        lumisect::CheckPartSize(part.width, part.height, g_process.mainWidth, g_process.mainHeight);
     if (check == lumisect::PartCheck::Ok) {
         return true;
     }
@@ -484,8 +484,7 @@ void CMainDlg::CheckMainPaneSide(lumisect::PaneSide side) {
         m_fields.WriteDecimal(field, correction.value);
         m_fields.Focus(field);
     }
-    (bWidth ? g_process.job.mainWidth : g_process.job.mainHeight) =
-        static_cast<float>(correction.value);
+    (bWidth ? g_process.mainWidth : g_process.mainHeight) = static_cast<float>(correction.value);
     SetResultReady(false);
 }
 
@@ -520,11 +519,11 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
         m_fields.ClearDecimal(Dimension::MainWidth);
         m_fields.ClearDecimal(Dimension::MainHeight);
 
-        read = lumisect::ReadPartListFile(std::filesystem::path(strPath),
-                                          g_process.job.mainWidth, g_process.job.mainHeight);
+        read = lumisect::ReadPartListFile(std::filesystem::path(strPath), g_process.mainWidth,
+                                          g_process.mainHeight);
         if (read.error == lumisect::PartListError::None) {
-            g_process.job.mainWidth = read.content.mainWidth;
-            g_process.job.mainHeight = read.content.mainHeight;
+            g_process.mainWidth = read.content.mainWidth;
+            g_process.mainHeight = read.content.mainHeight;
             m_fields.ShowMainPane(read.content.mainWidth, read.content.mainHeight);
             nRows = std::min(read.content.parts.size(),
                              static_cast<std::size_t>(lumisect::kMaxListRows));

@@ -150,6 +150,8 @@ private:
     // width of the last Calculate: a run works on a state of its own, taken over here when it
     // ends, so a cancelled run leaves this one, and what Show offers, as it was.
     lumisect::OptimizerState m_state;
+    // The saw width of the last Calculate, which the settings keep.
+    float m_fSawWidth = 0;
     // The calculation run: its worker, the number of the latest run (its worker's message
     // carries it) and its progress dialog.
     CCalculationThread m_calculation;

@@ -28,21 +28,24 @@ void CMainDlg::OnCalculate() {
     m_calculation.Join();
 
     const MainPaneSize mainPane = m_fields.ReadMainPane();
-    g_process.job.mainWidth = mainPane.width;
-    g_process.job.mainHeight = mainPane.height;
+    g_process.mainWidth = mainPane.width;
+    g_process.mainHeight = mainPane.height;
     if (m_partList.GetRowCount() == 0) {
         return;
     }
     const float sawWidth = static_cast<float>(m_fields.Read(Dimension::SawWidth));
     // The settings keep the saw width of the last Calculate, whatever becomes of the run.
-    m_state.sawWidth = sawWidth;
+    m_fSawWidth = sawWidth;
     const std::vector<lumisect::PartCells> cells = m_partList.ReadCells();
     const std::vector<lumisect::PartRow> rows =
         lumisect::ReadPartRows(cells, g_process.dimensionFormat);
-    // The run's own state: the dialog's stays that of the last run that came to its end,
-    // which is what Show offers, until this one does.
+    // The run's own job and state: the dialog's stay those of the last run that came to its
+    // end, which is what Show offers, until this one does.
+    lumisect::CuttingJob runJob;
     lumisect::OptimizerState runState;
-    const lumisect::FillResult fill = lumisect::FillJob(rows, sawWidth, g_process.job, runState);
+    const lumisect::FillResult fill = lumisect::FillJob(
+        rows, lumisect::JobSettings{g_process.mainWidth, g_process.mainHeight, {sawWidth}}, runJob,
+        runState);
     if (fill.status == lumisect::FillStatus::TooManyParts) {
         // More rows than 16-bit order numbers can number: no plan can be made, which the
         // program says as for a job beyond 255 panes.
@@ -57,7 +60,9 @@ void CMainDlg::OnCalculate() {
         return;
     }
     if (fill.mainPaneGrew) {
-        m_fields.ShowMainPane(g_process.job.mainWidth, g_process.job.mainHeight);
+        g_process.mainWidth = fill.mainWidth;
+        g_process.mainHeight = fill.mainHeight;
+        m_fields.ShowMainPane(g_process.mainWidth, g_process.mainHeight);
     }
 
     const lumisect::SearchMode mode = m_checkFewestPanes.IsChecked()
@@ -75,7 +80,7 @@ void CMainDlg::OnCalculate() {
     ++m_nCalculationRun;
     const CCalculationThread::Report report{GetHwnd(), CalculationEndedMessage(),
                                             m_nCalculationRun};
-    if (!m_calculation.Start(g_process.job, std::move(runState), report, mode)) {
+    if (!m_calculation.Start(std::move(runJob), std::move(runState), report, mode)) {
         QuitForWantOfMemory();
     }
 }
@@ -103,7 +108,7 @@ bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
     // Completed (a fewest-panes run also at its time limit or at Show best, with its best plan
     // so far), or the job does not fit into 255 main panes: then the list is empty and there
     // is no plan to show.
-    m_calculation.TakeResult(m_state, g_process.solutions);
+    m_calculation.TakeResult(g_process.job, m_state, g_process.solutions);
     const bool bCompleted = *outcome == lumisect::OptimizerOutcome::Completed;
     EndCalculation(bCompleted);
     if (!bCompleted) {

@@ -88,8 +88,8 @@ bool CMainDlg::SavePartList() {
                     Widen(lumisect::kMessageCaption), MB_OK | MB_ICONSTOP);
         return false;
     }
-    g_process.job.mainWidth = mainPane.width;
-    g_process.job.mainHeight = mainPane.height;
+    g_process.mainWidth = mainPane.width;
+    g_process.mainHeight = mainPane.height;
     m_bCsvFile = bCsv;
     m_csvStyle = bCsv ? m_saveCsvStyle : lumisect::kCommaCsv;
     MarkListClean();

@@ -8,7 +8,7 @@ void CMainDlg::OnShow() {
     g_process.resultSelection = ResultSelection{0, 1};
     CResultDlg dlgResult(g_process.job, g_process.solutions, g_process.dimensionFormat,
                          m_state.bestPaneCount, g_process.resultSelection);
-    dlgResult.SetCutOptions(m_state.sawWidth, m_state.scrapThreshold, g_process.showCuts);
+    dlgResult.SetShowCuts(g_process.showCuts);
     // The result dialog has no parent of its own; the main dialog owns it and stays
     // disabled while it runs, so that no calculation can start under it.
     dlgResult.DoModal(GetHwnd());

@@ -290,7 +290,7 @@ void CPartListCtrl::CommitCellEdit() {
     const int nColumn = m_nEditColumn;
     const lumisect::DimensionCommit commit = lumisect::CommitDimensionCell(
         Narrow(m_listParts.GetItemText(nRow, nColumn)), strTyped, nColumn,
-        g_process.dimensionFormat, g_process.job.mainWidth, g_process.job.mainHeight);
+        g_process.dimensionFormat, g_process.mainWidth, g_process.mainHeight);
     switch (commit.outcome) {
     case lumisect::CommitOutcome::Unchanged:
         return;

@@ -10,7 +10,11 @@
 class CMainDlg;
 
 struct ProcessData {
-    // MainWidth and MainHeight (job.mainWidth, job.mainHeight), PartWidths and PartHeights.
+    // MainWidth and MainHeight: the main pane as the fields gave it last (Calculate, Open,
+    // Save, the settings), grown to the parts by a Calculate; the next job is built on it.
+    float mainWidth = 0;
+    float mainHeight = 0;
+    // The job of the last Calculate that filled one: its main pane, parts and saw width.
     lumisect::CuttingJob job;
     // The equally best plans of the last run, best first.
     lumisect::SolutionList solutions;

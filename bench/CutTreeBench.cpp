@@ -36,13 +36,12 @@ void Solve(const std::string& path, float saw) {
     if (read.error != PartListError::None || read.content.parts.empty()) {
         throw std::runtime_error("cannot read the job " + path);
     }
-    g_solved.job.mainWidth = read.content.mainWidth;
-    g_solved.job.mainHeight = read.content.mainHeight;
     std::vector<PartRow> rows;
     for (const PartListEntry& part : read.content.parts) {
         rows.push_back(PartRow{part.width, part.height, part.rotationAllowed});
     }
-    FillJob(rows, saw, g_solved.job, g_solved.state);
+    FillJob(rows, JobSettings{read.content.mainWidth, read.content.mainHeight, {saw}}, g_solved.job,
+            g_solved.state);
     OptimizerParameters parameters;
     parameters.threads = HardwareThreads();
     if (Optimize(g_solved.job, g_solved.state, g_solved.solutions, parameters).outcome !=
@@ -55,8 +54,7 @@ void Solve(const std::string& path, float saw) {
 void CutTreesOfTheFirstPlan(benchmark::State& state) {
     const Solution& plan = g_solved.solutions.front();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CutTreesOfPlan(g_solved.job, g_solved.state.sawWidth, plan,
-                                                g_solved.state.bestPaneCount));
+        benchmark::DoNotOptimize(CutTreesOfPlan(g_solved.job, plan, g_solved.state.bestPaneCount));
     }
     state.counters["panes"] = g_solved.state.bestPaneCount;
     state.counters["parts"] = static_cast<double>(plan.placements.size());
@@ -65,11 +63,10 @@ BENCHMARK(CutTreesOfTheFirstPlan)->Unit(benchmark::kMicrosecond);
 
 void FiguresOfTheFirstPlan(benchmark::State& state) {
     const Solution& plan = g_solved.solutions.front();
-    const std::vector<PaneCutTree> trees = CutTreesOfPlan(
-        g_solved.job, g_solved.state.sawWidth, plan, g_solved.state.bestPaneCount);
+    const std::vector<PaneCutTree> trees =
+        CutTreesOfPlan(g_solved.job, plan, g_solved.state.bestPaneCount);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            FiguresOfPlan(g_solved.job, plan, trees, g_solved.state.scrapThreshold));
+        benchmark::DoNotOptimize(FiguresOfPlan(g_solved.job, plan, trees));
     }
 }
 BENCHMARK(FiguresOfTheFirstPlan)->Unit(benchmark::kMicrosecond);
@@ -84,10 +81,9 @@ void PrintFigures(const char* what, const YieldFigures& f, int levels) {
 
 void PrintFiguresOfTheFirstPlan() {
     const Solution& plan = g_solved.solutions.front();
-    const std::vector<PaneCutTree> trees = CutTreesOfPlan(
-        g_solved.job, g_solved.state.sawWidth, plan, g_solved.state.bestPaneCount);
-    const PlanFigures figures =
-        FiguresOfPlan(g_solved.job, plan, trees, g_solved.state.scrapThreshold);
+    const std::vector<PaneCutTree> trees =
+        CutTreesOfPlan(g_solved.job, plan, g_solved.state.bestPaneCount);
+    const PlanFigures figures = FiguresOfPlan(g_solved.job, plan, trees);
     int deepest = 0;
     for (std::size_t k = 0; k < trees.size(); ++k) {
         const std::string name = "pane " + std::to_string(k + 1);

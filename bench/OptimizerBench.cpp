@@ -55,10 +55,12 @@ std::vector<PartRow> JobFileParts(const char* name) {
 // A job on the 3210 x 2250 pane with saw 4, its state and an empty list, as Calculate fills
 // them.
 struct BenchJob {
-    CuttingJob job{3210, 2250, {}, {}};
+    CuttingJob job;
     OptimizerState state;
     SolutionList solutions;
-    explicit BenchJob(const std::vector<PartRow>& rows) { FillJob(rows, 4, job, state); }
+    explicit BenchJob(const std::vector<PartRow>& rows) {
+        FillJob(rows, JobSettings{3210, 2250, {4}}, job, state);
+    }
 };
 
 void Search(benchmark::State& benchState, const std::vector<PartRow>& rows) {
@@ -131,8 +133,8 @@ void ManyEqualPlans16WithoutRecording(benchmark::State& benchState) {
         state.remainingParts = state.allParts;
         state.placements.reserve(state.allParts.size());
         ClassOnlySink sink{&state.panesUsed};
-        const SearchSettings settings{job.mainWidth, job.mainHeight, state.sawWidth,
-                                      state.scrapThreshold};
+        const SearchSettings settings{job.MainPane().width, job.MainPane().height, job.SawWidth(),
+                                      job.ScrapThreshold()};
         const SearchPath path{&state.remainingParts, &state.openScraps, &state.placements,
                               &state.panesUsed};
         PathSearch<ClassOnlySink> search(settings, path, sink);

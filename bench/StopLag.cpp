@@ -34,9 +34,12 @@ int main(int argc, char** argv) {
     for (const PartListEntry& part : read.content.parts) {
         rows.push_back(PartRow{part.width, part.height, part.rotationAllowed});
     }
-    CuttingJob job{read.content.mainWidth, read.content.mainHeight, {}, {}};
+    CuttingJob job;
     OptimizerState state;
-    FillJob(rows, std::strtof(argv[2], nullptr), job, state);
+    FillJob(rows,
+            JobSettings{
+                read.content.mainWidth, read.content.mainHeight, {std::strtof(argv[2], nullptr)}},
+            job, state);
     SolutionList solutions;
     std::atomic<bool> stop{false};
     SearchProgress progress;

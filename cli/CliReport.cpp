@@ -35,8 +35,8 @@ const char* Bool(bool value) {
 }
 
 // "[ a, b ]", or "[]" when empty.
-template <typename T, typename Format>
-void AppendArray(std::string& out, const std::vector<T>& items, Format format) {
+template <typename Items, typename Format>
+void AppendArray(std::string& out, const Items& items, Format format) {
     if (items.empty()) {
         out += "[]";
         return;
@@ -251,10 +251,8 @@ bool AppendDetails(std::string& out, const CalculationReport& report, const Repo
             return false;
         }
         const Solution& plan = report.solutions[i];
-        const std::vector<PaneCutTree> trees =
-            CutTreesOfPlan(report.job, report.state.sawWidth, plan, PanesOfPlan(plan));
-        const PlanFigures figures =
-            FiguresOfPlan(report.job, plan, trees, report.state.scrapThreshold);
+        const std::vector<PaneCutTree> trees = CutTreesOfPlan(report.job, plan, PanesOfPlan(plan));
+        const PlanFigures figures = FiguresOfPlan(report.job, plan, trees);
         out += i == 0 ? "\n" : ",\n";
         out += "    { \"figures\": ";
         AppendFigures(out, figures.plan);
@@ -291,20 +289,20 @@ bool WriteJson(const CalculationReport& report, const ReportOptions& options,
     std::string out = "{\n";
     // About what a part, a scrap and a placement take, up to a chunk and a little more, so
     // that the text grows once.
-    std::size_t pieces = report.partsInListOrder.size();
+    std::size_t pieces = report.job.PartCount();
     for (const Solution& solution : report.solutions) {
         pieces += solution.scraps.size() + solution.placements.size();
     }
     out.reserve(std::min(256 + 100 * pieces, kChunk + kChunk / 4));
     out += "  \"mainWidth\": ";
-    AppendFloat(out, report.job.mainWidth);
+    AppendFloat(out, report.job.MainPane().width);
     out += ", \"mainHeight\": ";
-    AppendFloat(out, report.job.mainHeight);
+    AppendFloat(out, report.job.MainPane().height);
     out += ", \"sawWidth\": ";
-    AppendFloat(out, report.state.sawWidth);
+    AppendFloat(out, report.job.SawWidth());
     out += ",\n";
     out += "  \"parts\": ";
-    AppendArray(out, report.partsInListOrder, AppendPart);
+    AppendArray(out, report.job.Parts(), AppendPart);
     out += ",\n";
     out += "  \"paneCount\": " + std::to_string(report.state.bestPaneCount) +
            ", \"solutionCount\": " + std::to_string(report.state.solutionCount) + ",\n";
@@ -346,10 +344,10 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     const auto Dim = [&](double value) { return FormatDimension(value, options.format); };
     const CuttingJob& job = report.job;
     const OptimizerState& state = report.state;
-    const std::size_t parts = report.partsInListOrder.size();
-    std::string out = "Main pane " + Dim(job.mainWidth) + " x " + Dim(job.mainHeight) +
-                      ", saw width " + Dim(state.sawWidth) + ", " + std::to_string(parts) +
-                      (parts == 1 ? " part\n" : " parts\n");
+    const std::size_t parts = job.PartCount();
+    std::string out = "Main pane " + Dim(job.MainPane().width) + " x " +
+                      Dim(job.MainPane().height) + ", saw width " + Dim(job.SawWidth()) + ", " +
+                      std::to_string(parts) + (parts == 1 ? " part\n" : " parts\n");
     const int panes = state.bestPaneCount;
     const int plans = state.solutionCount;
     out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +
@@ -357,7 +355,7 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
            std::to_string(state.bestScrapCount) +
            (state.bestScrapCount == 1 ? " significant scrap (area above "
                                       : " significant scraps (area above ") +
-           FormatDecimal(state.scrapThreshold) + ")\n";
+           FormatDecimal(job.ScrapThreshold()) + ")\n";
     if (report.solutions.empty()) {
         return out;
     }
@@ -366,8 +364,8 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     std::vector<PaneCutTree> trees;
     PlanFigures figures;
     if (options.details) {
-        trees = CutTreesOfPlan(job, state.sawWidth, best, panes);
-        figures = FiguresOfPlan(job, best, trees, state.scrapThreshold);
+        trees = CutTreesOfPlan(job, best, panes);
+        figures = FiguresOfPlan(job, best, trees);
     }
     // "yield 87.5%, 14 cuts 21364 long, largest scrap 504976, 2 significant scraps"
     const auto FiguresLine = [&](const YieldFigures& f) {
@@ -390,7 +388,7 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
             if (s.pane != pane) {
                 continue;
             }
-            const bool significant = IsSignificant(s, state.scrapThreshold);
+            const bool significant = IsSignificant(s, job.ScrapThreshold());
             out += "    scrap " + Dim(s.right - s.left) + " x " + Dim(s.bottom - s.top) + " at x " +
                    Dim(s.left) + ", y " + Dim(s.top) + (significant ? " (significant)" : "") + "\n";
         }

@@ -12,11 +12,11 @@
 namespace lumisect {
 
 // A finished calculation as the command line reports it.
+// The job, the search's counts (its panes, plans and significant scraps) and its plans.
 struct CalculationReport {
     const CuttingJob& job;
     const OptimizerState& state;
     const SolutionList& solutions;
-    const std::vector<Part>& partsInListOrder;
 };
 
 // What the report adds to its plain form, and how it writes the lengths it shows.

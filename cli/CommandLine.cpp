@@ -511,9 +511,7 @@ std::string Export([[maybe_unused]] const Options& options,
     if (report.solutions.empty() || (options.pdfFile.empty() && options.svgFolder.empty())) {
         return {};
     }
-    const ExportedPlan exported{report.job,      report.state.sawWidth,
-                                report.state.scrapThreshold, report.solutions.front(),
-                                report.partsInListOrder,     options.format};
+    const ExportedPlan exported{report.job, report.solutions.front(), options.format};
     if (!options.pdfFile.empty()) {
         std::string failed = WritePlanPdf(exported, options.pdfFile);
         if (!failed.empty()) {
@@ -568,10 +566,9 @@ int Solve(const SearchFunction& search, const Options& options) {
     // With --fractional, as after Open in fractional format: the fractional-inch texts.
     const ShownPartList shown = ShowPartList(read.content, options.format);
     CuttingJob job;
-    job.mainWidth = shown.mainWidth;
-    job.mainHeight = shown.mainHeight;
     OptimizerState state;
-    const FillResult fill = FillJob(shown.rows, options.sawWidth, job, state);
+    const FillResult fill = FillJob(
+        shown.rows, JobSettings{shown.mainWidth, shown.mainHeight, {options.sawWidth}}, job, state);
     if (fill.status == FillStatus::TooManyParts) {
         return Fail(kExitJobFailed,
                     options.file + ": more than " + std::to_string(kMaxParts) + " parts");
@@ -579,7 +576,6 @@ int Solve(const SearchFunction& search, const Options& options) {
     if (fill.status != FillStatus::Filled) {
         return Fail(kExitJobFailed, options.file + ": " + FillRefusalMessage(fill));
     }
-    const std::vector<Part> partsInListOrder = state.allParts;
 
     SolutionList solutions;
     const OptimizerResult result = RunWatched(search, options, job, state, solutions);
@@ -595,16 +591,15 @@ int Solve(const SearchFunction& search, const Options& options) {
         // The summary prints the best plan only, JSON every plan.
         const std::size_t printed =
             options.json ? solutions.size() : std::min<std::size_t>(1, solutions.size());
-        const CheckedJob checked{job, partsInListOrder, state.sawWidth};
         for (std::size_t i = 0; i < printed; ++i) {
-            const PlanCheck verdict = CheckPlan(checked, solutions[i]);
+            const PlanCheck verdict = CheckPlan(job, solutions[i]);
             if (!verdict.Sound()) {
                 return Fail(kExitUnsound, options.file + ": plan " + std::to_string(i + 1) +
                                               " is unsound: " + verdict.reason);
             }
         }
     }
-    const CalculationReport report{job, state, solutions, partsInListOrder};
+    const CalculationReport report{job, state, solutions};
     const std::string exportFailed = Export(options, report);
     if (!exportFailed.empty()) {
         return Fail(kExitCannotWrite, exportFailed);

@@ -53,16 +53,15 @@ struct Worked {
     PlanFigures figures;
 
     explicit Worked(const ExportedPlan& e)
-        : exported(e), panes(PanesOfPlan(e.plan)),
-          trees(CutTreesOfPlan(e.job, e.sawWidth, e.plan, panes)),
-          figures(FiguresOfPlan(e.job, e.plan, trees, e.scrapThreshold)) {}
+        : exported(e), panes(PanesOfPlan(e.plan)), trees(CutTreesOfPlan(e.job, e.plan, panes)),
+          figures(FiguresOfPlan(e.job, e.plan, trees)) {}
 
     std::string Dim(double value) const { return FormatDimension(value, exported.format); }
 };
 
 // Portrait for a pane taller than wide, else landscape.
-void PageSizeFor(const CuttingJob& job, double& width, double& height) {
-    const bool tall = job.mainHeight > job.mainWidth;
+void PageSizeFor(const StockKind& stock, double& width, double& height) {
+    const bool tall = stock.height > stock.width;
     width = tall ? kPageShort : kPageLong;
     height = tall ? kPageLong : kPageShort;
 }
@@ -118,7 +117,7 @@ void CentredLines(cairo_t* cr, double left, double top, double width, double hei
 // lines numbered where they start.
 void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& worked, int pane) {
     const ExportedPlan& e = worked.exported;
-    const CuttingJob& job = e.job;
+    const StockKind& stock = e.job.StockOfPane(e.plan, pane);
     const auto k = static_cast<std::size_t>(pane - 1);
 
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -127,7 +126,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
     SetFont(cr, kTitleSize, true);
     TextAt(cr, kMargin, kMargin + kTitleSize,
            "Pane " + std::to_string(pane) + " of " + std::to_string(worked.panes) + ": " +
-               worked.Dim(job.mainWidth) + " x " + worked.Dim(job.mainHeight));
+               worked.Dim(stock.width) + " x " + worked.Dim(stock.height));
     SetFont(cr, kTextSize);
     TextAt(cr, kMargin, kMargin + kTitleSize + kLineStep,
            FiguresSentence(worked.figures.panes[k], worked.exported.format, true));
@@ -142,14 +141,14 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
     const double areaTop = kMargin + kTitleSize + 2 * kLineStep;
     const double areaWidth = pageWidth - 2 * kMargin;
     const double areaHeight = legendY - kLineStep - areaTop;
-    const double scale = std::min(areaWidth / static_cast<double>(job.mainWidth),
-                                  areaHeight / static_cast<double>(job.mainHeight));
+    const double scale = std::min(areaWidth / static_cast<double>(stock.width),
+                                  areaHeight / static_cast<double>(stock.height));
     const auto X = [&](double x) { return areaLeft + x * scale; };
     const auto Y = [&](double y) { return areaTop + y * scale; };
 
     // What no piece covers is lost to the saw.
     cairo_set_line_width(cr, 0.6);
-    cairo_rectangle(cr, X(0), Y(0), job.mainWidth * scale, job.mainHeight * scale);
+    cairo_rectangle(cr, X(0), Y(0), stock.width * scale, stock.height * scale);
     cairo_set_source_rgb(cr, 0.62, 0.62, 0.62);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -160,7 +159,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
             continue;
         }
         const PieceExtents size = ScrapExtents(s);
-        const bool significant = IsSignificant(s, e.scrapThreshold);
+        const bool significant = IsSignificant(s, e.job.ScrapThreshold());
         cairo_rectangle(cr, X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale);
         cairo_set_source_rgb(cr, significant ? 0.80 : 0.88, significant ? 0.84 : 0.88,
                              significant ? 0.90 : 0.88);
@@ -175,7 +174,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
         if (p.pane != pane) {
             continue;
         }
-        const PieceExtents size = PlacementExtents(job, p);
+        const PieceExtents size = PlacementExtents(e.job, p);
         const double w = size.horizontal * scale;
         const double h = size.vertical * scale;
         cairo_rectangle(cr, X(p.left), Y(p.top), w, h);
@@ -191,7 +190,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
     }
 
     // A cut runs down the middle of its saw strip.
-    const double half = static_cast<double>(e.sawWidth) / 2;
+    const double half = static_cast<double>(e.job.SawWidth()) / 2;
     cairo_set_line_width(cr, 0.9);
     for (const Cut& cut : tree.cuts) {
         const bool vertical = cut.direction == CutDirection::Vertical;
@@ -253,7 +252,7 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
         SetFont(cr, kTextSize);
     };
     NewPage(true);
-    for (const Part& part : e.partsInListOrder) {
+    for (const Part& part : e.job.Parts()) {
         if (y > height - kMargin) {
             NewPage(false);
         }
@@ -281,18 +280,17 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
 
     const YieldFigures& t = worked.figures.plan;
     const std::string totals[][2] = {
-        {"Main panes", std::to_string(worked.panes) + " of " + worked.Dim(e.job.mainWidth) +
-                           " x " + worked.Dim(e.job.mainHeight)},
-        {"Saw width", worked.Dim(e.sawWidth)},
-        {"Parts", std::to_string(e.partsInListOrder.size()) + ", area " +
-                      AreaText(t.partsArea)},
+        {"Main panes", std::to_string(worked.panes) + " of " + worked.Dim(e.job.MainPane().width) +
+                           " x " + worked.Dim(e.job.MainPane().height)},
+        {"Saw width", worked.Dim(e.job.SawWidth())},
+        {"Parts", std::to_string(e.job.PartCount()) + ", area " + AreaText(t.partsArea)},
         {"Pane area", AreaText(t.paneArea)},
         {"Yield", YieldText(t.yieldPercent) + "%"},
         {"Waste (scraps and saw cuts)", AreaText(t.wasteArea)},
         {"Cuts", std::to_string(t.cutCount) + ", " + LengthFigureText(t.cutLength, e.format) +
                      " long" + (t.cuttable ? "" : " (the panes that through cuts free)")},
         {"Largest scrap", AreaText(t.largestScrap)},
-        {"Significant scraps (area above " + AreaText(e.scrapThreshold) + ")",
+        {"Significant scraps (area above " + AreaText(e.job.ScrapThreshold()) + ")",
          std::to_string(t.significantScraps)},
     };
     if (y + (std::size(totals) + 3) * kLineStep > height - kMargin) {
@@ -479,7 +477,7 @@ std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) 
     const Worked worked(exported);
     double width = 0;
     double height = 0;
-    PageSizeFor(exported.job, width, height);
+    PageSizeFor(exported.job.MainPane(), width, height);
     ExportFile file(path);
     std::string failed = file.Open();
     if (!failed.empty()) {
@@ -512,7 +510,7 @@ std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& direc
     const Worked worked(exported);
     double width = 0;
     double height = 0;
-    PageSizeFor(exported.job, width, height);
+    PageSizeFor(exported.job.MainPane(), width, height);
     // Every pane's file is written whole before any takes its place, so that a failure leaves
     // the folder as it was.
     std::vector<std::unique_ptr<ExportFile>> files;

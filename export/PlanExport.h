@@ -12,13 +12,11 @@
 
 namespace lumisect {
 
+// A plan of a job, with the display format of every length shown.
 struct ExportedPlan {
     const CuttingJob& job;
-    float sawWidth = 0;
-    float scrapThreshold = 0; // a scrap of a greater area is significant
     const Solution& plan;
-    const std::vector<Part>& partsInListOrder;
-    DimensionFormat format = DimensionFormat::Decimal; // of every length shown
+    DimensionFormat format = DimensionFormat::Decimal;
 };
 
 // Both return an empty text on success, else what went wrong ("cannot write FILE: ...").

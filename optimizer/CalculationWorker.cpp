@@ -31,9 +31,9 @@ void CCalculationThread::SetMemoryLimit(std::size_t nBytes) noexcept {
     g_nMemoryLimit = nBytes != 0 ? nBytes : lumisect::kDefaultMemoryLimit;
 }
 
-bool CCalculationThread::Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
+bool CCalculationThread::Start(lumisect::CuttingJob job, lumisect::OptimizerState state,
                                const Report& report, lumisect::SearchMode mode) {
-    m_job = job;
+    m_job = std::move(job);
     m_state = std::move(state);
     // The first plan a run records clears what the list held, so a run that completes may as
     // well start from an empty one.

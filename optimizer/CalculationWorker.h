@@ -39,10 +39,10 @@ public:
     };
 
     // Starts the worker at normal priority on the job and the filled state with the search of
-    // the mode (a worker started before must have been joined). false: the thread could not be
-    // created, and nothing runs.
-    bool Start(const lumisect::CuttingJob& job, lumisect::OptimizerState state,
-               const Report& report, lumisect::SearchMode mode = lumisect::SearchMode::Exact);
+    // the mode (a worker started before must have been joined); both are the worker's own until
+    // TakeResult. false: the thread could not be created, and nothing runs.
+    bool Start(lumisect::CuttingJob job, lumisect::OptimizerState state, const Report& report,
+               lumisect::SearchMode mode = lumisect::SearchMode::Exact);
 
     // Asks the worker to stop at once: the search unwinds and records nothing more. Does not
     // wait.
@@ -74,9 +74,11 @@ public:
     // as the memory limit of its plans kept it short; and that limit.
     bool PlansCappedByMemory() const noexcept { return m_bPlansCapped; }
     std::size_t MemoryLimit() const noexcept { return m_nMemoryLimit; }
-    // The joined worker's state and plans (best first), handed over: what a run that
+    // The joined worker's job, state and plans (best first), handed over: what a run that
     // completed, or found that the job needs more than 255 panes, leaves for the program.
-    void TakeResult(lumisect::OptimizerState& state, lumisect::SolutionList& solutions) noexcept {
+    void TakeResult(lumisect::CuttingJob& job, lumisect::OptimizerState& state,
+                    lumisect::SolutionList& solutions) noexcept {
+        job = std::move(m_job);
         state = std::move(m_state);
         solutions = std::move(m_solutions);
     }

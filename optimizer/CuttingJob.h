@@ -5,9 +5,11 @@
 // numbered from 1 (at most 255), plans from 0.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace lumisect {
@@ -61,39 +63,125 @@ inline PlacedSize PlacedSizeOf(float width, float height, bool asEntered) {
 }
 
 // One complete plan: every unused scrap of every pane by ascending area, and every part of
-// the job once, in the order the search placed them. A pane's pieces are found by `pane`.
+// the job once, in the order the search placed them. A pane's pieces are found by `pane`;
+// the pane names the kind of stock it is cut from.
 struct Solution {
     std::vector<Scrap> scraps;
     std::vector<Placement> placements;
+    // The stock kind of pane n at index n - 1 (see CuttingJob::StockOfPane); empty while every
+    // pane is of the first kind, as every plan of a job with one kind is.
+    std::vector<std::uint8_t> paneStock = {};
 };
 
 // The equally best plans, best first.
 using SolutionList = std::vector<Solution>;
 
-// The job inputs: the main pane and the entered size of the part with order k at index k - 1.
-struct CuttingJob {
-    float mainWidth = 0;
-    float mainHeight = 0;
-    std::vector<float> partWidths;
-    std::vector<float> partHeights;
+// A stock sheet's edges that may not be part of a piece, measured inward from each side.
+struct EdgeTrims {
+    float left = 0;
+    float right = 0;
+    float top = 0;
+    float bottom = 0;
+};
+
+// A flaw of a stock sheet, in the sheet's coordinates: no part may cover it.
+struct Flaw {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
+// A stock quantity that never runs out.
+inline constexpr int kUnlimited = -1;
+
+// One kind of stock sheet a plan's panes are cut from. A job without a stock list has one:
+// the main pane, in unlimited supply, untrimmed, flawless, its cost its area.
+struct StockKind {
+    std::string id; // empty for the main pane
+    float width = 0;
+    float height = 0;
+    int quantity = kUnlimited; // sheets there are, or kUnlimited
+    double cost = 0;
+    bool offcut = false;
+    EdgeTrims trims;
+    std::vector<Flaw> flaws;
+};
+
+// The main pane as the one stock kind of a job.
+StockKind MainPaneStock(float width, float height);
+
+// How panes may be cut: the saw's width, lost at every cut. Rules of a cutting table (stages,
+// distances between cuts, the least waste) belong here too.
+struct CuttingRules {
+    float sawWidth = 0;
+};
+
+// The whole instance a search solves, fixed once it is built (FillJob builds it from the part
+// list): the stock, the parts in list order (the part with order k at index k - 1), and the
+// cutting rules. The searches, the checker, the cut trees, the figures, the drawing, printing,
+// the exports and the command line's report all read it and never change it.
+class CuttingJob {
+public:
+    // An empty job: no stock, no parts.
+    CuttingJob() = default;
+    // A job of these kinds (at least one), parts and rules. A part's order is set from its
+    // place in the list, and a square part is never turnable, since turning changes nothing.
+    // `references` holds one text per part, or none.
+    CuttingJob(std::vector<StockKind> stock, std::vector<Part> parts, CuttingRules rules,
+               std::vector<std::string> references = {});
+
+    const std::vector<StockKind>& Stock() const { return m_stock; }
+    // The first kind: today's single main pane.
+    const StockKind& MainPane() const { return m_stock.front(); }
+    // The kind pane `pane` (from 1) of a plan is cut from.
+    const StockKind& StockOfPane(const Solution& plan, int pane) const {
+        const auto index = static_cast<std::size_t>(pane - 1);
+        return index < plan.paneStock.size() ? m_stock[plan.paneStock[index]] : m_stock.front();
+    }
+    // The same for a plan that may be missing: without one, an empty pane of the first kind.
+    const StockKind& StockOfPane(const Solution* plan, int pane) const {
+        return plan != nullptr ? StockOfPane(*plan, pane) : m_stock.front();
+    }
+
+    std::span<const Part> Parts() const { return m_parts; }
+    std::size_t PartCount() const { return m_parts.size(); }
+    // The part with order number `order`, from 1.
+    const Part& PartOf(int order) const { return m_parts[static_cast<std::size_t>(order - 1)]; }
+    // The part's reference, empty when it has none.
+    const std::string& ReferenceOf(int order) const;
+
+    const CuttingRules& Rules() const { return m_rules; }
+    float SawWidth() const { return m_rules.sawWidth; }
+    // A scrap of a greater area is significant: a fifth of the smallest part's area (the float
+    // nearest 0.2 times it, rounded to float); 0 for a job without parts.
+    float ScrapThreshold() const { return m_fScrapThreshold; }
+
+private:
+    std::vector<StockKind> m_stock;
+    std::vector<Part> m_parts;
+    std::vector<std::string> m_references;
+    CuttingRules m_rules;
+    float m_fScrapThreshold = 0;
 };
 
 // The size of placement p of the job on its pane.
 inline PlacedSize PlacedSizeOf(const CuttingJob& job, const Placement& p) {
-    const auto index = static_cast<std::size_t>(p.order - 1);
-    return PlacedSizeOf(job.partWidths[index], job.partHeights[index], p.asEntered != 0);
+    const Part& part = job.PartOf(p.order);
+    return PlacedSizeOf(part.width, part.height, p.asEntered != 0);
 }
 
-// Whether a scrap counts as significant: its area is greater than the job's threshold (the
-// optimizer's OptimizerState::scrapThreshold, the area of the smallest part).
+// Whether a scrap counts as significant: its area is greater than the job's threshold
+// (CuttingJob::ScrapThreshold).
 inline bool IsSignificant(const Scrap& scrap, float threshold) {
     return scrap.area > static_cast<double>(threshold);
 }
 
 // The significant scraps of a plan.
 inline int SignificantScraps(const Solution& plan, float threshold) {
-    return static_cast<int>(std::count_if(plan.scraps.begin(), plan.scraps.end(),
-                                          [&](const Scrap& s) { return IsSignificant(s, threshold); }));
+    return static_cast<int>(
+        std::count_if(plan.scraps.begin(), plan.scraps.end(),
+                      [&](const Scrap& s) { return IsSignificant(s, threshold); }));
 }
 
 // The number of panes of a plan: the highest pane number of its placements and scraps.
@@ -121,12 +209,10 @@ struct OptimizerState {
     std::uint8_t bestPaneCount = 255;    // panes of the best plans so far
     std::int16_t bestScrapCount = 32000; // significant scraps of the best plans so far
     std::int16_t solutionCount = 0;      // equally good plans; the size of the list when done
-    float scrapThreshold = 0;            // a scrap no larger than this is not significant
     std::vector<Part> remainingParts;    // parts of the current stage not yet placed
     std::vector<Part> allParts;          // the job, by descending area once sorted
     std::vector<Scrap> openScraps;       // free rectangles on the search path, by ascending area
     std::vector<Placement> placements;   // placements on the search path, in placing order
-    float sawWidth = 0;                  // width lost at every cut
     bool stageMode = false;              // an intermediate stage is being solved
 };
 

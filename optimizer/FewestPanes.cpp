@@ -130,7 +130,7 @@ public:
 
     Pane NewPane() const {
         Pane pane;
-        pane.free.push_back(Rect{0, 0, m_job.mainWidth, m_job.mainHeight});
+        pane.free.push_back(Rect{0, 0, m_job.MainPane().width, m_job.MainPane().height});
         return pane;
     }
 
@@ -167,7 +167,8 @@ private:
 
     // Whether an item that fits no free rectangle goes on the new pane as entered.
     bool NewPaneAsEntered(const Item& item) const {
-        const bool fitsUpright = item.width <= m_job.mainWidth && item.height <= m_job.mainHeight;
+        const bool fitsUpright =
+            item.width <= m_job.MainPane().width && item.height <= m_job.MainPane().height;
         return fitsUpright || !item.turnable;
     }
 
@@ -680,10 +681,10 @@ struct SharedRun {
 
 class CFewestPanesSearch {
 public:
-    CFewestPanesSearch(const CuttingJob& job, const OptimizerState& state, std::vector<Item> items,
-                       std::size_t gridFrom)
-        : m_packer(job, state.sawWidth), m_fPaneWidth(job.mainWidth), m_fPaneHeight(job.mainHeight),
-          m_items(std::move(items)), m_fThreshold(state.scrapThreshold), m_nGridFrom(gridFrom) {
+    CFewestPanesSearch(const CuttingJob& job, std::vector<Item> items, std::size_t gridFrom)
+        : m_packer(job, job.SawWidth()), m_fPaneWidth(job.MainPane().width),
+          m_fPaneHeight(job.MainPane().height), m_items(std::move(items)),
+          m_fThreshold(job.ScrapThreshold()), m_nGridFrom(gridFrom) {
         for (const Item& item : m_items) {
             m_byOrder.resize(std::max<std::size_t>(m_byOrder.size(),
                                                    static_cast<std::size_t>(item.order)));
@@ -1506,8 +1507,8 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         items.push_back(Item{part.order, part.width, part.height, part.rotationAllowed != 0,
                              static_cast<double>(part.width) * part.height});
     }
-    const PaneLowerBounds bounds =
-        ComputeLowerBounds(state.allParts, job.mainWidth, job.mainHeight, state.sawWidth);
+    const PaneLowerBounds bounds = ComputeLowerBounds(state.allParts, job.MainPane().width,
+                                                      job.MainPane().height, job.SawWidth());
     run.lowerBound = bounds.best;
     result.lowerBound = bounds.best;
     if (run.progress != nullptr) {
@@ -1517,7 +1518,7 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         run.progress->lowerBound = bounds.best;
     }
 
-    const CFewestPanesSearch search(job, state, std::move(items), parameters.freeGridFrom);
+    const CFewestPanesSearch search(job, std::move(items), parameters.freeGridFrom);
     const std::optional<Layout> constructed =
         search.Construct(run, std::max(1u, parameters.threads), result.firstPlanPackings);
     if (!constructed) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
+#include <vector>
 
 namespace lumisect {
 
@@ -9,10 +11,10 @@ namespace {
 
 // The first part side not above 0, or then the first below the least side of the main pane
 // grown to the parts; Filled when there is none.
-FillResult CheckSides(std::span<const PartRow> rows, const CuttingJob& job) {
+FillResult CheckSides(std::span<const PartRow> rows, const JobSettings& settings) {
     FillResult result;
-    result.mainWidth = job.mainWidth;
-    result.mainHeight = job.mainHeight;
+    result.mainWidth = settings.mainWidth;
+    result.mainHeight = settings.mainHeight;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PartRow& row = rows[i];
         // NaN, which no cell reads as, is refused with 0.
@@ -45,49 +47,48 @@ double LeastPartSide(float mainWidth, float mainHeight) {
            static_cast<double>(FLT_EPSILON);
 }
 
-FillResult FillJob(std::span<const PartRow> rows, float sawWidth, CuttingJob& job,
+FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, CuttingJob& job,
                    OptimizerState& state) {
     FillResult result;
     if (rows.size() > static_cast<std::size_t>(kMaxParts)) {
         result.status = FillStatus::TooManyParts;
         return result;
     }
-    if (const FillResult refused = CheckSides(rows, job); refused.status != FillStatus::Filled) {
+    if (const FillResult refused = CheckSides(rows, settings);
+        refused.status != FillStatus::Filled) {
         return refused;
     }
 
-    job.partWidths.clear();
-    job.partHeights.clear();
-    state.allParts.clear();
+    float mainWidth = settings.mainWidth;
+    float mainHeight = settings.mainHeight;
+    std::vector<Part> parts;
+    parts.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartRow& row = rows[i];
+        if (row.width > mainWidth) {
+            mainWidth = row.width;
+            result.mainPaneGrew = true;
+        }
+        if (row.height > mainHeight) {
+            mainHeight = row.height;
+            result.mainPaneGrew = true;
+        }
+        parts.push_back(Part{static_cast<std::int16_t>(i + 1), row.width, row.height,
+                             static_cast<std::uint8_t>(row.rotationAllowed ? 1 : 0)});
+    }
+    result.mainWidth = mainWidth;
+    result.mainHeight = mainHeight;
+    job = CuttingJob({MainPaneStock(mainWidth, mainHeight)}, std::move(parts), settings.rules);
+
+    state.allParts.assign(job.Parts().begin(), job.Parts().end());
     state.remainingParts.clear();
     state.openScraps.clear();
     state.placements.clear();
-    state.sawWidth = sawWidth;
     state.panesUsed = 0;
     state.bestPaneCount = kMaxPanes;
     state.bestScrapCount = 32000;
     state.solutionCount = 0;
     state.stageMode = false;
-
-    job.partWidths.reserve(rows.size());
-    job.partHeights.reserve(rows.size());
-    state.allParts.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const PartRow& row = rows[i];
-        if (row.width > job.mainWidth) {
-            job.mainWidth = row.width;
-            result.mainPaneGrew = true;
-        }
-        if (row.height > job.mainHeight) {
-            job.mainHeight = row.height;
-            result.mainPaneGrew = true;
-        }
-        job.partWidths.push_back(row.width);
-        job.partHeights.push_back(row.height);
-        const bool turnable = row.rotationAllowed && row.width != row.height;
-        state.allParts.push_back(Part{static_cast<std::int16_t>(i + 1), row.width, row.height,
-                                      static_cast<std::uint8_t>(turnable ? 1 : 0)});
-    }
     return result;
 }
 

@@ -47,12 +47,19 @@ inline constexpr double kLeastSideSteps = 4;
 // The least part side on a main pane: kLeastSideSteps times its larger side times FLT_EPSILON.
 double LeastPartSide(float mainWidth, float mainHeight);
 
-// Empties the job's part sizes and the state's lists, sets the state's initial values and
-// the saw width, and appends one part per row. The main pane (job.mainWidth, mainHeight, as
-// entered) grows to the largest width and the largest height of the parts, compared upright.
-// Refuses, before changing anything, a list of more than kMaxParts rows and one with a part
-// side not above 0 or below the least side of the main pane it would grow to.
-FillResult FillJob(std::span<const PartRow> rows, float sawWidth, CuttingJob& job,
+// What a job is built from besides its part rows: the main pane as entered and the rules.
+struct JobSettings {
+    float mainWidth = 0;
+    float mainHeight = 0;
+    CuttingRules rules;
+};
+
+// The job's builder: makes the job of the rows (one part per row, in their order) on the main
+// pane, which grows to the largest width and the largest height of the parts, compared
+// upright; empties the state's lists and sets its initial values for a run. Refuses, before
+// changing anything, a list of more than kMaxParts rows and one with a part side not above 0
+// or below the least side of the main pane it would grow to.
+FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, CuttingJob& job,
                    OptimizerState& state);
 
 } // namespace lumisect

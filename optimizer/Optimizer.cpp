@@ -12,9 +12,6 @@
 namespace lumisect {
 namespace {
 
-// The factor of the smallest part's area below which a scrap does not count; the constant is
-// the float nearest to 0.2, as the threshold has always been computed.
-constexpr float kThresholdFactor = 0.2f;
 constexpr double kFixedPartWeight = 1.0;
 constexpr double kTurnablePartWeight = 1.4;
 // A stage closes once its weight sum exceeds this...
@@ -89,11 +86,6 @@ void Optimizer::SortPartsByArea() {
     std::vector<Part>& parts = m_state.allParts;
     std::stable_sort(parts.begin(), parts.end(),
                      [](const Part& a, const Part& b) { return PartArea(a) > PartArea(b); });
-    if (!parts.empty()) {
-        const Part& smallest = parts.back();
-        m_state.scrapThreshold =
-            ToFloat(PartArea(smallest) * static_cast<double>(kThresholdFactor));
-    }
 }
 
 void Optimizer::ReserveSearchLists() {
@@ -193,19 +185,13 @@ void Optimizer::FreezeBestPlan() {
 }
 
 SearchSettings Optimizer::Settings() const {
-    return SearchSettings{m_job.mainWidth,
-                          m_job.mainHeight,
-                          m_state.sawWidth,
-                          m_state.scrapThreshold,
-                          m_pStopRequest,
-                          m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr,
-                          m_situations,
-                          SituationTable::BucketsFor(kSituationBytes),
-                          nullptr,
-                          // What is left of the limit after the stages before.
-                          m_nNodeLimit == 0 ? 0
-                                            : m_nNodeLimit - std::min(m_nNodeLimit - 1,
-                                                                      m_statistics.searchCalls)};
+    return SearchSettings{
+        m_job.MainPane().width, m_job.MainPane().height, m_job.SawWidth(), m_job.ScrapThreshold(),
+        m_pStopRequest, m_pProgress != nullptr ? &m_pProgress->searchCalls : nullptr, m_situations,
+        SituationTable::BucketsFor(kSituationBytes), nullptr,
+        // What is left of the limit after the stages before.
+        m_nNodeLimit == 0 ? 0
+                          : m_nNodeLimit - std::min(m_nNodeLimit - 1, m_statistics.searchCalls)};
 }
 
 void Optimizer::PublishBest() const {
@@ -337,7 +323,7 @@ std::uint64_t Optimizer::KeptFingerprint(int panes, int significant,
 }
 
 std::int16_t Optimizer::CountSignificantScraps() const {
-    const double threshold = m_state.scrapThreshold;
+    const double threshold = m_job.ScrapThreshold();
     const auto count = std::count_if(m_state.openScraps.begin(), m_state.openScraps.end(),
                                      [threshold](const Scrap& s) { return s.area > threshold; });
     return static_cast<std::int16_t>(count);

@@ -73,9 +73,8 @@ PlanCheck PaneFault(int pane, const CutVerdict& verdict, const std::vector<Piece
 
 } // namespace
 
-PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
-    const CuttingJob& job = checked.job;
-    const std::size_t partCount = std::min(job.partWidths.size(), job.partHeights.size());
+PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
+    const std::size_t partCount = job.PartCount();
 
     // Pane numbers: 1 to the last pane with a part, each with a part.
     int lastPane = 0;
@@ -85,8 +84,7 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
     std::vector<bool> paneHasPart(static_cast<std::size_t>(lastPane) + 1, false);
     for (const Placement& p : plan.placements) {
         if (p.pane == 0) {
-            return Fault(PlanFault::PaneNumber,
-                         "part " + std::to_string(p.order) + " is on pane 0");
+            return Fault(PlanFault::PaneNumber, "part " + std::to_string(p.order) + " is on pane 0");
         }
         paneHasPart[p.pane] = true;
     }
@@ -101,17 +99,12 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
         const int pane = plan.scraps[k].pane;
         if (pane == 0 || pane > lastPane) {
             return Fault(PlanFault::PaneNumber, "scrap " + std::to_string(k + 1) + " is on pane " +
-                                                    std::to_string(pane) + ", which holds no part");
+                                                    std::to_string(pane) +
+                                                    ", which holds no part");
         }
     }
 
     // Every part once, turned only where it may turn.
-    std::vector<std::uint8_t> mayTurn(partCount, 0);
-    for (const Part& part : checked.parts) {
-        if (part.order >= 1 && static_cast<std::size_t>(part.order) <= partCount) {
-            mayTurn[static_cast<std::size_t>(part.order - 1)] = part.rotationAllowed;
-        }
-    }
     std::vector<int> placed(partCount, 0);
     for (const Placement& p : plan.placements) {
         if (p.order < 1 || static_cast<std::size_t>(p.order) > partCount) {
@@ -121,19 +114,18 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
         }
         const auto index = static_cast<std::size_t>(p.order - 1);
         if (++placed[index] == 2) {
-            return Fault(PlanFault::PartTwice,
-                         "part " + std::to_string(p.order) + " is placed more than once");
+            return Fault(PlanFault::PartTwice, "part " + std::to_string(p.order) +
+                                                   " is placed more than once");
         }
-        if (p.asEntered == 0 && mayTurn[index] == 0) {
-            return Fault(PlanFault::TurnedNotAllowed, "pane " + std::to_string(p.pane) + ": part " +
-                                                          std::to_string(p.order) +
-                                                          " is turned, though it may not turn");
+        if (p.asEntered == 0 && job.PartOf(p.order).rotationAllowed == 0) {
+            return Fault(PlanFault::TurnedNotAllowed,
+                         "pane " + std::to_string(p.pane) + ": part " + std::to_string(p.order) +
+                             " is turned, though it may not turn");
         }
     }
     for (std::size_t k = 0; k < partCount; ++k) {
         if (placed[k] == 0) {
-            return Fault(PlanFault::PartMissing,
-                         "part " + std::to_string(k + 1) + " is not placed");
+            return Fault(PlanFault::PartMissing, "part " + std::to_string(k + 1) + " is not placed");
         }
     }
 
@@ -151,10 +143,11 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
                              ") has no positive area");
         }
         if (s.area != RectangleArea(s.top, s.left, s.right, s.bottom)) {
-            return Fault(PlanFault::ScrapArea,
-                         "pane " + std::to_string(s.pane) + ": " + name + " gives its area as " +
-                             Number(s.area) + ", its edges make " +
-                             Number(RectangleArea(s.top, s.left, s.right, s.bottom)));
+            return Fault(PlanFault::ScrapArea, "pane " + std::to_string(s.pane) + ": " + name +
+                                                   " gives its area as " + Number(s.area) +
+                                                   ", its edges make " +
+                                                   Number(RectangleArea(s.top, s.left, s.right,
+                                                                        s.bottom)));
         }
         if (k > 0 && s.area < plan.scraps[k - 1].area) {
             return Fault(PlanFault::ScrapsNotSorted, name + " is smaller than scrap " +
@@ -164,9 +157,9 @@ PlanCheck CheckPlan(const CheckedJob& checked, const Solution& plan) {
     }
 
     // Pane by pane: inside, apart, and cut by through cuts.
-    const CutRules rules(job, checked.sawWidth);
-    const CutRect paneRect = rules.Pane();
     for (int pane = 1; pane <= lastPane; ++pane) {
+        const CutRules rules(job, job.StockOfPane(plan, pane));
+        const CutRect paneRect = rules.Pane();
         std::vector<Piece> pieces;
         for (const Placement& p : plan.placements) {
             if (p.pane != pane) {

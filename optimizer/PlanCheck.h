@@ -9,19 +9,9 @@
 
 #include "optimizer/CuttingJob.h"
 
-#include <span>
 #include <string>
 
 namespace lumisect {
-
-// What a plan is checked against.
-struct CheckedJob {
-    const CuttingJob& job;
-    // The job's parts in any order, found by their order number; only rotationAllowed is read
-    // (the sizes come from the job). A part that is not here may not turn.
-    std::span<const Part> parts;
-    float sawWidth = 0;
-};
 
 enum class PlanFault {
     None,
@@ -60,6 +50,6 @@ struct PlanCheck {
 // of the piece it is. Edges are compared up to the rules' tolerance, and a part or scrap no
 // wider than it is no piece for the cuts (it must still lie inside its pane and overlap
 // nothing).
-PlanCheck CheckPlan(const CheckedJob& job, const Solution& plan);
+PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan);
 
 } // namespace lumisect

@@ -19,21 +19,19 @@ namespace {
 
 double ShortestSide(const CuttingJob& job) {
     double shortest = std::numeric_limits<double>::infinity();
-    for (const float side : job.partWidths) {
-        shortest = std::min(shortest, static_cast<double>(side));
-    }
-    for (const float side : job.partHeights) {
-        shortest = std::min(shortest, static_cast<double>(side));
+    for (const Part& part : job.Parts()) {
+        shortest =
+            std::min({shortest, static_cast<double>(part.width), static_cast<double>(part.height)});
     }
     return shortest;
 }
 
 } // namespace
 
-CutRules::CutRules(const CuttingJob& job, float sawWidth)
-    : m_pane{0, 0, job.mainWidth, job.mainHeight},
-      m_dSaw(std::max(0.0, static_cast<double>(sawWidth))),
-      m_dTolerance(CutTolerance(job.mainWidth, job.mainHeight, ShortestSide(job))) {}
+CutRules::CutRules(const CuttingJob& job, const StockKind& stock)
+    : m_pane{0, 0, stock.width, stock.height},
+      m_dSaw(std::max(0.0, static_cast<double>(job.SawWidth()))),
+      m_dTolerance(CutTolerance(stock.width, stock.height, ShortestSide(job))) {}
 
 bool CutRules::Same(const CutRect& a, const CutRect& b) const {
     return std::abs(a.left - b.left) <= m_dTolerance && std::abs(a.top - b.top) <= m_dTolerance &&

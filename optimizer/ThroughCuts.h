@@ -72,11 +72,11 @@ inline double FarEdge(const CutRect& r, CutDirection d) {
 // (see above).
 double CutTolerance(float paneWidth, float paneHeight, double shortestSide);
 
-// The rules one main pane of a job is cut by: its size, the saw width and the tolerance they
-// give with the job's parts.
+// The rules one pane of a job is cut by: the size of its stock, the job's saw width and the
+// tolerance they give with the job's parts.
 class CutRules {
 public:
-    CutRules(const CuttingJob& job, float sawWidth);
+    CutRules(const CuttingJob& job, const StockKind& stock);
 
     CutRect Pane() const { return m_pane; }
     double Saw() const { return m_dSaw; }

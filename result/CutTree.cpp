@@ -170,8 +170,8 @@ private:
 
 } // namespace
 
-PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution& plan, int pane) {
-    const CutRules rules(job, sawWidth);
+PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane) {
+    const CutRules rules(job, job.StockOfPane(plan, pane));
     std::vector<Item> items;
     for (std::size_t i = 0; i < plan.placements.size(); ++i) {
         const Placement& p = plan.placements[i];
@@ -218,11 +218,11 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution&
     return best;
 }
 
-std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, float sawWidth, const Solution& plan,
+std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, const Solution& plan,
                                         int paneCount) {
     std::vector<PaneCutTree> trees;
     for (int pane = 1; pane <= paneCount; ++pane) {
-        trees.push_back(CutTreeOfPane(job, sawWidth, plan, pane));
+        trees.push_back(CutTreeOfPane(job, plan, pane));
     }
     return trees;
 }

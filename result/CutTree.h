@@ -70,11 +70,10 @@ struct PaneCutTree {
     bool TwoLevels() const { return cuttable && levels <= 2; }
 };
 
-// The cut tree of one main pane (numbered from 1) of a plan.
-PaneCutTree CutTreeOfPane(const CuttingJob& job, float sawWidth, const Solution& plan, int pane);
+// The cut tree of one main pane (numbered from 1) of a plan, cut with the job's saw.
+PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane);
 
 // The cut trees of panes 1 to paneCount of a plan.
-std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, float sawWidth, const Solution& plan,
-                                        int paneCount);
+std::vector<PaneCutTree> CutTreesOfPlan(const CuttingJob& job, const Solution& plan, int paneCount);
 
 } // namespace lumisect

@@ -79,7 +79,8 @@ std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
     // the pen and the brushes are deleted.
     const CSaveDC saved(hDC);
     SetBkMode(hDC, TRANSPARENT);
-    FillSolid(hDC, ToRect(lumisect::PaneArea(job.mainWidth, job.mainHeight, drawing.dScale)),
+    const lumisect::StockKind& stock = job.StockOfPane(drawing.pSolution, drawing.nPane);
+    FillSolid(hDC, ToRect(lumisect::PaneArea(stock.width, stock.height, drawing.dScale)),
               ToColorRef(lumisect::kSawCutColour));
 
     // LayOutPane puts every part before the first scrap.

@@ -45,7 +45,7 @@ RectEdges PaneArea(float mainWidth, float mainHeight, double scale) {
 PieceExtents PlacementExtents(const CuttingJob& job, const Placement& placement) {
     // A placement of a part the job does not have (only in a damaged list) has no extent.
     const auto index = static_cast<std::size_t>(placement.order - 1);
-    if (index >= job.partWidths.size() || index >= job.partHeights.size()) {
+    if (index >= job.PartCount()) {
         return {0, 0};
     }
     const PlacedSize size = PlacedSizeOf(job, placement);

@@ -24,13 +24,13 @@ std::string CountOf(std::size_t count, const char* pszOne, const char* pszMany) 
 } // namespace
 
 PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
-                          const std::vector<PaneCutTree>& trees, float scrapThreshold) {
+                          const std::vector<PaneCutTree>& trees) {
     PlanFigures figures;
-    const double paneArea =
-        static_cast<double>(job.mainWidth) * static_cast<double>(job.mainHeight);
     figures.panes.resize(trees.size());
-    for (YieldFigures& pane : figures.panes) {
-        pane.paneArea = paneArea;
+    for (std::size_t k = 0; k < figures.panes.size(); ++k) {
+        const StockKind& stock = job.StockOfPane(plan, static_cast<int>(k + 1));
+        figures.panes[k].paneArea =
+            static_cast<double>(stock.width) * static_cast<double>(stock.height);
     }
     for (const Placement& p : plan.placements) {
         if (p.pane < 1 || p.pane > figures.panes.size()) {
@@ -46,7 +46,7 @@ PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
         }
         YieldFigures& pane = figures.panes[s.pane - 1u];
         pane.largestScrap = std::max(pane.largestScrap, s.area);
-        if (IsSignificant(s, scrapThreshold)) {
+        if (IsSignificant(s, job.ScrapThreshold())) {
             ++pane.significantScraps;
         }
     }

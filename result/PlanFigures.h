@@ -31,10 +31,10 @@ struct PlanFigures {
     YieldFigures plan;               // all panes together
 };
 
-// scrapThreshold is the optimizer's (OptimizerState::scrapThreshold): a scrap counts as
-// significant when its area is greater. trees[k] is the cut tree of main pane k + 1.
+// A scrap counts as significant when its area is greater than the job's threshold. trees[k]
+// is the cut tree of main pane k + 1.
 PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
-                          const std::vector<PaneCutTree>& trees, float scrapThreshold);
+                          const std::vector<PaneCutTree>& trees);
 
 // A per cent figure as it is shown: one decimal ("87.5").
 std::string YieldText(double percent);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace lumisect {
 
@@ -108,7 +109,8 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
     };
 
     std::vector<PartTablePage> pages;
-    const std::size_t count = job.partWidths.size();
+    const std::span<const Part> parts = job.Parts();
+    const std::size_t count = parts.size();
     int bottom = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i % kPartTableRowsPerPage == 0) {
@@ -119,12 +121,11 @@ std::vector<PartTablePage> LayOutPartTable(const CuttingJob& job, DimensionForma
             page.rule = {wh, y0 + th, 7 * wh, y0 + th};
             bottom = y0 + th;
         }
-        const float height = i < job.partHeights.size() ? job.partHeights[i] : 0.0f;
         pages.back().rows.push_back(
             {TableCell{column(0, bottom + 5, bottom + th), std::to_string(i + 1)},
-             TableCell{column(1, bottom + 5, bottom + th),
-                       DimensionLabel(job.partWidths[i], format)},
-             TableCell{column(2, bottom + 5, bottom + th), DimensionLabel(height, format)}});
+             TableCell{column(1, bottom + 5, bottom + th), DimensionLabel(parts[i].width, format)},
+             TableCell{column(2, bottom + 5, bottom + th),
+                       DimensionLabel(parts[i].height, format)}});
         bottom += th;
     }
     return pages;

@@ -69,10 +69,10 @@ void DrawLabels(HDC hDC, const PrintedPiece& piece) {
 }
 
 // The main pane as drawn on a pane page, from the margin.
-lumisect::RectEdges PrintedDrawing(const lumisect::CuttingJob& job, double dScale) {
+lumisect::RectEdges PrintedDrawing(const lumisect::StockKind& stock, double dScale) {
     return {lumisect::kPrintMargin, lumisect::kPrintMargin,
-            lumisect::ToPixel(static_cast<double>(job.mainWidth), dScale, lumisect::kPrintMargin),
-            lumisect::ToPixel(static_cast<double>(job.mainHeight), dScale, lumisect::kPrintMargin)};
+            lumisect::ToPixel(static_cast<double>(stock.width), dScale, lumisect::kPrintMargin),
+            lumisect::ToPixel(static_cast<double>(stock.height), dScale, lumisect::kPrintMargin)};
 }
 
 } // namespace
@@ -143,7 +143,8 @@ bool CPrintJob::Start() {
     m_fPageWidth = lumisect::PageExtent(page.cx);
     m_fPageHeight = lumisect::PageExtent(page.cy);
     const lumisect::CuttingJob& job = *m_content.pJob;
-    m_dScale = lumisect::PrintScale(m_fPageWidth, m_fPageHeight, job.mainWidth, job.mainHeight);
+    m_dScale = lumisect::PrintScale(m_fPageWidth, m_fPageHeight, job.MainPane().width,
+                                    job.MainPane().height);
     m_nFontHeight = lumisect::LabelFontHeight(m_fPageHeight);
 
     const HDC hDC = m_device.GetDC();
@@ -156,9 +157,8 @@ bool CPrintJob::Start() {
     SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
     if (m_content.pSolution != nullptr) {
         const lumisect::Solution& plan = *m_content.pSolution;
-        m_trees = lumisect::CutTreesOfPlan(job, m_content.sawWidth, plan,
-                                           lumisect::PanesOfPlan(plan));
-        m_figures = lumisect::FiguresOfPlan(job, plan, m_trees, m_content.scrapThreshold);
+        m_trees = lumisect::CutTreesOfPlan(job, plan, lumisect::PanesOfPlan(plan));
+        m_figures = lumisect::FiguresOfPlan(job, plan, m_trees);
     }
     return true;
 }
@@ -213,7 +213,8 @@ bool CPrintJob::PrintCutList(int nPane) {
             figures.push_back("Through cuts cannot free the parts of this pane.");
         }
     }
-    const lumisect::RectEdges drawing = PrintedDrawing(*m_content.pJob, m_dScale);
+    const lumisect::RectEdges drawing =
+        PrintedDrawing(m_content.pJob->StockOfPane(m_content.pSolution, nPane), m_dScale);
     const std::vector<lumisect::CutListPage> pages = lumisect::LayOutCutList(
         figures, tree, m_content.labels.format, font, drawing, m_fPageWidth, m_fPageHeight);
     for (std::size_t n = 0; n < pages.size(); ++n) {
@@ -277,9 +278,9 @@ void CPrintJob::DrawPanePage(int nPane) {
         return;
     }
     const std::vector<lumisect::CutLine> lines = lumisect::LayOutPrintedCutLines(
-        m_trees[index], m_content.sawWidth, m_dScale, m_fPageHeight);
-    const lumisect::CutNumberArea area =
-        lumisect::PrintedCutNumberArea(PrintedDrawing(*m_content.pJob, m_dScale));
+        m_trees[index], m_content.pJob->SawWidth(), m_dScale, m_fPageHeight);
+    const lumisect::CutNumberArea area = lumisect::PrintedCutNumberArea(
+        PrintedDrawing(m_content.pJob->StockOfPane(m_content.pSolution, nPane), m_dScale));
     DrawCutLines(hDC, lines, lumisect::PlaceCutNumbers(lines, measure, labels, area));
 }
 

@@ -45,12 +45,10 @@ struct PrintContent {
     const lumisect::CuttingJob* pJob = nullptr;
     // The plan printed; none prints empty panes.
     const lumisect::Solution* pSolution = nullptr;
-    lumisect::LabelOptions labels;
     // Every pane page of a plan gains the pane's figures and its cut list, on pages of its
-    // own where it does not fit, and the part table the plan's totals. The cuts are worked
-    // out with the saw width, the significant scraps counted with the threshold.
-    float sawWidth = 0;
-    float scrapThreshold = 0;
+    // own where it does not fit, and the part table the plan's totals: the cuts worked out
+    // with the job's saw width, the significant scraps counted with its threshold.
+    lumisect::LabelOptions labels;
 };
 
 // One printout, from the start of its document to its end. Start opens the document and

@@ -17,9 +17,7 @@ CResultDlg::CResultDlg(const lumisect::CuttingJob& job, const lumisect::Solution
     : CDialog(IDD_RESULT), m_job(job), m_solutions(solutions), m_format(format), m_nPanes(nPanes),
       m_selection(selection) {}
 
-void CResultDlg::SetCutOptions(float sawWidth, float scrapThreshold, bool bShowCuts) noexcept {
-    m_fSawWidth = sawWidth;
-    m_fScrapThreshold = scrapThreshold;
+void CResultDlg::SetShowCuts(bool bShowCuts) noexcept {
     m_bShowCuts = bShowCuts;
 }
 
@@ -33,7 +31,7 @@ CResultDlg::~CResultDlg() {
 bool CResultDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AttachControls();
-    m_dScale = lumisect::LayoutScale(m_job.mainWidth, m_job.mainHeight);
+    m_dScale = lumisect::LayoutScale(m_job.MainPane().width, m_job.MainPane().height);
     FillCombos();
     // A prefix search from the top: with the opener's selection, the first item of each.
     m_comboSolution.SelectString(-1, std::to_wstring(m_selection.currentSolution + 1));
@@ -114,17 +112,18 @@ void CResultDlg::DrawPane() {
     // come first, so that over a line its tip answers rather than that of a piece beside it.
     if (m_bShowCuts && drawing.pSolution != nullptr) {
         const lumisect::PaneCutTree tree =
-            lumisect::CutTreeOfPane(m_job, m_fSawWidth, *drawing.pSolution, drawing.nPane);
+            lumisect::CutTreeOfPane(m_job, *drawing.pSolution, drawing.nPane);
         const std::vector<lumisect::CutLine> lines =
-            lumisect::LayOutCutLines(tree, m_fSawWidth, m_dScale);
+            lumisect::LayOutCutLines(tree, m_job.SawWidth(), m_dScale);
         const auto measure = [hDC](const std::string& text) { return TextSizeOf(hDC, text); };
         std::vector<lumisect::RectEdges> labels;
         for (const lumisect::LayoutPiece& piece : pieces) {
             lumisect::AddLabelRects(piece.rect, lumisect::PieceLabels(piece, drawing.labels),
                                     measure, labels);
         }
+        const lumisect::StockKind& stock = m_job.StockOfPane(*drawing.pSolution, drawing.nPane);
         const lumisect::CutNumberArea numberArea{
-            lumisect::PaneArea(m_job.mainWidth, m_job.mainHeight, m_dScale),
+            lumisect::PaneArea(stock.width, stock.height, m_dScale),
             {0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight}};
         DrawCutLines(hDC, lines, lumisect::PlaceCutNumbers(lines, measure, labels, numberArea));
         for (const lumisect::CutLine& line : lines) {
@@ -152,9 +151,8 @@ void CResultDlg::ShowFigures(const lumisect::Solution* pSolution) {
     if (pSolution != nullptr) {
         const int nPanes = lumisect::PanesOfPlan(*pSolution);
         const std::vector<lumisect::PaneCutTree> trees =
-            lumisect::CutTreesOfPlan(m_job, m_fSawWidth, *pSolution, nPanes);
-        const lumisect::PlanFigures figures =
-            lumisect::FiguresOfPlan(m_job, *pSolution, trees, m_fScrapThreshold);
+            lumisect::CutTreesOfPlan(m_job, *pSolution, nPanes);
+        const lumisect::PlanFigures figures = lumisect::FiguresOfPlan(m_job, *pSolution, trees);
         const int nPane = m_selection.currentPane;
         if (nPane >= 1 && static_cast<std::size_t>(nPane) <= figures.panes.size()) {
             const lumisect::YieldFigures& pane = figures.panes[static_cast<std::size_t>(nPane - 1)];
@@ -271,8 +269,6 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
     content.labels.showOrder = m_checkShowOrder.IsChecked();
     content.labels.showDimension = m_checkShowDimension.IsChecked();
     content.labels.format = m_format;
-    content.sawWidth = m_fSawWidth;
-    content.scrapThreshold = m_fScrapThreshold;
 
     const std::unique_ptr<CPrintDevice> pPrinter = OpenPrinter();
     if (!pPrinter) {

@@ -29,9 +29,9 @@ public:
                ResultSelection& selection) noexcept;
     ~CResultDlg() override;
 
-    // What the cuts are worked out from, and whether "Show cuts" starts checked; before the
-    // dialog opens. The box starts unchecked without this call.
-    void SetCutOptions(float sawWidth, float scrapThreshold, bool bShowCuts) noexcept;
+    // Whether "Show cuts" starts checked; before the dialog opens. The box starts unchecked
+    // without this call. The cuts are worked out with the job's saw width.
+    void SetShowCuts(bool bShowCuts) noexcept;
     // "Show cuts" as the user left it, for the settings.
     bool GetShowCuts() const noexcept { return m_bShowCuts; }
 
@@ -94,8 +94,6 @@ private:
     CCheckBox m_checkShowDimension;
     CCheckBox m_checkPrintPartList;
     CCheckBox m_checkShowCuts;
-    float m_fSawWidth = 0;
-    float m_fScrapThreshold = 0;
     bool m_bShowCuts = false;
     // One tip per drawn piece, registered by DrawPane.
     CRichToolTip m_toolTip;

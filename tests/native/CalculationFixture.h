@@ -21,9 +21,7 @@ struct Calculation {
 inline Calculation Calculate(float mainWidth, float mainHeight, float sawWidth,
                              const std::vector<PartRow>& rows, OptimizerParameters parameters) {
     Calculation c;
-    c.job.mainWidth = mainWidth;
-    c.job.mainHeight = mainHeight;
-    FillJob(rows, sawWidth, c.job, c.state);
+    FillJob(rows, JobSettings{mainWidth, mainHeight, {sawWidth}}, c.job, c.state);
     const OptimizerResult result = Optimize(c.job, c.state, c.solutions, parameters);
     c.outcome = result.outcome;
     c.statistics = result.statistics;

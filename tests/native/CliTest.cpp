@@ -126,15 +126,16 @@ std::string CalculateAsTheProgram(const std::string& file, float sawWidth) {
                          std::string(RotationCellText(part.rotationAllowed))});
     }
     const std::vector<PartRow> rows = ReadPartRows(cells, DimensionFormat::Decimal);
+    const JobSettings settings{
+        static_cast<float>(ParseDecimal(FormatDecimal(read.content.mainWidth))),
+        static_cast<float>(ParseDecimal(FormatDecimal(read.content.mainHeight))),
+        {sawWidth}};
     CuttingJob job;
-    job.mainWidth = static_cast<float>(ParseDecimal(FormatDecimal(read.content.mainWidth)));
-    job.mainHeight = static_cast<float>(ParseDecimal(FormatDecimal(read.content.mainHeight)));
     OptimizerState state;
-    EXPECT_EQ(FillJob(rows, sawWidth, job, state).status, FillStatus::Filled);
-    const std::vector<Part> partsInListOrder = state.allParts;
+    EXPECT_EQ(FillJob(rows, settings, job, state).status, FillStatus::Filled);
     SolutionList solutions;
     EXPECT_EQ(Optimize(job, state, solutions).outcome, OptimizerOutcome::Completed);
-    return FormatJson({job, state, solutions, partsInListOrder});
+    return FormatJson({job, state, solutions});
 }
 
 TEST(Cli, TwoHalvesWithoutSawFillOnePane) {

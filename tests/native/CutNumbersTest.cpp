@@ -5,6 +5,7 @@
 #include "result/CutNumbers.h"
 
 #include "CalculationFixture.h"
+#include "HandJobs.h"
 #include "result/CutTree.h"
 
 #include <gtest/gtest.h>
@@ -54,17 +55,17 @@ struct Drawn {
 };
 
 // A pane as the result dialog draws it: its pieces' labels, its cut lines, the bitmap's area.
-Drawn DrawnPane(const CuttingJob& job, float sawWidth, const Solution& plan, int pane,
+Drawn DrawnPane(const CuttingJob& job, const Solution& plan, int pane,
                 const LabelOptions& options) {
-    const double scale = LayoutScale(job.mainWidth, job.mainHeight);
+    const double scale = LayoutScale(job.MainPane().width, job.MainPane().height);
     Drawn drawn;
     for (const LayoutPiece& piece : LayOutPane(job, plan, pane, scale)) {
         AddLabelRects(piece.rect, PieceLabels(piece, options), Measure, drawn.labels);
     }
-    const PaneCutTree tree = CutTreeOfPane(job, sawWidth, plan, pane);
+    const PaneCutTree tree = CutTreeOfPane(job, plan, pane);
     EXPECT_TRUE(tree.cuttable) << tree.fault;
-    drawn.lines = LayOutCutLines(tree, sawWidth, scale);
-    drawn.area.pane = PaneArea(job.mainWidth, job.mainHeight, scale);
+    drawn.lines = LayOutCutLines(tree, job.SawWidth(), scale);
+    drawn.area.pane = PaneArea(job.MainPane().width, job.MainPane().height, scale);
     drawn.area.drawing = {0, 0, kLayoutWidth, kLayoutHeight};
     return drawn;
 }
@@ -107,7 +108,7 @@ TEST_P(ExamplePane, EveryNumberReadsBesideItsCut) {
     ASSERT_FALSE(c.solutions.empty());
     LabelOptions options;
     options.showDimension = GetParam();
-    const Drawn drawn = DrawnPane(c.job, 0, c.solutions[0], 1, options);
+    const Drawn drawn = DrawnPane(c.job, c.solutions[0], 1, options);
     ASSERT_GE(drawn.lines.size(), 10u);
     ExpectReadable(drawn, PlaceCutNumbers(drawn.lines, Measure, drawn.labels, drawn.area));
 }
@@ -119,25 +120,22 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDimensions, ExamplePane, testing::Bool())
 // three or, crowded, into pieces three units wide, too close for every number to stand
 // inside the pane. The bitmap has room below the pane, none right of it.
 CuttingJob ThinStrips(std::vector<float> bottomWidths) {
-    CuttingJob job;
-    job.mainWidth = 100;
-    job.mainHeight = 100;
-    job.partWidths = {99, 1, 1};
-    job.partHeights = {99, 50, 49};
+    std::vector<float> widths{99, 1, 1};
+    std::vector<float> heights{99, 50, 49};
     for (const float width : bottomWidths) {
-        job.partWidths.push_back(width);
-        job.partHeights.push_back(1);
+        widths.push_back(width);
+        heights.push_back(1);
     }
-    return job;
+    return test::HandJob(100, 100, widths, heights);
 }
 
 Solution ThinStripsPlan(const CuttingJob& job) {
     Solution plan;
     plan.placements = {{0, 0, 1, 1, 1}, {0, 99, 2, 1, 1}, {50, 99, 3, 1, 1}};
     float left = 0;
-    for (std::size_t i = 3; i < job.partWidths.size(); ++i) {
+    for (std::size_t i = 3; i < job.PartCount(); ++i) {
         plan.placements.push_back({99, left, static_cast<std::int16_t>(i + 1), 1, 1});
-        left += job.partWidths[i];
+        left += job.Parts()[i].width;
     }
     return plan;
 }
@@ -153,7 +151,7 @@ TEST(CutNumbers, ThinStripsAtThePanesEdgesGetTheirNumbersBesideThem) {
                          (bDimensions ? ", with dimensions" : ""));
             LabelOptions options;
             options.showDimension = bDimensions;
-            const Drawn drawn = DrawnPane(job, 0, plan, 1, options);
+            const Drawn drawn = DrawnPane(job, plan, 1, options);
             ASSERT_EQ(drawn.lines.size(), widths.size() + 2);
             const std::vector<RectEdges> numbers =
                 PlaceCutNumbers(drawn.lines, Measure, drawn.labels, drawn.area);
@@ -172,14 +170,10 @@ TEST(CutNumbers, ThinStripsAtThePanesEdgesGetTheirNumbersBesideThem) {
 // line three pixels from it and a pixel below its start, below a horizontal line two pixels
 // from it and right of its start, clear of the line it starts from.
 TEST(CutNumbers, WithRoomANumberStandsBesideTheStartAsBefore) {
-    CuttingJob job;
-    job.mainWidth = 1000;
-    job.mainHeight = 500;
-    job.partWidths = {400, 600, 600};
-    job.partHeights = {500, 300, 200};
+    const CuttingJob job = test::HandJob(1000, 500, {400, 600, 600}, {500, 300, 200});
     Solution plan;
     plan.placements = {{0, 0, 1, 1, 1}, {0, 400, 2, 1, 1}, {300, 400, 3, 1, 1}};
-    const Drawn drawn = DrawnPane(job, 0, plan, 1, {});
+    const Drawn drawn = DrawnPane(job, plan, 1, {});
     ASSERT_EQ(drawn.lines.size(), 2u);
     const std::vector<RectEdges> numbers =
         PlaceCutNumbers(drawn.lines, Measure, drawn.labels, drawn.area);

@@ -7,6 +7,7 @@
 #include "result/PaneLayout.h"
 
 #include "GeneratedJobs.h"
+#include "HandJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,12 @@ struct HandPlan {
 HandPlan MakePlan(float mainWidth, float mainHeight, const std::vector<PartAt>& parts,
                   const std::vector<ScrapAt>& scraps) {
     HandPlan h;
-    h.job.mainWidth = mainWidth;
-    h.job.mainHeight = mainHeight;
+    std::vector<float> widths;
+    std::vector<float> heights;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const PartAt& p = parts[i];
-        h.job.partWidths.push_back(p.width);
-        h.job.partHeights.push_back(p.height);
+        widths.push_back(p.width);
+        heights.push_back(p.height);
         h.plan.placements.push_back(Placement{p.top, p.left, static_cast<std::int16_t>(i + 1),
                                               p.pane, static_cast<std::uint8_t>(!p.turned)});
     }
@@ -60,6 +61,7 @@ HandPlan MakePlan(float mainWidth, float mainHeight, const std::vector<PartAt>& 
         h.plan.scraps.push_back(Scrap{s.top, s.left, s.right, s.bottom,
                                       RectangleArea(s.top, s.left, s.right, s.bottom), s.pane});
     }
+    h.job = HandJob(mainWidth, mainHeight, widths, heights);
     return h;
 }
 
@@ -85,7 +87,7 @@ std::string TreeFault(const CuttingJob& job, float saw, const Solution& plan,
     if (!tree.cuttable) {
         return "not cuttable: " + tree.fault;
     }
-    const double tolerance = 1e-4 * std::max(job.mainWidth, job.mainHeight);
+    const double tolerance = 1e-4 * std::max(job.MainPane().width, job.MainPane().height);
     std::vector<int> partsFreed(plan.placements.size()), scrapsFreed(plan.scraps.size());
     std::vector<int> freedCount(tree.pieces.size());
     for (std::size_t k = 0; k < tree.cuts.size(); ++k) {
@@ -188,8 +190,8 @@ std::string TreeFault(const CuttingJob& job, float saw, const Solution& plan,
 // The pane's parts and scraps by their edges, for the message of a failure.
 std::string DescribePane(const CuttingJob& job, float saw, const Solution& plan, int pane) {
     char line[200];
-    std::snprintf(line, sizeof line, "pane %.9g x %.9g, saw %.9g\n", job.mainWidth,
-                  job.mainHeight, saw);
+    std::snprintf(line, sizeof line, "pane %.9g x %.9g, saw %.9g\n", job.MainPane().width,
+                  job.MainPane().height, saw);
     std::string text = line;
     for (const Placement& p : plan.placements) {
         if (p.pane == pane) {
@@ -220,15 +222,6 @@ struct HandCase {
     double largestScrap;
     std::size_t significantScraps;
 };
-
-float Threshold(const CuttingJob& job) {
-    // As the optimizer sets it: a fifth of the smallest part's area.
-    float smallest = job.partWidths[0] * job.partHeights[0];
-    for (std::size_t i = 0; i < job.partWidths.size(); ++i) {
-        smallest = std::min(smallest, job.partWidths[i] * job.partHeights[i]);
-    }
-    return smallest * 0.2f;
-}
 
 TEST(CutTree, HandCheckedPanes) {
     const HandCase cases[] = {
@@ -284,15 +277,14 @@ TEST(CutTree, HandCheckedPanes) {
     };
     for (const HandCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const PaneCutTree tree = CutTreeOfPane(c.h.job, c.saw, c.h.plan, 1);
+        const PaneCutTree tree = CutTreeOfPane(test::WithSaw(c.h.job, c.saw), c.h.plan, 1);
         ASSERT_TRUE(tree.cuttable) << tree.fault;
         EXPECT_EQ(tree.levels, c.levels);
         EXPECT_EQ(tree.TwoLevels(), c.levels <= 2);
         EXPECT_EQ(DescribeCuts(tree), c.cuts);
         EXPECT_EQ(TreeFault(c.h.job, c.saw, c.h.plan, tree), "");
 
-        const PlanFigures figures =
-            FiguresOfPlan(c.h.job, c.h.plan, {tree}, Threshold(c.h.job));
+        const PlanFigures figures = FiguresOfPlan(c.h.job, c.h.plan, {tree});
         ASSERT_EQ(figures.panes.size(), 1u);
         const YieldFigures& f = figures.panes[0];
         EXPECT_DOUBLE_EQ(f.yieldPercent, c.yieldPercent);
@@ -310,7 +302,7 @@ TEST(CutTree, CutsFreeTheirPieces) {
     // parts; the pane holds them all.
     const HandPlan h = MakePlan(100, 60, {{30, 60, true, 0, 0}, {60, 28, false, 0, 32}},
                                 {{62, 0, 100, 60}});
-    const PaneCutTree tree = CutTreeOfPane(h.job, 2, h.plan, 1);
+    const PaneCutTree tree = CutTreeOfPane(test::WithSaw(h.job, 2), h.plan, 1);
     ASSERT_EQ(tree.cuts.size(), 2u);
     ASSERT_EQ(tree.cuts[0].freed.size(), 2u);
     const CutPiece& strip = tree.pieces[tree.cuts[0].freed[0]];
@@ -329,7 +321,7 @@ TEST(CutTree, CutsFreeTheirPieces) {
 // it is cut off right before the part and freed as waste.
 TEST(CutTree, LeftoversThatAreNoScrapsAreWaste) {
     const HandPlan h = MakePlan(100, 50, {{50, 50, false, 10, 0}}, {{61, 0, 100, 50}});
-    const PaneCutTree tree = CutTreeOfPane(h.job, 1, h.plan, 1);
+    const PaneCutTree tree = CutTreeOfPane(test::WithSaw(h.job, 1), h.plan, 1);
     ASSERT_TRUE(tree.cuttable) << tree.fault;
     EXPECT_EQ(DescribeCuts(tree), "1 V x=9 0-50; 1 V x=60 0-50");
     ASSERT_EQ(tree.cuts[0].freed.size(), 1u);
@@ -363,11 +355,11 @@ TEST(CutTree, PlansThatThroughCutsCannotFreeAreFaults) {
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const PaneCutTree tree = CutTreeOfPane(c.h.job, 0, c.h.plan, 1);
+        const PaneCutTree tree = CutTreeOfPane(c.h.job, c.h.plan, 1);
         EXPECT_FALSE(tree.cuttable);
         EXPECT_FALSE(tree.fault.empty());
         EXPECT_FALSE(tree.TwoLevels());
-        const PlanFigures figures = FiguresOfPlan(c.h.job, c.h.plan, {tree}, 0);
+        const PlanFigures figures = FiguresOfPlan(c.h.job, c.h.plan, {tree});
         EXPECT_FALSE(figures.plan.cuttable);
         EXPECT_EQ(figures.plan.cutCount, 0u);
     }
@@ -378,9 +370,9 @@ TEST(CutTree, PlanFiguresAddUpOverPanes) {
     const HandPlan h = MakePlan(
         100, 50, {{60, 50}, {50, 50, false, 0, 0, 2}, {50, 50, false, 50, 0, 2}},
         {{60, 0, 100, 50}});
-    const std::vector<PaneCutTree> trees = CutTreesOfPlan(h.job, 0, h.plan, PanesOfPlan(h.plan));
+    const std::vector<PaneCutTree> trees = CutTreesOfPlan(h.job, h.plan, PanesOfPlan(h.plan));
     ASSERT_EQ(trees.size(), 2u);
-    const PlanFigures figures = FiguresOfPlan(h.job, h.plan, trees, 500);
+    const PlanFigures figures = FiguresOfPlan(h.job, h.plan, trees);
     ASSERT_EQ(figures.panes.size(), 2u);
     EXPECT_DOUBLE_EQ(figures.panes[0].yieldPercent, 60.0);
     EXPECT_DOUBLE_EQ(figures.panes[1].yieldPercent, 100.0);
@@ -408,11 +400,9 @@ TEST(CutTree, FreesExactlyThePiecesOfEveryPlanOfTheSearch) {
         for (int round = 0; round < 330; ++round) {
             const GeneratedJob g = round % 11 == 10 ? StagedJob(random) : SmallJob(random);
             CuttingJob job;
-            job.mainWidth = g.mainWidth;
-            job.mainHeight = g.mainHeight;
             OptimizerState state;
             SolutionList solutions;
-            FillJob(g.rows, g.saw, job, state);
+            FillJob(g.rows, JobSettings{g.mainWidth, g.mainHeight, {g.saw}}, job, state);
             OptimizerParameters parameters;
             parameters.mode = mode;
             parameters.seed = static_cast<std::uint64_t>(round);
@@ -423,7 +413,7 @@ TEST(CutTree, FreesExactlyThePiecesOfEveryPlanOfTheSearch) {
                 const Solution& plan = solutions[s];
                 ASSERT_EQ(PanesOfPlan(plan), state.bestPaneCount);
                 const std::vector<PaneCutTree> trees =
-                    CutTreesOfPlan(job, g.saw, plan, state.bestPaneCount);
+                    CutTreesOfPlan(job, plan, state.bestPaneCount);
                 for (const PaneCutTree& tree : trees) {
                     SCOPED_TRACE("job " + std::to_string(round) + " plan " + std::to_string(s) +
                                  " pane " + std::to_string(tree.pane));
@@ -432,7 +422,7 @@ TEST(CutTree, FreesExactlyThePiecesOfEveryPlanOfTheSearch) {
                     ++panes;
                     deeperThanTwo += tree.levels > 2 ? 1 : 0;
                 }
-                const PlanFigures figures = FiguresOfPlan(job, plan, trees, state.scrapThreshold);
+                const PlanFigures figures = FiguresOfPlan(job, plan, trees);
                 EXPECT_EQ(figures.plan.significantScraps,
                           static_cast<std::size_t>(state.bestScrapCount));
             }

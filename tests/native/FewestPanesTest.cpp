@@ -28,9 +28,7 @@ struct Job {
 
 Job MakeJob(float width, float height, float saw, const std::vector<PartRow>& rows) {
     Job made;
-    made.job.mainWidth = width;
-    made.job.mainHeight = height;
-    FillJob(rows, saw, made.job, made.state);
+    FillJob(rows, JobSettings{width, height, {saw}}, made.job, made.state);
     return made;
 }
 
@@ -43,7 +41,7 @@ Job MixedJob(float saw) {
 // The independent plan checker takes the plan apart by through cuts of the saw; the pane
 // count is the one the state reports.
 void ExpectSound(const Job& job, const Solution& plan, int panes) {
-    const PlanCheck check = CheckPlan({job.job, job.state.allParts, job.state.sawWidth}, plan);
+    const PlanCheck check = CheckPlan(job.job, plan);
     EXPECT_TRUE(check.Sound()) << check.reason;
     int last = 0;
     for (const Placement& p : plan.placements) {
@@ -140,7 +138,7 @@ TEST(FewestPanesTest, NeverWorseThanTheExactSearch) {
         SCOPED_TRACE("job " + std::to_string(round));
         EXPECT_LE(fewest.state.bestPaneCount, exact.state.bestPaneCount);
         if (!result.provenOptimal) {
-            EXPECT_FALSE(RanksBefore(exactPlans.at(0), plans.at(0), exact.state.scrapThreshold));
+            EXPECT_FALSE(RanksBefore(exactPlans.at(0), plans.at(0), exact.job.ScrapThreshold()));
         }
         ExpectSound(fewest, plans.at(0), fewest.state.bestPaneCount);
     }

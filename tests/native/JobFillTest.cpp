@@ -1,5 +1,7 @@
 #include "optimizer/JobFill.h"
 
+#include "HandJobs.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +10,8 @@
 namespace lumisect {
 namespace {
 
-TEST(FillJob, FillsPartsInListOrderAndResetsTheState) {
-    CuttingJob job{100, 50, {9}, {9}};
+TEST(FillJob, BuildsTheJobOfTheRowsAndResetsTheState) {
+    CuttingJob job = test::HandJob(1, 1, {9}, {9});
     OptimizerState state;
     state.openScraps.push_back(Scrap{});
     state.placements.push_back(Placement{});
@@ -20,25 +22,37 @@ TEST(FillJob, FillsPartsInListOrderAndResetsTheState) {
     state.panesUsed = 2;
     const std::vector<PartRow> rows{{40, 30, true}, {20, 20, true}, {10, 5, false}, {8, 4, false}};
 
-    const FillResult result = FillJob(rows, 4, job, state);
+    const FillResult result = FillJob(rows, JobSettings{100, 50, {4}}, job, state);
 
     EXPECT_EQ(result.status, FillStatus::Filled);
     EXPECT_FALSE(result.mainPaneGrew);
-    EXPECT_EQ(job.partWidths, (std::vector<float>{40, 20, 10, 8}));
-    EXPECT_EQ(job.partHeights, (std::vector<float>{30, 20, 5, 4}));
+    ASSERT_EQ(job.Stock().size(), 1u);
+    EXPECT_EQ(job.MainPane().width, 100);
+    EXPECT_EQ(job.MainPane().height, 50);
+    EXPECT_EQ(job.MainPane().quantity, kUnlimited);
+    EXPECT_EQ(job.MainPane().cost, 5000);
+    EXPECT_EQ(job.SawWidth(), 4);
+    // A fifth of the smallest part's area, 8 x 4.
+    EXPECT_EQ(job.ScrapThreshold(), 6.4f);
+    ASSERT_EQ(job.PartCount(), 4u);
     ASSERT_EQ(state.allParts.size(), 4u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(state.allParts[i].order, static_cast<std::int16_t>(i + 1));
+        const Part& part = job.Parts()[i];
+        EXPECT_EQ(part.order, static_cast<std::int16_t>(i + 1));
+        EXPECT_EQ(part.width, rows[i].width);
+        EXPECT_EQ(part.height, rows[i].height);
+        EXPECT_EQ(state.allParts[i].order, part.order);
     }
     // Only a part that may be turned and is not square is turned.
+    EXPECT_EQ(job.Parts()[0].rotationAllowed, 1);
+    EXPECT_EQ(job.Parts()[1].rotationAllowed, 0);
+    EXPECT_EQ(job.Parts()[2].rotationAllowed, 0);
+    EXPECT_EQ(job.Parts()[3].rotationAllowed, 0);
     EXPECT_EQ(state.allParts[0].rotationAllowed, 1);
     EXPECT_EQ(state.allParts[1].rotationAllowed, 0);
-    EXPECT_EQ(state.allParts[2].rotationAllowed, 0);
-    EXPECT_EQ(state.allParts[3].rotationAllowed, 0);
     EXPECT_TRUE(state.openScraps.empty());
     EXPECT_TRUE(state.placements.empty());
     EXPECT_TRUE(state.remainingParts.empty());
-    EXPECT_EQ(state.sawWidth, 4);
     EXPECT_EQ(state.panesUsed, 0);
     EXPECT_EQ(state.bestPaneCount, 255);
     EXPECT_EQ(state.bestScrapCount, 32000);
@@ -46,24 +60,26 @@ TEST(FillJob, FillsPartsInListOrderAndResetsTheState) {
 }
 
 TEST(FillJob, MainPaneGrowsToTheLargestWidthAndHeightSeparately) {
-    CuttingJob job{100, 50, {}, {}};
+    CuttingJob job;
     OptimizerState state;
     const std::vector<PartRow> rows{{120, 30, true}, {20, 70, false}, {110, 60, false}};
-    const FillResult result = FillJob(rows, 0, job, state);
+    const FillResult result = FillJob(rows, JobSettings{100, 50, {}}, job, state);
     EXPECT_TRUE(result.mainPaneGrew);
-    EXPECT_EQ(job.mainWidth, 120);
+    EXPECT_EQ(job.MainPane().width, 120);
     // Compared upright: the turnable 120 x 30 does not count as 30 wide.
-    EXPECT_EQ(job.mainHeight, 70);
+    EXPECT_EQ(job.MainPane().height, 70);
+    EXPECT_EQ(result.mainWidth, 120);
+    EXPECT_EQ(result.mainHeight, 70);
 }
 
 TEST(FillJob, RefusesMoreRowsThanOrderNumbersCanCount) {
-    CuttingJob job{100, 50, {1}, {1}};
+    CuttingJob job = test::HandJob(100, 50, {1}, {1});
     OptimizerState state;
     const std::vector<PartRow> rows(static_cast<std::size_t>(kMaxParts) + 1, PartRow{1, 1, false});
-    EXPECT_EQ(FillJob(rows, 0, job, state).status, FillStatus::TooManyParts);
-    EXPECT_EQ(job.partWidths.size(), 1u) << "nothing is changed";
+    EXPECT_EQ(FillJob(rows, JobSettings{100, 50, {}}, job, state).status, FillStatus::TooManyParts);
+    EXPECT_EQ(job.PartCount(), 1u) << "nothing is changed";
     const std::vector<PartRow> most(static_cast<std::size_t>(kMaxParts), PartRow{1, 1, false});
-    ASSERT_EQ(FillJob(most, 0, job, state).status, FillStatus::Filled);
+    ASSERT_EQ(FillJob(most, JobSettings{100, 50, {}}, job, state).status, FillStatus::Filled);
     EXPECT_EQ(state.allParts.back().order, kMaxParts);
 }
 
@@ -128,20 +144,23 @@ TEST(FillJob, RefusesSidesTheSearchCannotPlaceSoundly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CuttingJob job{c.mainWidth, c.mainHeight, {9}, {9}};
+        CuttingJob job = test::HandJob(1, 1, {9}, {9}, 7);
         OptimizerState state;
-        state.sawWidth = 7;
-        const FillResult result = FillJob(c.rows, 3, job, state);
+        state.bestPaneCount = 3;
+        const FillResult result =
+            FillJob(c.rows, JobSettings{c.mainWidth, c.mainHeight, {3}}, job, state);
         EXPECT_EQ(result.status, c.status);
         if (c.status == FillStatus::Filled) {
-            EXPECT_EQ(job.partWidths.size(), c.rows.size());
+            EXPECT_EQ(job.PartCount(), c.rows.size());
             continue;
         }
         EXPECT_EQ(result.part, c.part);
         EXPECT_EQ(result.widthRefused, c.width);
-        EXPECT_EQ(job.partWidths, std::vector<float>{9}) << "nothing is changed";
-        EXPECT_EQ(job.mainWidth, c.mainWidth);
-        EXPECT_EQ(state.sawWidth, 7);
+        ASSERT_EQ(job.PartCount(), 1u) << "nothing is changed";
+        EXPECT_EQ(job.Parts()[0].width, 9);
+        EXPECT_EQ(job.MainPane().width, 1);
+        EXPECT_EQ(job.SawWidth(), 7);
+        EXPECT_EQ(state.bestPaneCount, 3);
     }
 }
 

@@ -16,8 +16,8 @@ namespace {
 // Extents of a placement along x and y.
 std::pair<double, double> Extents(const CuttingJob& job, const Placement& p) {
     const auto i = static_cast<std::size_t>(p.order - 1);
-    const double w = job.partWidths[i];
-    const double h = job.partHeights[i];
+    const double w = job.Parts()[i].width;
+    const double h = job.Parts()[i].height;
     return p.asEntered ? std::pair{w, h} : std::pair{h, w};
 }
 
@@ -33,7 +33,7 @@ bool Overlap(const Box& a, const Box& b) {
 
 // Everything a finished plan must satisfy, whatever the search chose.
 void ExpectSoundPlan(const Calculation& c, const Solution& s) {
-    const std::size_t n = c.job.partWidths.size();
+    const std::size_t n = c.job.PartCount();
     ASSERT_EQ(s.placements.size(), n);
     std::set<int> orders;
     std::set<int> panes;
@@ -45,8 +45,8 @@ void ExpectSoundPlan(const Calculation& c, const Solution& s) {
         const Box box{p.left, p.top, p.left + dx, p.top + dy};
         EXPECT_GE(box.left, 0);
         EXPECT_GE(box.top, 0);
-        EXPECT_LE(box.right, c.job.mainWidth + 1e-3);
-        EXPECT_LE(box.bottom, c.job.mainHeight + 1e-3);
+        EXPECT_LE(box.right, c.job.MainPane().width + 1e-3);
+        EXPECT_LE(box.bottom, c.job.MainPane().height + 1e-3);
         const auto part = std::find_if(c.state.allParts.begin(), c.state.allParts.end(),
                                        [&](const Part& q) { return q.order == p.order; });
         ASSERT_NE(part, c.state.allParts.end());
@@ -71,7 +71,7 @@ void ExpectSoundPlan(const Calculation& c, const Solution& s) {
         if (i > 0) {
             EXPECT_LE(s.scraps[i - 1].area, scrap.area) << "scraps not by ascending area";
         }
-        significant += scrap.area > c.state.scrapThreshold ? 1 : 0;
+        significant += scrap.area > c.job.ScrapThreshold() ? 1 : 0;
         const Box box{scrap.left, scrap.top, scrap.right, scrap.bottom};
         for (const auto& [pane, other] : parts) {
             EXPECT_FALSE(pane == scrap.pane && Overlap(box, other)) << "scrap covers a part";
@@ -100,7 +100,7 @@ TEST(Optimizer, TwoHalvesFillOnePaneWithoutSaw) {
 TEST(Optimizer, SawWidthPushesTheSecondHalfOntoANewPane) {
     const Calculation c = Calculate(100, 50, 1, Rows(2, 50, 50, false));
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed);
-    EXPECT_EQ(c.state.scrapThreshold, 500.0f);
+    EXPECT_EQ(c.job.ScrapThreshold(), 500.0f);
     EXPECT_EQ(c.state.bestPaneCount, 2);
     EXPECT_EQ(c.state.bestScrapCount, 2);
     // The horizontal-first plans leave the same scrap areas and are dropped as duplicates.
@@ -327,10 +327,9 @@ TEST(Optimizer, MemoryLimitKeepsTheFirstPlansOfTheListAndSaysSo) {
             EXPECT_GE(kept, previous) << what << ": a larger limit keeps no fewer plans";
             previous = kept;
             ASSERT_LE(kept, all.solutions.size()) << what;
-            const CheckedJob checked{c.job, c.state.allParts, c.state.sawWidth};
             for (std::size_t i = 0; i < kept; ++i) {
                 EXPECT_TRUE(SamePlan(c.solutions[i], all.solutions[i])) << what << ", plan " << i;
-                EXPECT_TRUE(CheckPlan(checked, c.solutions[i]).Sound()) << what << ", plan " << i;
+                EXPECT_TRUE(CheckPlan(c.job, c.solutions[i]).Sound()) << what << ", plan " << i;
             }
         }
         EXPECT_EQ(previous, all.solutions.size()) << "under the limit the list is the same";
@@ -385,9 +384,9 @@ TEST(Optimizer, StopRequestUnwindsEveryChange) {
         std::uint64_t nodeLimit;
     } stops[] = {{true, 0}, {false, 1000}, {false, 20000}};
     for (const auto& stopAt : stops) {
-        CuttingJob job{3210, 2250, {}, {}};
+        CuttingJob job;
         OptimizerState state;
-        FillJob(rows, 4, job, state);
+        FillJob(rows, JobSettings{3210, 2250, {4}}, job, state);
         SolutionList solutions;
         const std::atomic<bool> stop{stopAt.bStopRequested};
         OptimizerParameters parameters;

@@ -2,6 +2,7 @@
 // rectangles of a pane's pieces in drawing order, the label texts and where DrawText puts
 // them. The expected numbers are worked out by hand in the comments.
 #include "result/PaneLayout.h"
+#include "HandJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,7 @@ TEST(PixelConversion, AFarEdgeIsTheScaledSumNotTheSumOfScaledEdges) {
 }
 
 TEST(PieceExtents, ATurnedPartLiesWithItsEnteredHeightAlongX) {
-    CuttingJob job;
-    job.partWidths = {400, 201};
-    job.partHeights = {300, 101};
+    const CuttingJob job = test::HandJob(0, 0, {400, 201}, {300, 101});
     const PieceExtents upright = PlacementExtents(job, Placement{0, 0, 1, 1, 1});
     EXPECT_EQ(upright.horizontal, 400.0f);
     EXPECT_EQ(upright.vertical, 300.0f);
@@ -84,10 +83,7 @@ TEST(PieceExtents, ATurnedPartLiesWithItsEnteredHeightAlongX) {
 class PaneLayoutTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_job.mainWidth = 710;
-        m_job.mainHeight = 860;
-        m_job.partWidths = {400, 201, 50};
-        m_job.partHeights = {300, 101, 30};
+        m_job = test::HandJob(710, 860, {400, 201, 50}, {300, 101, 30});
         m_solution.placements = {
             {0, 0, 1, 1, 1},      // 400 x 300 at the origin of pane 1
             {0, 0, 3, 2, 1},      // pane 2

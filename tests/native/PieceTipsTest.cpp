@@ -1,6 +1,7 @@
 // The piece tips' texts from the pieces of a laid-out pane: order and extents as drawn, in
 // both display formats.
 #include "result/PieceTips.h"
+#include "HandJobs.h"
 #include "result/PaneLayout.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,11 @@ const std::string kScrapTitle =
 
 // One pane: part 1 upright, part 2 turned (entered 20.5 wide, 7.25 high), one scrap.
 std::vector<LayoutPiece> Pieces() {
-    CuttingJob job;
-    job.mainWidth = 100;
-    job.mainHeight = 50;
-    job.partWidths = {30, 20.5f};
-    job.partHeights = {12, 7.25f};
+    const CuttingJob job = test::HandJob(100, 50, {30, 20.5f}, {12, 7.25f});
     Solution solution;
     solution.placements = {Placement{0, 0, 1, 1, 1}, Placement{0, 40, 2, 1, 0}};
     solution.scraps = {Scrap{20.5f, 40, 100, 50, 60 * 29.5, 1}};
-    return LayOutPane(job, solution, 1, LayoutScale(job.mainWidth, job.mainHeight));
+    return LayOutPane(job, solution, 1, LayoutScale(job.MainPane().width, job.MainPane().height));
 }
 
 TEST(PieceTips, PartsGiveOrderAndTheExtentsAsDrawnScrapsTheirExtents) {
@@ -75,16 +72,12 @@ TEST(PieceTips, ToolRectangleIsTheDrawnOneMovedAndAtLeastOnePixel) {
     }
 
     // Parts of 5 x 5 on a main pane of 10000 x 10000 are a fifth of a pixel on screen.
-    CuttingJob job;
-    job.mainWidth = 10000;
-    job.mainHeight = 10000;
-    job.partWidths = {5, 5};
-    job.partHeights = {5, 5};
+    const CuttingJob job = test::HandJob(10000, 10000, {5, 5}, {5, 5});
     Solution solution;
     solution.placements = {Placement{0, 0, 1, 1, 1}, Placement{9995, 9995, 2, 1, 1}};
     solution.scraps = {Scrap{0, 5, 10000, 9995, 9995.0 * 9995, 1}};
     for (const LayoutPiece& piece :
-         LayOutPane(job, solution, 1, LayoutScale(job.mainWidth, job.mainHeight))) {
+         LayOutPane(job, solution, 1, LayoutScale(job.MainPane().width, job.MainPane().height))) {
         const RectEdges tool = PieceToolRect(piece);
         EXPECT_GT(tool.right, tool.left) << piece.index;
         EXPECT_GT(tool.bottom, tool.top) << piece.index;

@@ -23,9 +23,8 @@ namespace {
 void ExpectEveryPlanSound(const Calculation& c, const std::string& what) {
     ASSERT_EQ(c.outcome, OptimizerOutcome::Completed) << what;
     ASSERT_FALSE(c.solutions.empty()) << what;
-    const CheckedJob checked{c.job, c.state.allParts, c.state.sawWidth};
     for (std::size_t i = 0; i < c.solutions.size(); ++i) {
-        const PlanCheck verdict = CheckPlan(checked, c.solutions[i]);
+        const PlanCheck verdict = CheckPlan(c.job, c.solutions[i]);
         ASSERT_TRUE(verdict.Sound()) << what << ", plan " << i << ": " << verdict.reason;
     }
 }
@@ -94,9 +93,10 @@ TEST(PlanCheck, PartsOfTheLeastSideArePlacedSoundly) {
         fewest.threads = 1;
         fewest.iterationLimit = 200;
         Calculation c;
-        c.job.mainWidth = g.mainWidth;
-        c.job.mainHeight = g.mainHeight;
-        ASSERT_EQ(FillJob(g.rows, g.saw, c.job, c.state).status, FillStatus::Filled) << what;
+        ASSERT_EQ(
+            FillJob(g.rows, JobSettings{g.mainWidth, g.mainHeight, {g.saw}}, c.job, c.state).status,
+            FillStatus::Filled)
+            << what;
         c.outcome = Optimize(c.job, c.state, c.solutions, fewest).outcome;
         ExpectEveryPlanSound(c, what + ", fewest panes");
         if (HasFatalFailure()) {
@@ -142,14 +142,15 @@ TEST(PlanCheck, AScrapOneFloatStepWideIsNoPiece) {
 //   right of it a scrap of 6 x 20; below it part 3 (30 x 10), cut along its right edge, with a
 //   scrap of 26 x 28 right of that cut and one of 30 x 16 below part 3.
 struct HandPlan {
-    CuttingJob job{100, 50, {30, 50, 30}, {40, 20, 10}};
     std::vector<Part> parts{{1, 30, 40, 1}, {2, 50, 20, 0}, {3, 30, 10, 0}};
     float saw = 2;
     Solution plan{{Scrap{0, 94, 100, 20, 120, 1}, Scrap{34, 42, 72, 50, 480, 1},
                    Scrap{32, 0, 40, 50, 720, 1}, Scrap{22, 74, 100, 50, 728, 1}},
                   {Placement{0, 0, 1, 1, 0}, Placement{0, 42, 2, 1, 1},
                    Placement{22, 42, 3, 1, 1}}};
-    PlanCheck Check() const { return CheckPlan({job, parts, saw}, plan); }
+    PlanCheck Check() const {
+        return CheckPlan(CuttingJob({MainPaneStock(100, 50)}, parts, {saw}), plan);
+    }
 };
 
 Scrap MakeScrap(float top, float left, float right, float bottom, std::uint8_t pane) {
@@ -162,7 +163,7 @@ TEST(PlanCheck, HandMadePlansThatCanBeCutAreSound) {
 
     // Part 2 of 57 ends 1 short of the pane's edge: the cut along it takes that 1, no scrap.
     HandPlan edge;
-    edge.job.partWidths[1] = 57;
+    edge.parts[1].width = 57;
     edge.plan.scraps.erase(edge.plan.scraps.begin());
     EXPECT_TRUE(edge.Check().Sound()) << edge.Check().reason;
 
@@ -280,12 +281,11 @@ TEST_P(PlanCheckNearEdge, IsFoundBeyondTheToleranceOnly) {
     const NearEdgeCase& c = GetParam();
     // The parts are no shorter than 250: the tolerance is that of the pane.
     const float off = static_cast<float>(c.off * CutTolerance(1000, 500, 250));
-    CuttingJob job{1000, 500, {}, {}};
+    std::vector<Part> parts;
     Solution plan;
     const auto place = [&](float left, float top, float width, float height) {
-        job.partWidths.push_back(width);
-        job.partHeights.push_back(height);
-        const auto order = static_cast<std::int16_t>(job.partWidths.size());
+        const auto order = static_cast<std::int16_t>(parts.size() + 1);
+        parts.push_back(Part{order, width, height, 0});
         plan.placements.push_back(Placement{top, left, order, 1, 1});
     };
     if (c.layout == NearEdges::Beside) {
@@ -299,12 +299,7 @@ TEST_P(PlanCheckNearEdge, IsFoundBeyondTheToleranceOnly) {
         place(500, 250 + off, 500, 250 - off);
         place(0, 250, 500, 250);
     }
-    std::vector<Part> parts;
-    for (std::size_t k = 0; k < job.partWidths.size(); ++k) {
-        parts.push_back(
-            Part{static_cast<std::int16_t>(k + 1), job.partWidths[k], job.partHeights[k], 0});
-    }
-    const PlanCheck verdict = CheckPlan({job, parts, c.saw}, plan);
+    const PlanCheck verdict = CheckPlan(CuttingJob({MainPaneStock(1000, 500)}, parts, {c.saw}), plan);
     EXPECT_EQ(verdict.fault, c.fault) << verdict.reason;
 }
 
@@ -314,14 +309,14 @@ INSTANTIATE_TEST_SUITE_P(HandMade, PlanCheckNearEdge, ::testing::ValuesIn(kNearE
 // Five rectangles wound round a square in the middle tile a 30 x 30 pane, but no through cut
 // divides them.
 TEST(PlanCheck, PinwheelIsNotCuttable) {
-    const CuttingJob job{30, 30, {20, 10, 20, 10, 10}, {10, 20, 10, 20, 10}};
-    const std::vector<Part> parts{{1, 20, 10, 1}, {2, 10, 20, 1}, {3, 20, 10, 1},
-                                  {4, 10, 20, 1}, {5, 10, 10, 0}};
+    const CuttingJob job(
+        {MainPaneStock(30, 30)},
+        {{1, 20, 10, 1}, {2, 10, 20, 1}, {3, 20, 10, 1}, {4, 10, 20, 1}, {5, 10, 10, 0}}, {0});
     const Solution plan{{},
                         {Placement{0, 0, 1, 1, 1}, Placement{0, 20, 2, 1, 1},
                          Placement{20, 10, 3, 1, 1}, Placement{10, 0, 4, 1, 1},
                          Placement{10, 10, 5, 1, 1}}};
-    const PlanCheck verdict = CheckPlan({job, parts, 0}, plan);
+    const PlanCheck verdict = CheckPlan(job, plan);
     EXPECT_EQ(verdict.fault, PlanFault::NotGuillotine) << verdict.reason;
     EXPECT_EQ(verdict.reason, "pane 1: the pieces in x 0 to 30, y 0 to 30 (5 of them) cannot be "
                               "divided by a through cut");

@@ -2,6 +2,7 @@
 // a pane page in device units with their labels, and the part table's pages. The expected
 // numbers are worked out by hand in the comments.
 #include "result/PrintLayout.h"
+#include "HandJobs.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +54,7 @@ TEST(PrintScale, TheLabelFontIsAFiftyFifthOfThePageHeight) {
 class PrintedPaneTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_job.mainWidth = 1000;
-        m_job.mainHeight = 500;
-        m_job.partWidths = {400.25f, 300, 50};
-        m_job.partHeights = {100, 200, 50};
+        m_job = test::HandJob(1000, 500, {400.25f, 300, 50}, {100, 200, 50});
         m_solution.placements = {
             {0, 0, 2, 1, 0},   // turned: 200 wide, 300 high
             {0, 0, 3, 2, 1},   // pane 2
@@ -154,11 +152,12 @@ TEST_F(PrintedPaneTest, AScrapIsMeasuredInDoublePrecisionUnlikeOnScreen) {
 
 // Th 60 and Wh 100: the header band from 120 to 180, columns from 100 to 700.
 TEST(PartTable, FiftyRowsAPageUnderARepeatedHeader) {
-    CuttingJob job;
+    std::vector<float> widths;
     for (int i = 0; i < 120; ++i) {
-        job.partWidths.push_back(static_cast<float>(i) + 0.5f);
-        job.partHeights.push_back(12.75f);
+        widths.push_back(static_cast<float>(i) + 0.5f);
     }
+    const CuttingJob job =
+        test::HandJob(1000, 1000, widths, std::vector<float>(widths.size(), 12.75f));
     const std::vector<PartTablePage> pages =
         LayOutPartTable(job, DimensionFormat::Decimal, PartTableFont{60, 100});
     ASSERT_EQ(pages.size(), 3u);
@@ -195,9 +194,7 @@ TEST(PartTable, FiftyRowsAPageUnderARepeatedHeader) {
 }
 
 TEST(PartTable, EnteredSizesNotTurnedOnesAndNoPageWithoutParts) {
-    CuttingJob job;
-    job.partWidths = {300, 50};
-    job.partHeights = {200, 60};
+    const CuttingJob job = test::HandJob(0, 0, {300, 50}, {200, 60});
     const std::vector<PartTablePage> pages =
         LayOutPartTable(job, DimensionFormat::Decimal, PartTableFont{10, 20});
     ASSERT_EQ(pages.size(), 1u);

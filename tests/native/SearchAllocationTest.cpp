@@ -86,9 +86,9 @@ TEST(SearchAllocation, NoNodeAllocates) {
     for (const SituationRule rule : {SituationRule::Off, SituationRule::On}) {
         for (const Job& j : jobs) {
             SCOPED_TRACE(std::string(j.name) + (rule == SituationRule::On ? ", table" : ""));
-            CuttingJob job{j.width, j.height, {}, {}};
+            CuttingJob job;
             OptimizerState state;
-            FillJob(j.rows, j.saw, job, state);
+            FillJob(j.rows, JobSettings{j.width, j.height, {j.saw}}, job, state);
             SolutionList solutions;
             OptimizerParameters parameters;
             parameters.situations = rule;

@@ -23,6 +23,7 @@ struct Result {
     OptimizerState state;
     SolutionList solutions;
     SearchStatistics statistics;
+    float threshold = 0; // of significant scraps: the job's, or the oracle's own
 };
 
 struct Threads {
@@ -34,8 +35,8 @@ template <typename Search>
 Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrder = {},
              SituationRule situations = SituationRule::On) {
     Result r;
-    CuttingJob job{g.mainWidth, g.mainHeight, {}, {}};
-    FillJob(g.rows, g.saw, job, r.state);
+    CuttingJob job;
+    FillJob(g.rows, JobSettings{g.mainWidth, g.mainHeight, {g.saw}}, job, r.state);
     if constexpr (std::is_same_v<Search, Optimizer>) {
         OptimizerParameters parameters;
         parameters.threads = threads.count;
@@ -45,11 +46,13 @@ Result Solve(const GeneratedJob& g, Threads threads = {}, SequentialSwitch inOrd
         const OptimizerResult result = Optimize(job, r.state, r.solutions, parameters);
         r.outcome = result.outcome;
         r.statistics = result.statistics;
+        r.threshold = job.ScrapThreshold();
     } else {
         Search search(job, r.state, r.solutions);
         search.SortPartsByArea();
         r.outcome = search.RunOptimizer();
         r.statistics = search.Statistics();
+        r.threshold = search.ScrapThreshold();
     }
     return r;
 }
@@ -59,7 +62,7 @@ void ExpectSameResult(const Result& fast, const Result& oracle) {
     EXPECT_EQ(fast.state.bestPaneCount, oracle.state.bestPaneCount);
     EXPECT_EQ(fast.state.bestScrapCount, oracle.state.bestScrapCount);
     EXPECT_EQ(fast.state.solutionCount, oracle.state.solutionCount);
-    EXPECT_TRUE(SameBits(fast.state.scrapThreshold, oracle.state.scrapThreshold));
+    EXPECT_TRUE(SameBits(fast.threshold, oracle.threshold));
     EXPECT_EQ(fast.statistics.stageSizes, oracle.statistics.stageSizes);
     ASSERT_EQ(fast.solutions.size(), oracle.solutions.size());
     for (std::size_t i = 0; i < fast.solutions.size(); ++i) {

@@ -45,9 +45,8 @@ struct Job {
 Job MixedJob() {
     const GeneratedJob mixed = test::MixedJob(0);
     Job made;
-    made.job.mainWidth = mixed.mainWidth;
-    made.job.mainHeight = mixed.mainHeight;
-    FillJob(mixed.rows, mixed.saw, made.job, made.state);
+    FillJob(mixed.rows, JobSettings{mixed.mainWidth, mixed.mainHeight, {mixed.saw}}, made.job,
+            made.state);
     return made;
 }
 

@@ -70,8 +70,7 @@ void ReferenceOptimizer::SortPartsByArea() {
                      [](const Part& a, const Part& b) { return PartArea(a) > PartArea(b); });
     if (!parts.empty()) {
         const Part& smallest = parts.back();
-        m_state.scrapThreshold =
-            ToFloat(PartArea(smallest) * static_cast<double>(kThresholdFactor));
+        m_fScrapThreshold = ToFloat(PartArea(smallest) * static_cast<double>(kThresholdFactor));
     }
 }
 
@@ -196,8 +195,8 @@ void ReferenceOptimizer::SearchPlacements() {
         return;
     }
     ++m_state.panesUsed;
-    const float width = m_job.mainWidth;
-    const float height = m_job.mainHeight;
+    const float width = m_job.MainPane().width;
+    const float height = m_job.MainPane().height;
     m_state.openScraps.push_back(
         Scrap{0, 0, width, height, RectangleArea(0, 0, width, height), m_state.panesUsed});
     SearchPlacements();
@@ -223,7 +222,7 @@ void ReferenceOptimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partI
     const Part p = m_state.remainingParts[partIndex];
     const double dx = asEntered ? p.width : p.height;
     const double dy = asEntered ? p.height : p.width;
-    const double saw = m_state.sawWidth;
+    const double saw = m_job.SawWidth();
     const double top = r.top;
     const double left = r.left;
 
@@ -279,7 +278,7 @@ void ReferenceOptimizer::PlacePart(std::uint16_t scrapIndex, std::uint16_t partI
 }
 
 std::int16_t ReferenceOptimizer::CountSignificantScraps() const {
-    const double threshold = m_state.scrapThreshold;
+    const double threshold = m_fScrapThreshold;
     const auto count = std::count_if(m_state.openScraps.begin(), m_state.openScraps.end(),
                                      [threshold](const Scrap& s) { return s.area > threshold; });
     return static_cast<std::int16_t>(count);

@@ -31,8 +31,9 @@ public:
     // A leaf: every part of the stage is placed.
     void EvaluateLeaf();
 
-    // Open scraps whose area is greater than scrapThreshold.
+    // Open scraps whose area is greater than the threshold SortPartsByArea set.
     std::int16_t CountSignificantScraps() const;
+    float ScrapThreshold() const { return m_fScrapThreshold; }
 
     // Stores the current plan at its rank. `counted` says whether EvaluateLeaf counted it in
     // solutionCount, so that a duplicate takes back exactly what was added.
@@ -56,6 +57,7 @@ private:
     SolutionList& m_solutions;
     const std::atomic<bool>* m_pStopRequest;
     bool m_bStopped = false;
+    float m_fScrapThreshold = 0; // of its own, from the smallest part as it sorts them
     std::size_t m_nSolutionLimit = kMaxSolutions;
     SearchStatistics m_statistics;
 };

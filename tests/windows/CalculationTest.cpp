@@ -165,12 +165,8 @@ protected:
 
     // What Show offers, as lumisect-cli prints a finished calculation.
     std::string ShownResultJson() const {
-        const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
-        // The worker sorted the parts; their order numbers give the list order back.
-        std::vector<lumisect::Part> parts = state.allParts;
-        std::sort(parts.begin(), parts.end(),
-                  [](const lumisect::Part& a, const lumisect::Part& b) { return a.order < b.order; });
-        return lumisect::FormatJson({g_process.job, state, g_process.solutions, parts});
+        return lumisect::FormatJson(
+            {g_process.job, m_pDlg->GetOptimizerState(), g_process.solutions});
     }
 
     UINT_PTR m_nResultTimer = 0;
@@ -305,14 +301,13 @@ TEST_F(CalculationTest, CancelLeavesTheLastCompletedRun) {
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2s);
     EXPECT_TRUE(m_pDlg->IsResultReady());
     EXPECT_TRUE(SameSolutions(g_process.solutions, before));
-    // Plans, counts and parts of the optimizer state: all the completed run's. (The job is
-    // the long one's: it was loaded. With the inputs unchanged, it is the same as before.)
+    // Plans, counts and parts of the optimizer state and the job they are plans of: all the
+    // completed run's, although the long job is the one loaded now.
     const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
     EXPECT_EQ(state.allParts.size(), 10u);
     EXPECT_EQ(state.bestPaneCount, 2);
     EXPECT_EQ(state.solutionCount, 4);
-    m_pDlg->LoadPartList(Fixture("road-job.txt"));
-    SetText(IDC_SAW_WIDTH, L"4");
+    EXPECT_EQ(g_process.job.PartCount(), 10u);
     EXPECT_TRUE(ShownResultJson() == shownBefore);
     EXPECT_FALSE(IsWindowVisible(hProgress)) << "the stopped worker's end shows nothing";
 }
@@ -395,13 +390,13 @@ TEST_F(CalculationTest, ShowBestEndsAFewestPanesRunWithItsBestPlan) {
     EXPECT_EQ(g_resultSeen.nPanes, state.bestPaneCount);
     ASSERT_EQ(g_process.solutions.size(), 1u);
     EXPECT_EQ(state.solutionCount, 1);
-    const int lowerBound = lumisect::ComputeLowerBounds(state.allParts, g_process.job.mainWidth,
-                                                        g_process.job.mainHeight, state.sawWidth)
+    const lumisect::CuttingJob& job = g_process.job;
+    const int lowerBound = lumisect::ComputeLowerBounds(state.allParts, job.MainPane().width,
+                                                        job.MainPane().height, job.SawWidth())
                                .best;
     EXPECT_GE(state.bestPaneCount, lowerBound);
     EXPECT_EQ(bestLine(), FormatBestPanes(state.bestPaneCount, lowerBound));
-    const lumisect::PlanCheck check = lumisect::CheckPlan(
-        {g_process.job, state.allParts, state.sawWidth}, g_process.solutions.front());
+    const lumisect::PlanCheck check = lumisect::CheckPlan(job, g_process.solutions.front());
     EXPECT_TRUE(check.Sound()) << check.reason;
     EXPECT_EQ(g_process.solutions.front().placements.size(),
               static_cast<std::size_t>(m_list.GetItemCount()));
@@ -419,9 +414,7 @@ TEST_F(CalculationTest, FewestPanesRunsEndByThemselvesOrAreCancelled) {
     ASSERT_EQ(g_process.solutions.size(), 1u);
     const lumisect::OptimizerState& state = m_pDlg->GetOptimizerState();
     EXPECT_EQ(state.bestPaneCount, 1);
-    EXPECT_TRUE(lumisect::CheckPlan({g_process.job, state.allParts, state.sawWidth},
-                                    g_process.solutions.front())
-                    .Sound());
+    EXPECT_TRUE(lumisect::CheckPlan(g_process.job, g_process.solutions.front()).Sound());
     EXPECT_FALSE(g_resultSeen.bSeen);
     const lumisect::SolutionList before = g_process.solutions;
 
@@ -444,8 +437,8 @@ TEST_F(CalculationTest, GrownMainPaneIsShownBeforeTheRun) {
     CalculateToTheEnd();
     EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"120");
     EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"50");
-    EXPECT_EQ(g_process.job.mainWidth, 120.f);
-    EXPECT_EQ(g_process.job.mainHeight, 50.f);
+    EXPECT_EQ(g_process.mainWidth, 120.f);
+    EXPECT_EQ(g_process.mainHeight, 50.f);
     ASSERT_FALSE(g_process.solutions.empty());
     for (const lumisect::Solution& solution : g_process.solutions) {
         for (const lumisect::Scrap& scrap : solution.scraps) {
@@ -485,8 +478,8 @@ TEST_F(CalculationTest, OpenCellEditorCommitsBeforeTheRowsAreRead) {
 
     CalculateToTheEnd();
     EXPECT_EQ(m_list.GetItemText(0, 1), L"60");
-    ASSERT_EQ(g_process.job.partWidths.size(), 1u);
-    EXPECT_EQ(g_process.job.partWidths[0], 60.f);
+    ASSERT_EQ(g_process.job.PartCount(), 1u);
+    EXPECT_EQ(g_process.job.Parts()[0].width, 60.f);
     EXPECT_TRUE(m_pDlg->IsResultReady());
 }
 
@@ -591,7 +584,7 @@ TEST_F(CalculationTest, EmptyListCalculatesNothing) {
     EXPECT_FALSE(m_pDlg->IsCalculationRunning());
     EXPECT_TRUE(IsWindowEnabled(m_hDlg));
     EXPECT_TRUE(m_pDlg->IsResultReady());
-    EXPECT_EQ(g_process.job.mainWidth, 1234.f); // the main pane is read all the same
+    EXPECT_EQ(g_process.mainWidth, 1234.f); // the main pane is read all the same
 }
 
 TEST_F(CalculationTest, WorkerThatCannotStartEndsTheProgram) {

@@ -32,8 +32,8 @@ protected:
         InitCommonControlsEx(&controls);
         ASSERT_TRUE(CFractionEditCtl::RegisterWindowClasses());
         g_process.dimensionFormat = DimensionFormat::Decimal;
-        g_process.job.mainWidth = 1000;
-        g_process.job.mainHeight = 1000;
+        g_process.mainWidth = 1000;
+        g_process.mainHeight = 1000;
         ASSERT_TRUE(m_dlg.Create(nullptr));
         // An editor commits only while its dialog is shown.
         m_dlg.Show(SW_SHOWNOACTIVATE);

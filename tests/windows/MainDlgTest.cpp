@@ -172,7 +172,7 @@ TEST_F(MainDlgTest, AddChecksTheEntryAndNamesTheFieldToFix) {
         Press(ImageButton::Add);
         EXPECT_EQ(g_boxes.size(), 1u);
     }
-    EXPECT_EQ(g_process.job.mainWidth, 500.f);
+    EXPECT_EQ(g_process.mainWidth, 500.f);
 
     // A part as large as the main pane fits; cells hold "%g" of the float.
     SetText(IDC_MAIN_WIDTH, L"1000");
@@ -306,8 +306,8 @@ TEST_F(MainDlgTest, LeavingTooSmallAMainPaneCorrectsIt) {
         EXPECT_EQ(Text(c.nField), c.corrected);
         EXPECT_EQ(GetFocus(), Item(c.nField));
     }
-    EXPECT_EQ(g_process.job.mainWidth, 950.f);
-    EXPECT_EQ(g_process.job.mainHeight, 700.f);
+    EXPECT_EQ(g_process.mainWidth, 950.f);
+    EXPECT_EQ(g_process.mainHeight, 700.f);
 
     // Leaving the field again without typing checks nothing; a large enough value is taken.
     {
@@ -320,7 +320,7 @@ TEST_F(MainDlgTest, LeavingTooSmallAMainPaneCorrectsIt) {
         PumpUntil([] { return false; }, std::chrono::milliseconds(60));
         EXPECT_TRUE(g_boxes.empty());
     }
-    EXPECT_EQ(g_process.job.mainWidth, 2000.f);
+    EXPECT_EQ(g_process.mainWidth, 2000.f);
 }
 
 TEST_F(MainDlgTest, FormatSwitchRewritesFieldsAndCells) {
@@ -569,7 +569,7 @@ TEST_F(MainDlgTest, CommandLineFileIsLoadedAtStart) {
     Open(file.Path());
     EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"3210");
     EXPECT_EQ(Text(IDC_MAIN_HEIGHT), L"2250");
-    EXPECT_EQ(g_process.job.mainWidth, 3210.f);
+    EXPECT_EQ(g_process.mainWidth, 3210.f);
     // The part wider than the main pane is left out without a gap in the numbers.
     EXPECT_EQ(Rows(), (Table{{L"1", L"1250", L"900", L"Yes"}, {L"2", L"980", L"640.5", L"No"}}));
     EXPECT_FALSE(m_pDlg->IsResultReady());

@@ -252,7 +252,7 @@ TEST_F(PartListFilesTest, SaveTakesTheMainPaneOverAndRoundsToSixDigits) {
     Command(ID_SAVE);
     EXPECT_EQ(Slurp(folder / L"rounded.txt"),
               "lumisect definition file\r\n2000 800\r\n1234.57 120.5 0\r\n300 300 1\r\n");
-    EXPECT_EQ(g_process.job.mainWidth, 2000.f);
+    EXPECT_EQ(g_process.mainWidth, 2000.f);
 }
 
 TEST_F(PartListFilesTest, SavingInFractionalFormatWritesDecimalNumbers) {
@@ -315,7 +315,7 @@ TEST_F(PartListFilesTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
     // Leaving the field takes the value in at once; the job is then set back, to see that
     // the failed save does not take it over.
     SetFocus(Item(IDC_PART_WIDTH));
-    g_process.job.mainWidth = 1000;
+    g_process.mainWidth = 1000;
     CTempFolder folder;
     const std::filesystem::path folderTarget = folder / L"a folder";
     std::filesystem::create_directories(folderTarget);
@@ -337,7 +337,7 @@ TEST_F(PartListFilesTest, SaveThatCannotWriteSaysSoAndKeepsTheFile) {
     EXPECT_TRUE(std::filesystem::is_directory(folderTarget));
     EXPECT_EQ(Slurp(readOnly), kExample);
     SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(g_process.job.mainWidth, 1000.f) << "a failed save takes no main pane over";
+    EXPECT_EQ(g_process.mainWidth, 1000.f) << "a failed save takes no main pane over";
     EXPECT_EQ(m_list.GetItemCount(), 2);
 }
 
@@ -402,8 +402,8 @@ TEST_F(PartListFilesTest, UnreadableMainPaneLineKeepsThePreviousOne) {
     const std::filesystem::path file = folder / L"no pane.txt";
     std::ofstream(file, std::ios::binary) << "lumisect definition file\r\nwide high\r\n10 20 0\r\n";
     Open();
-    g_process.job.mainWidth = 640;
-    g_process.job.mainHeight = 480;
+    g_process.mainWidth = 640;
+    g_process.mainHeight = 480;
     Choose(file);
     Press(ImageButton::Open);
     EXPECT_EQ(Text(IDC_MAIN_WIDTH), L"640");

@@ -105,9 +105,10 @@ void ReportExpectations(const ProcessData& process, const Options& options, int 
     const float width = lumisect::PageExtent(GetDeviceCaps(hDC, HORZRES));
     const float height = lumisect::PageExtent(GetDeviceCaps(hDC, VERTRES));
     const lumisect::CuttingJob& job = process.job;
-    const double scale = lumisect::PrintScale(width, height, job.mainWidth, job.mainHeight);
-    std::printf("job %.9g %.9g %zu %.17g %d\n", static_cast<double>(job.mainWidth),
-                static_cast<double>(job.mainHeight), job.partWidths.size(), scale,
+    const lumisect::StockKind& mainPane = job.MainPane();
+    const double scale = lumisect::PrintScale(width, height, mainPane.width, mainPane.height);
+    std::printf("job %.9g %.9g %zu %.17g %d\n", static_cast<double>(mainPane.width),
+                static_cast<double>(mainPane.height), job.PartCount(), scale,
                 lumisect::LabelFontHeight(height));
     lumisect::LabelOptions labels;
     labels.showOrder = options.order;
@@ -182,8 +183,6 @@ int main(int argc, char** argv) {
 
     CResultDlg dialog(process.job, process.solutions, process.dimensionFormat,
                       calculation.state.bestPaneCount, process.resultSelection);
-    // The cut lists of the printout need the saw width and the scrap threshold.
-    dialog.SetCutOptions(calculation.state.sawWidth, calculation.state.scrapThreshold, false);
     if (!dialog.Create(nullptr)) {
         std::fprintf(stderr, "print_driver: the result dialog did not open\n");
         return 2;

@@ -10,6 +10,7 @@
 #include "framework/Printer.h"
 #include "framework/Text.h"
 #include "native/CalculationFixture.h"
+#include "native/HandJobs.h"
 #include "res/resource.h"
 #include "result/PrintLayout.h"
 #include "result/Printing.h"
@@ -335,9 +336,10 @@ void ExpectCutListBesideDrawing(const PageRecords& page, std::size_t nFirstText,
             << Narrow(text.text) << " at " << Describe(text.clip) << " inside the drawing";
     }
     const std::wstring figures = L"Pane " + std::to_wstring(nPane) + L": Yield ";
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&figures](const std::wstring& text) {
-        return StartsWith(text, figures);
-    })) << "no figures line for pane " << nPane;
+    EXPECT_TRUE(
+        std::any_of(texts.begin(), texts.end(),
+                    [&figures](const std::wstring& text) { return StartsWith(text, figures); }))
+        << "no figures line for pane " << nPane;
     for (const wchar_t* pszHeading : {L"Cut", L"Level", L"Direction", L"Position", L"Length"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), pszHeading), texts.end())
             << Narrow(pszHeading);
@@ -364,14 +366,13 @@ struct PrintFixture {
 
 PrintFixture TwoPanes(std::size_t nParts = 3) {
     PrintFixture f;
-    f.job.mainWidth = 1000;
-    f.job.mainHeight = 500;
-    f.job.partWidths = {400.25f, 300, 50};
-    f.job.partHeights = {100, 200, 50};
+    std::vector<float> widths{400.25f, 300, 50};
+    std::vector<float> heights{100, 200, 50};
     for (std::size_t i = 3; i < nParts; ++i) {
-        f.job.partWidths.push_back(10.5f);
-        f.job.partHeights.push_back(static_cast<float>(i));
+        widths.push_back(10.5f);
+        heights.push_back(static_cast<float>(i));
     }
+    f.job = lumisect::test::HandJob(1000, 500, widths, heights);
     f.solution.placements = {{0, 0, 2, 1, 0}, {0, 0, 3, 2, 1}, {0, 210, 1, 1, 1}};
     f.solution.scraps = {
         {310, 0, 1000, 500, 0, 1}, {0, 60, 1000, 500, 0, 2}, {120, 210, 1000, 300, 0, 1}};
@@ -517,8 +518,8 @@ TEST(PrintJob, EveryPaneOnAPageThenTheTableFiftyRowsAPage) {
     ASSERT_EQ(recording.pages.size(), 5u);
     // Unlabelled panes: outlines and crosses in the drawing, the only texts the cut lists'.
     // Pane 2: one part, one scrap.
-    const RECT drawing{20, 20, lumisect::ToPixel(f.job.mainWidth, dScale, 20),
-                       lumisect::ToPixel(f.job.mainHeight, dScale, 20)};
+    const RECT drawing{20, 20, lumisect::ToPixel(f.job.MainPane().width, dScale, 20),
+                       lumisect::ToPixel(f.job.MainPane().height, dScale, 20)};
     const std::size_t nPaneOneCrosses =
         2 * lumisect::LayOutPrintedPane(f.job, f.solution, 1, dScale, {}).scraps.size();
     ExpectCutListBesideDrawing(recording.pages[0], 0, nPaneOneCrosses, drawing, 1);
@@ -872,10 +873,7 @@ TEST_F(ResultDlgPrintTest, WithoutADefaultPrinterTheStartFailureIsShown) {
 
 PrintFixture TwoCuts() {
     PrintFixture f;
-    f.job.mainWidth = 1000;
-    f.job.mainHeight = 500;
-    f.job.partWidths = {400, 600, 600};
-    f.job.partHeights = {500, 300, 200};
+    f.job = lumisect::test::HandJob(1000, 500, {400, 600, 600}, {500, 300, 200});
     f.solution.placements = {{0, 0, 1, 1, 1}, {0, 400, 2, 1, 1}, {300, 400, 3, 1, 1}};
     return f;
 }
@@ -925,8 +923,7 @@ TEST(PrintJob, APanePageGainsItsFiguresAndCutTableAndTheTableThePlansTotals) {
 // A pane that fills a square page leaves no room: the list goes on a page of its own.
 TEST(PrintJob, ACutListWithoutRoomGoesOnAPageOfItsOwn) {
     PrintFixture f = TwoCuts();
-    f.job.mainHeight = 1000;
-    f.job.partHeights = {1000, 300, 700};
+    f.job = lumisect::test::HandJob(1000, 1000, {400, 600, 600}, {1000, 300, 700});
     auto pLog = std::make_shared<DeviceLog>();
     CMetafilePrinter printer(kSquarePage, pLog);
     {
@@ -963,9 +960,7 @@ TEST(PrintJob, PanePagesDrawTheirCutsAndEveryFigureIsAPlainNumber) {
         CMetafilePrinter printer(SIZE{2400, 3300}, pLog);
         double dScale = 0;
         {
-            PrintContent content = Content(f, {true, true, format});
-            content.scrapThreshold = c.state.scrapThreshold;
-            CPrintJob job(printer, content);
+            CPrintJob job(printer, Content(f, {true, true, format}));
             ASSERT_TRUE(job.Start());
             dScale = job.GetScale();
             ASSERT_TRUE(job.PrintPanePage(1));
@@ -994,7 +989,7 @@ TEST(PrintJob, PanePagesDrawTheirCutsAndEveryFigureIsAPlainNumber) {
         for (int nPane = 1; nPane <= 2; ++nPane) {
             SCOPED_TRACE("pane " + std::to_string(nPane));
             const PageRecords& page = recording.pages[static_cast<std::size_t>(nPane - 1)];
-            const lumisect::PaneCutTree tree = lumisect::CutTreeOfPane(f.job, 0, f.solution, nPane);
+            const lumisect::PaneCutTree tree = lumisect::CutTreeOfPane(f.job, f.solution, nPane);
             ASSERT_TRUE(tree.cuttable);
             const std::vector<lumisect::CutLine> lines =
                 lumisect::LayOutCutLines(tree, 0, dScale, lumisect::kPrintMargin);

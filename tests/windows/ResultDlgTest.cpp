@@ -12,6 +12,7 @@
 #include "framework/Text.h"
 #include "measure/FractionEditCtl.h"
 #include "native/CalculationFixture.h"
+#include "native/HandJobs.h"
 #include "res/resource.h"
 #include "result/LayoutDrawing.h"
 #include "result/PaneLayout.h"
@@ -76,7 +77,8 @@ ExpectedDrawing Expect(const ProcessData& data, double scale, int nSolution, int
     ExpectedDrawing expected;
     expected.pieces = lumisect::LayOutPane(
         data.job, data.solutions[static_cast<std::size_t>(nSolution)], nPane, scale);
-    expected.area = lumisect::PaneArea(data.job.mainWidth, data.job.mainHeight, scale);
+    expected.area =
+        lumisect::PaneArea(data.job.MainPane().width, data.job.MainPane().height, scale);
     expected.labels = labels;
     return expected;
 }
@@ -164,7 +166,7 @@ protected:
     void Open() {
         m_pDlg = std::make_unique<CResultDlg>(m_data.job, m_data.solutions, m_data.dimensionFormat,
                                               m_state.bestPaneCount, m_data.resultSelection);
-        m_pDlg->SetCutOptions(m_state.sawWidth, m_state.scrapThreshold, m_bShowCuts);
+        m_pDlg->SetShowCuts(m_bShowCuts);
         ASSERT_TRUE(m_pDlg->Create(nullptr));
         m_hDlg = m_pDlg->GetHwnd();
         m_pDlg->Show(SW_SHOWNOACTIVATE);
@@ -766,8 +768,8 @@ TEST_F(ResultDlgTest, OffersTheListItIsGivenAndWritesOnlyItsOwnSelection) {
     m_pDlg->DrawPane();
     EXPECT_EQ(m_pDlg->GetToolTip().GetToolCount(), 0);
     const lumisect::LabelOptions labels{true, false, DimensionFormat::Decimal};
-    const RectEdges area =
-        lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, m_pDlg->GetScale());
+    const RectEdges area = lumisect::PaneArea(m_data.job.MainPane().width,
+                                              m_data.job.MainPane().height, m_pDlg->GetScale());
     EXPECT_EQ(CheckDrawing(Bitmap(), {{}, area, labels}), 0) << "only the grey";
     g_process.resultSelection = ResultSelection{};
 }
@@ -803,8 +805,8 @@ TEST_F(ResultDlgTest, PaintCopiesTheWholeBitmapToTwentyTwenty) {
     UpdateWindow(m_hDlg);
     PumpWaitingMessages();
 
-    const RectEdges area =
-        lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, m_pDlg->GetScale());
+    const RectEdges area = lumisect::PaneArea(m_data.job.MainPane().width,
+                                              m_data.job.MainPane().height, m_pDlg->GetScale());
     const CPixels bitmap = Bitmap();
     RECT client{};
     GetClientRect(m_hDlg, &client);
@@ -961,7 +963,7 @@ TEST_F(ResultDlgTest, ATurnedPartsTipGivesItsEnteredHeightAsWidth) {
         for (const lumisect::Placement& placement : m_data.solutions[s].placements) {
             const auto index = static_cast<std::size_t>(placement.order - 1);
             if (placement.asEntered == 0 &&
-                m_data.job.partWidths[index] != m_data.job.partHeights[index]) {
+                m_data.job.Parts()[index].width != m_data.job.Parts()[index].height) {
                 pTurned = &placement;
                 m_data.resultSelection.currentSolution = static_cast<std::int16_t>(s);
                 m_data.resultSelection.currentPane = placement.pane;
@@ -973,9 +975,9 @@ TEST_F(ResultDlgTest, ATurnedPartsTipGivesItsEnteredHeightAsWidth) {
     Open();
     const auto index = static_cast<std::size_t>(pTurned->order - 1);
     const std::wstring want = L"Order=" + std::to_wstring(pTurned->order) + L"<br>Width=" +
-                              Widen(lumisect::FormatDecimal(m_data.job.partHeights[index])) +
+                              Widen(lumisect::FormatDecimal(m_data.job.Parts()[index].height)) +
                               L"<br>Height=" +
-                              Widen(lumisect::FormatDecimal(m_data.job.partWidths[index]));
+                              Widen(lumisect::FormatDecimal(m_data.job.Parts()[index].width));
     CRichToolTip& tip = m_pDlg->GetToolTip();
     int nFound = 0;
     for (int n = 0; n < tip.GetToolCount(); ++n) {
@@ -1041,9 +1043,7 @@ TEST(LayoutDrawing, LeavesTheDeviceContextAsItFoundIt) {
 }
 
 TEST(LayoutDrawing, WithoutAPlanOnlyTheGreyIsDrawn) {
-    lumisect::CuttingJob job;
-    job.mainWidth = 710;
-    job.mainHeight = 860;
+    const lumisect::CuttingJob job = lumisect::test::HandJob(710, 860, {}, {});
     const CDibCanvas canvas(lumisect::kLayoutWidth, lumisect::kLayoutHeight);
     PaneDrawing drawing;
     drawing.pJob = &job;
@@ -1227,10 +1227,9 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
     EXPECT_FALSE(IsChecked(IDC_SHOW_CUTS));
     EXPECT_FALSE(m_pDlg->GetShowCuts());
     const lumisect::Solution& plan = m_data.solutions[0];
-    const std::vector<lumisect::PaneCutTree> trees = lumisect::CutTreesOfPlan(
-        m_data.job, m_state.sawWidth, plan, lumisect::PanesOfPlan(plan));
-    const lumisect::PlanFigures figures =
-        lumisect::FiguresOfPlan(m_data.job, plan, trees, m_state.scrapThreshold);
+    const std::vector<lumisect::PaneCutTree> trees =
+        lumisect::CutTreesOfPlan(m_data.job, plan, lumisect::PanesOfPlan(plan));
+    const lumisect::PlanFigures figures = lumisect::FiguresOfPlan(m_data.job, plan, trees);
     const std::wstring text = ItemText(m_hDlg, IDC_FIGURES);
     EXPECT_EQ(Narrow(text),
               "Pane 1: " + lumisect::YieldLine(figures.panes[0]) + "\r\n" +
@@ -1241,8 +1240,8 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
               std::wstring::npos);
 
     const std::uint32_t blue = DibColour(ToColorRef(lumisect::kCutLineColour));
-    const RectEdges area = lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight,
-                                              m_pDlg->GetScale());
+    const RectEdges area = lumisect::PaneArea(m_data.job.MainPane().width,
+                                              m_data.job.MainPane().height, m_pDlg->GetScale());
     // Off: not a pixel of the cut colour, and only the pieces have tips.
     const ExpectedDrawing plain = ExpectNow({true, false, DimensionFormat::Decimal});
     EXPECT_EQ(CountColour(Bitmap(), area, blue), 0u);
@@ -1254,7 +1253,7 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
     ASSERT_TRUE(tree.cuttable);
     ASSERT_GE(tree.cuts.size(), 2u);
     const std::vector<lumisect::CutLine> lines =
-        lumisect::LayOutCutLines(tree, m_state.sawWidth, m_pDlg->GetScale());
+        lumisect::LayOutCutLines(tree, m_data.job.SawWidth(), m_pDlg->GetScale());
     ASSERT_EQ(lines.size(), tree.cuts.size());
     const CPixels pixels = Bitmap();
     CRichToolTip& tip = m_pDlg->GetToolTip();
@@ -1298,11 +1297,10 @@ TEST_F(ResultDlgTest, ShowCutsStartsAsTheSettingsSayInFractionalInches) {
     Open();
     EXPECT_TRUE(IsChecked(IDC_SHOW_CUTS));
     const std::uint32_t blue = DibColour(ToColorRef(lumisect::kCutLineColour));
-    const RectEdges area = lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight,
-                                              m_pDlg->GetScale());
+    const RectEdges area = lumisect::PaneArea(m_data.job.MainPane().width,
+                                              m_data.job.MainPane().height, m_pDlg->GetScale());
     EXPECT_GT(CountColour(Bitmap(), area, blue), 0u);
-    const lumisect::PaneCutTree tree =
-        lumisect::CutTreeOfPane(m_data.job, m_state.sawWidth, m_data.solutions[0], 1);
+    const lumisect::PaneCutTree tree = lumisect::CutTreeOfPane(m_data.job, m_data.solutions[0], 1);
     ASSERT_FALSE(tree.cuts.empty());
     const std::string tipText = lumisect::CutTipText(tree.cuts[0], DimensionFormat::Fractional);
     EXPECT_NE(tipText.find("Length=" + lumisect::FormatFraction(tree.cuts[0].length)),
@@ -1324,18 +1322,17 @@ lumisect::test::Calculation ExampleJob() {
 // of one unit), whose cuts stand too close for every number to stand inside the pane.
 lumisect::test::Calculation ThinStripsJob() {
     lumisect::test::Calculation c;
-    c.job.mainWidth = 100;
-    c.job.mainHeight = 100;
-    c.job.partWidths = {99, 1, 1};
-    c.job.partHeights = {99, 50, 49};
+    std::vector<float> widths{99, 1, 1};
+    std::vector<float> heights{99, 50, 49};
     lumisect::Solution plan;
     plan.placements = {{0, 0, 1, 1, 1}, {0, 99, 2, 1, 1}, {50, 99, 3, 1, 1}};
     for (int n = 0; n < 34; ++n) {
-        c.job.partWidths.push_back(n < 33 ? 3.0f : 1.0f);
-        c.job.partHeights.push_back(1);
+        widths.push_back(n < 33 ? 3.0f : 1.0f);
+        heights.push_back(1);
         plan.placements.push_back(
             {99, static_cast<float>(3 * n), static_cast<std::int16_t>(n + 4), 1, 1});
     }
+    c.job = lumisect::test::HandJob(100, 100, widths, heights);
     c.solutions = {plan};
     c.state.bestPaneCount = 1;
     return c;
@@ -1370,9 +1367,8 @@ TEST_F(ResultDlgTest, CutNumbersReadWholeBesideTheirCutsAlsoOutsideThePane) {
 
         const double dScale = m_pDlg->GetScale();
         const lumisect::Solution& plan = m_data.solutions[0];
-        const std::vector<lumisect::CutLine> lines =
-            lumisect::LayOutCutLines(lumisect::CutTreeOfPane(m_data.job, m_state.sawWidth, plan, 1),
-                                     m_state.sawWidth, dScale);
+        const std::vector<lumisect::CutLine> lines = lumisect::LayOutCutLines(
+            lumisect::CutTreeOfPane(m_data.job, plan, 1), m_data.job.SawWidth(), dScale);
         ASSERT_GE(lines.size(), 5u);
         const auto measure = [this](const std::string& text) {
             const SIZE size = TextSize(text);
@@ -1385,7 +1381,7 @@ TEST_F(ResultDlgTest, CutNumbersReadWholeBesideTheirCutsAlsoOutsideThePane) {
                 measure, labels);
         }
         const RectEdges pane =
-            lumisect::PaneArea(m_data.job.mainWidth, m_data.job.mainHeight, dScale);
+            lumisect::PaneArea(m_data.job.MainPane().width, m_data.job.MainPane().height, dScale);
         const std::vector<RectEdges> numbers = lumisect::PlaceCutNumbers(
             lines, measure, labels,
             {pane, {0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight}});
