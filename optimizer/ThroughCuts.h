@@ -1,13 +1,14 @@
-// The job's rules for cutting a main pane, in one place: where a through cut of the saw can
+// The job's rules for cutting a pane, in one place: where a through cut of the saw can
 // run between the pieces on a pane, what the saw takes, and when two edges are the same.
 //
 // The plan checker (PlanCheck.h), which says whether a plan can be cut at all, and the cut
 // tree (result/CutTree.h), which numbers the cuts in the order a glazier makes them, both ask
 // these rules and nothing else, so they cannot disagree on whether a cut fits. Today the only
 // rule is the saw: every cut runs straight through the piece it cuts, from edge to edge, and
-// the strip [position, position + saw) after it is lost. A rule a job adds (cut stages, strip
-// widths, the least distance between two cuts, the least waste) belongs in CutRules and in
-// CutsThrough, and holds for both from then on.
+// the strip [position, position + saw) after it is lost. CutRules reads the job's cutting
+// rules (CuttingRules in CuttingJob.h); a rule a job adds there (cut stages, strip widths,
+// the least distance between two cuts, the least waste) is kept here, in CutRules,
+// CutsThrough and CutIntoExactly, and holds for both from then on.
 //
 // The tolerance, one for every comparison of edges: 4e-6 times the pane's larger side (taken
 // as at least 1), or a quarter of the job's shortest part side where that is less. Plans
@@ -21,10 +22,10 @@
 // pane of 1000). Edges that near are one edge; edges further apart are two. A part, though,
 // must span at least four tolerances, so that its own edges are never one and cuts fit on
 // either side of it: FillJob takes parts down to four float steps of the pane (LeastPartSide),
-// and a job with parts that thin has a tolerance of one step or less, where rows drift no
-// further than their last addition rounds. Sizes that differ by about the tolerance itself
-// give edges that are neither clearly one nor clearly two; the rules take them as two once
-// they are more than it apart.
+// and a job with parts that thin is held to about one step, as tight as float edges allow,
+// where a drift of many steps could not be told from a gap. Sizes that differ by about the
+// tolerance itself give edges that are neither clearly one nor clearly two; the rules take
+// them as two once they are more than it apart.
 // A scrap no wider or no higher than the tolerance is the rounding of an edge (a search lists
 // one where two sums round to floats a step apart), no piece for a cut to free: the plan
 // checker and the cut tree leave it out of the cuts (the checker still sees it inside its pane
@@ -129,8 +130,8 @@ enum class CutFault {
 // The verdict on one pane, with what it is about: the first fault found.
 struct CutVerdict {
     CutFault fault = CutFault::None;
-    // NoThroughCut: the piece that no cut divides; a leftover: the leftover (LeftoverAround:
-    // what the cuts left, the piece and the leftover).
+    // NoThroughCut and CloserThanTheSaw: the piece that no cut divides; a leftover: the
+    // leftover (LeftoverAround: what the cuts left, the rectangle and the leftover).
     CutRect region;
     // The rectangle named (by its index): the one beyond or before which the leftover lies or
     // that it is around; the first of the two that lie too close.
