@@ -1,6 +1,5 @@
 #include "export/PlanExport.h"
 
-#include "result/CutTree.h"
 #include "result/PaneLayout.h"
 #include "result/PlanFigures.h"
 
@@ -17,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -45,19 +45,22 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-// The plan worked out once for every page: its cut trees and figures.
-struct Worked {
-    const ExportedPlan& exported;
-    int panes = 0;
-    std::vector<PaneCutTree> trees;
-    PlanFigures figures;
+// The exported plan worked out once for every page: the one the export was handed, or its own.
+class Worked {
+public:
+    explicit Worked(const ExportedPlan& exported) : m_exported(exported) {
+        if (exported.pWorked == nullptr) {
+            m_own.emplace(exported.job, exported.sawWidth, exported.scrapThreshold, exported.plan,
+                          exported.format);
+        }
+    }
+    const WorkedPlan& Get() const {
+        return m_exported.pWorked != nullptr ? *m_exported.pWorked : *m_own;
+    }
 
-    explicit Worked(const ExportedPlan& e)
-        : exported(e), panes(PanesOfPlan(e.plan)),
-          trees(CutTreesOfPlan(e.job, e.sawWidth, e.plan, panes)),
-          figures(FiguresOfPlan(e.job, e.plan, trees, e.scrapThreshold)) {}
-
-    std::string Dim(double value) const { return FormatDimension(value, exported.format); }
+private:
+    const ExportedPlan& m_exported;
+    std::optional<WorkedPlan> m_own;
 };
 
 // Portrait for a pane taller than wide, else landscape.
@@ -116,9 +119,9 @@ void CentredLines(cairo_t* cr, double left, double top, double width, double hei
 // One main pane: its title and figures, the pane to scale with the saw cuts grey, the parts
 // white with their numbers and sizes, the scraps shaded with their sizes, and the cuts as red
 // lines numbered where they start.
-void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& worked, int pane) {
-    const ExportedPlan& e = worked.exported;
-    const CuttingJob& job = e.job;
+void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const WorkedPlan& worked,
+              int pane) {
+    const CuttingJob& job = worked.job;
     const auto k = static_cast<std::size_t>(pane - 1);
 
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -130,7 +133,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
                worked.Dim(job.mainWidth) + " x " + worked.Dim(job.mainHeight));
     SetFont(cr, kTextSize);
     TextAt(cr, kMargin, kMargin + kTitleSize + kLineStep,
-           FiguresSentence(worked.figures.panes[k], worked.exported.format, true));
+           FiguresSentence(worked.figures.panes[k], worked.format, true));
     const PaneCutTree& tree = worked.trees[k];
     const double legendY = pageHeight - kMargin;
     TextAt(cr, kMargin, legendY,
@@ -155,12 +158,12 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_stroke(cr);
 
-    for (const Scrap& s : e.plan.scraps) {
+    for (const Scrap& s : worked.plan.scraps) {
         if (s.pane != pane) {
             continue;
         }
         const PieceExtents size = ScrapExtents(s);
-        const bool significant = IsSignificant(s, e.scrapThreshold);
+        const bool significant = IsSignificant(s, worked.scrapThreshold);
         cairo_rectangle(cr, X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale);
         cairo_set_source_rgb(cr, significant ? 0.80 : 0.88, significant ? 0.84 : 0.88,
                              significant ? 0.90 : 0.88);
@@ -171,7 +174,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
         CentredLines(cr, X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale,
                      {worked.Dim(size.horizontal) + " x " + worked.Dim(size.vertical)}, 7, false);
     }
-    for (const Placement& p : e.plan.placements) {
+    for (const Placement& p : worked.plan.placements) {
         if (p.pane != pane) {
             continue;
         }
@@ -191,7 +194,7 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
     }
 
     // A cut runs down the middle of its saw strip.
-    const double half = static_cast<double>(e.sawWidth) / 2;
+    const double half = static_cast<double>(worked.sawWidth) / 2;
     cairo_set_line_width(cr, 0.9);
     for (const Cut& cut : tree.cuts) {
         const bool vertical = cut.direction == CutDirection::Vertical;
@@ -225,8 +228,8 @@ void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& wo
 
 // The part table, as many pages as it takes, then the plan's totals. Returns after the last
 // page is shown.
-void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& worked) {
-    const ExportedPlan& e = worked.exported;
+void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const WorkedPlan& worked,
+                        const std::vector<Part>& partsInListOrder) {
     const double width = kPageShort;
     const double height = kPageLong;
     cairo_pdf_surface_set_size(surface, width, height);
@@ -253,12 +256,12 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
         SetFont(cr, kTextSize);
     };
     NewPage(true);
-    for (const Part& part : e.partsInListOrder) {
+    for (const Part& part : partsInListOrder) {
         if (y > height - kMargin) {
             NewPage(false);
         }
         const Placement* placed = nullptr;
-        for (const Placement& p : e.plan.placements) {
+        for (const Placement& p : worked.plan.placements) {
             if (p.order == part.order) {
                 placed = &p;
                 break;
@@ -281,18 +284,17 @@ void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& wor
 
     const YieldFigures& t = worked.figures.plan;
     const std::string totals[][2] = {
-        {"Main panes", std::to_string(worked.panes) + " of " + worked.Dim(e.job.mainWidth) +
-                           " x " + worked.Dim(e.job.mainHeight)},
-        {"Saw width", worked.Dim(e.sawWidth)},
-        {"Parts", std::to_string(e.partsInListOrder.size()) + ", area " +
-                      AreaText(t.partsArea)},
+        {"Main panes", std::to_string(worked.panes) + " of " + worked.Dim(worked.job.mainWidth) +
+                           " x " + worked.Dim(worked.job.mainHeight)},
+        {"Saw width", worked.Dim(worked.sawWidth)},
+        {"Parts", std::to_string(partsInListOrder.size()) + ", area " + AreaText(t.partsArea)},
         {"Pane area", AreaText(t.paneArea)},
         {"Yield", YieldText(t.yieldPercent) + "%"},
         {"Waste (scraps and saw cuts)", AreaText(t.wasteArea)},
-        {"Cuts", std::to_string(t.cutCount) + ", " + LengthFigureText(t.cutLength, e.format) +
+        {"Cuts", std::to_string(t.cutCount) + ", " + LengthFigureText(t.cutLength, worked.format) +
                      " long" + (t.cuttable ? "" : " (the panes that through cuts free)")},
         {"Largest scrap", AreaText(t.largestScrap)},
-        {"Significant scraps (area above " + AreaText(e.scrapThreshold) + ")",
+        {"Significant scraps (area above " + AreaText(worked.scrapThreshold) + ")",
          std::to_string(t.significantScraps)},
     };
     if (y + (std::size(totals) + 3) * kLineStep > height - kMargin) {
@@ -476,7 +478,8 @@ int PaneOfFileName(const std::string& name) {
 } // namespace
 
 std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) {
-    const Worked worked(exported);
+    const Worked own(exported);
+    const WorkedPlan& worked = own.Get();
     double width = 0;
     double height = 0;
     PageSizeFor(exported.job, width, height);
@@ -497,7 +500,7 @@ std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) 
         DrawPane(cr.get(), width, height, worked, pane);
         cairo_show_page(cr.get());
     }
-    DrawTableAndTotals(cr.get(), surface.get(), worked);
+    DrawTableAndTotals(cr.get(), surface.get(), worked, exported.partsInListOrder);
     failed = Finished(surface.get(), cr.get(), file);
     return failed.empty() ? file.Place() : failed;
 }
@@ -509,7 +512,8 @@ std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& direc
     if (error) {
         return "cannot make the folder " + directory + ": " + error.message();
     }
-    const Worked worked(exported);
+    const Worked own(exported);
+    const WorkedPlan& worked = own.Get();
     double width = 0;
     double height = 0;
     PageSizeFor(exported.job, width, height);

@@ -154,11 +154,12 @@ bool CPrintJob::Start() {
     m_selectedPen.emplace(hDC, m_pen.Get());
     m_selectedBrush.emplace(hDC, m_brush.Get());
     SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
-    if (m_content.pSolution != nullptr) {
-        const lumisect::Solution& plan = *m_content.pSolution;
-        m_trees = lumisect::CutTreesOfPlan(job, m_content.sawWidth, plan,
-                                           lumisect::PanesOfPlan(plan));
-        m_figures = lumisect::FiguresOfPlan(job, plan, m_trees, m_content.scrapThreshold);
+    if (m_content.pWorked != nullptr) {
+        m_pWorked = m_content.pWorked;
+    } else if (m_content.pSolution != nullptr) {
+        m_ownWorked.emplace(job, m_content.sawWidth, m_content.scrapThreshold, *m_content.pSolution,
+                            m_content.labels.format);
+        m_pWorked = &*m_ownWorked;
     }
     return true;
 }
@@ -200,22 +201,18 @@ bool CPrintJob::PrintCutList(int nPane) {
     // since the part table takes the colour the last pane page left.
     const COLORREF paneColour = SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
     const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
-    const std::size_t index = static_cast<std::size_t>(nPane - 1);
-    lumisect::PaneCutTree tree;
+    const lumisect::PaneCutTree* pTree =
+        m_pWorked != nullptr ? m_pWorked->TreeOfPane(nPane) : nullptr;
+    const lumisect::PaneCutTree noTree;
     std::vector<std::string> figures;
-    if (nPane >= 1 && index < m_trees.size()) {
-        tree = m_trees[index];
-        const lumisect::YieldFigures& pane = m_figures.panes[index];
-        figures = {"Pane " + std::to_string(nPane) + ": " + lumisect::YieldLine(pane) + ", " +
-                       lumisect::CutsLine(pane, m_content.labels.format),
-                   lumisect::WasteLine(pane)};
-        if (!tree.cuttable) {
-            figures.push_back("Through cuts cannot free the parts of this pane.");
-        }
+    if (pTree != nullptr) {
+        figures = lumisect::PrintedPaneFigures(nPane, *m_pWorked->FiguresOfPane(nPane),
+                                               m_content.labels.format);
     }
     const lumisect::RectEdges drawing = PrintedDrawing(*m_content.pJob, m_dScale);
     const std::vector<lumisect::CutListPage> pages = lumisect::LayOutCutList(
-        figures, tree, m_content.labels.format, font, drawing, m_fPageWidth, m_fPageHeight);
+        figures, pTree != nullptr ? *pTree : noTree, m_content.labels.format, font, drawing,
+        m_fPageWidth, m_fPageHeight);
     for (std::size_t n = 0; n < pages.size(); ++n) {
         if (n > 0 && !OpenPage()) {
             return false;
@@ -272,12 +269,13 @@ void CPrintJob::DrawPanePage(int nPane) {
         lumisect::AddLabelRects(part.rect, part.labels, measure, labels);
     }
     // The cuts the page's cut list names, numbered in the part labels' font as on screen.
-    const auto index = static_cast<std::size_t>(nPane - 1);
-    if (nPane < 1 || index >= m_trees.size()) {
+    const lumisect::PaneCutTree* pTree =
+        m_pWorked != nullptr ? m_pWorked->TreeOfPane(nPane) : nullptr;
+    if (pTree == nullptr) {
         return;
     }
-    const std::vector<lumisect::CutLine> lines = lumisect::LayOutPrintedCutLines(
-        m_trees[index], m_content.sawWidth, m_dScale, m_fPageHeight);
+    const std::vector<lumisect::CutLine> lines =
+        lumisect::LayOutPrintedCutLines(*pTree, m_content.sawWidth, m_dScale, m_fPageHeight);
     const lumisect::CutNumberArea area =
         lumisect::PrintedCutNumberArea(PrintedDrawing(*m_content.pJob, m_dScale));
     DrawCutLines(hDC, lines, lumisect::PlaceCutNumbers(lines, measure, labels, area));
@@ -293,15 +291,10 @@ bool CPrintJob::PrintPartList() {
     const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
     std::vector<PartTablePage> pages =
         lumisect::LayOutPartTable(job, m_content.labels.format, font);
-    if (m_content.pSolution != nullptr) {
-        const lumisect::YieldFigures& plan = m_figures.plan;
-        lumisect::AddPlanTotals(pages,
-                                {"The plan, " + std::to_string(m_figures.panes.size()) +
-                                     (m_figures.panes.size() == 1 ? " pane: " : " panes: ") +
-                                     lumisect::YieldLine(plan) + ", " +
-                                     lumisect::CutsLine(plan, m_content.labels.format),
-                                 lumisect::WasteLine(plan)},
-                                font, m_fPageHeight);
+    if (m_pWorked != nullptr) {
+        lumisect::AddPlanTotals(
+            pages, lumisect::PrintedPlanFigures(m_pWorked->figures, m_content.labels.format), font,
+            m_fPageHeight);
     }
     for (const PartTablePage& page : pages) {
         if (!OpenPage()) {

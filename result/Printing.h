@@ -9,6 +9,7 @@
 #include "framework/Gdi.h"
 #include "framework/Printer.h"
 #include "result/PrintLayout.h"
+#include "result/WorkedPlan.h"
 
 #include <windows.h>
 
@@ -51,6 +52,9 @@ struct PrintContent {
     // out with the saw width, the significant scraps counted with the threshold.
     float sawWidth = 0;
     float scrapThreshold = 0;
+    // The plan already worked out with these, as the result dialog holds it; without it the
+    // printout works the plan out itself when it starts.
+    const lumisect::WorkedPlan* pWorked = nullptr;
 };
 
 // One printout, from the start of its document to its end. Start opens the document and
@@ -110,9 +114,9 @@ private:
     float m_fPageWidth = 1;
     float m_fPageHeight = 1;
     double m_dScale = 1;
-    // The plan's cut trees and figures, worked out at the start.
-    std::vector<lumisect::PaneCutTree> m_trees;
-    lumisect::PlanFigures m_figures;
+    // The plan's cut trees and figures: the content's, or worked out at the start.
+    std::optional<lumisect::WorkedPlan> m_ownWorked;
+    const lumisect::WorkedPlan* m_pWorked = nullptr;
     int m_nFontHeight = 0;
     // The tools, then their selections: the selections go first, putting back what the
     // device context held, and only then the tools are deleted.

@@ -11,6 +11,7 @@
 #include "optimizer/CuttingJob.h"
 #include "result/Printing.h"
 #include "result/ResultSelection.h"
+#include "result/WorkedPlan.h"
 #include "tooltip/RichToolTip.h"
 
 #include <cstdint>
@@ -74,8 +75,11 @@ private:
     void CreateDrawingBitmap();
     // DrawPane, then the whole client area invalidated without erasing, so nothing flickers.
     void Redraw();
+    // The selected plan worked out (its cut trees and figures), once for every plan picked;
+    // none when the selection names no plan of the list.
+    const lumisect::WorkedPlan* SelectedWorkedPlan();
     // The line of figures of the shown pane and plan.
-    void ShowFigures(const lumisect::Solution* pSolution);
+    void ShowFigures(const lumisect::WorkedPlan* pWorked);
 
     const lumisect::CuttingJob& m_job;
     const lumisect::SolutionList& m_solutions;
@@ -97,6 +101,8 @@ private:
     float m_fSawWidth = 0;
     float m_fScrapThreshold = 0;
     bool m_bShowCuts = false;
+    // The plan SelectedWorkedPlan last worked out.
+    std::optional<lumisect::WorkedPlan> m_worked;
     // One tip per drawn piece, registered by DrawPane.
     CRichToolTip m_toolTip;
 };
