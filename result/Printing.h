@@ -1,13 +1,17 @@
 // Printing a plan: pane pages and the part table on a printer's device context, in the
 // printed style (black outlines, white pieces, crossed scraps, "Times new roman" labels, the
 // cut lines and their numbers in the screen's cut colour).
-// The geometry comes from result/PrintLayout.h; the page and document calls go through
+// The pages are described in result/PanePage.h (the pane page in the printed look) and
+// result/PrintLayout.h (the cut list and the part table) and drawn on a CGdiPageCanvas over
+// the device context; the page and document calls go through
 // CPrintDevice, so that a device context without pages (an enhanced metafile) can stand in
 // for the printer.
 #pragma once
 
 #include "framework/Gdi.h"
 #include "framework/Printer.h"
+#include "result/GdiPageCanvas.h"
+#include "result/PanePage.h"
 #include "result/PrintLayout.h"
 #include "result/WorkedPlan.h"
 
@@ -91,15 +95,15 @@ public:
     double GetScale() const noexcept { return m_dScale; }
 
 private:
-    // Selects the previous font back, deletes the label font and makes and selects one of
-    // the weight.
-    void SelectLabelFont(int nWeight);
     void DrawPanePage(int nPane);
-    void DrawTablePage(const lumisect::PartTablePage& page);
     // The pane's figures and cut list: the first part on the open page, which it ends; the
     // rest on pages of their own. false: a page call failed, and the document is aborted.
     bool PrintCutList(int nPane);
-    void DrawCutListPage(const lumisect::CutListPage& page);
+    // A page of the part table or the cut list, its texts in the colour, in the font the
+    // last pane page left.
+    void DrawTablePage(const lumisect::PartTablePage& page, const lumisect::PageColour& colour);
+    // The table's font: the height of "Ogg" and the width of "Height".
+    lumisect::PartTableFont MeasureTableFont();
     // StartPage and EndPage; false when the call failed, and the document is aborted then.
     bool OpenPage();
     bool ClosePage();
@@ -117,13 +121,11 @@ private:
     // The plan's cut trees and figures: the content's, or worked out at the start.
     std::optional<lumisect::WorkedPlan> m_ownWorked;
     const lumisect::WorkedPlan* m_pWorked = nullptr;
-    int m_nFontHeight = 0;
-    // The tools, then their selections: the selections go first, putting back what the
-    // device context held, and only then the tools are deleted.
-    CPen m_pen;
-    CBrush m_brush;
-    CFont m_font;
-    std::optional<CSelectObject> m_selectedPen;
-    std::optional<CSelectObject> m_selectedBrush;
-    std::optional<CSelectObject> m_selectedFont;
+    // The look of the pane pages, for this page and scale.
+    lumisect::PanePageLook m_look;
+    // The part table's texts take the colour the last pane page's drawing left.
+    lumisect::PageColour m_tableColour;
+    // Everything drawn goes through it; it makes and selects the pens, brushes and fonts, and
+    // selects back what the device context held and deletes them when it goes.
+    std::optional<CGdiPageCanvas> m_canvas;
 };
