@@ -35,6 +35,14 @@ PageBox BoxOf(const RectEdges& rect) {
             static_cast<double>(rect.bottom - rect.top)};
 }
 
+// Lines from corner to corner.
+void CrossBox(PageCanvas& canvas, const PageBox& box, const PageColour& colour, double width) {
+    const double right = box.left + box.width;
+    const double bottom = box.top + box.height;
+    canvas.Line({box.left, box.top}, {right, bottom}, colour, width);
+    canvas.Line({right, box.top}, {box.left, bottom}, colour, width);
+}
+
 PageTextPlace PlaceOf(LabelPlace place) {
     switch (place) {
     case LabelPlace::TopCentre:
@@ -125,6 +133,9 @@ void DrawScaledPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
         const PageBox box{X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale};
         canvas.Rectangle(box, significant ? look.significantScrapFill : look.scrapFill,
                          look.scrapOutline, look.outlineWidth);
+        if (look.crossScraps) {
+            CrossBox(canvas, box, look.scrapOutline, look.outlineWidth);
+        }
         FittedLines(canvas, box, {worked.Dim(size.horizontal) + " x " + worked.Dim(size.vertical)},
                     look.scrapLabelFont, look.scrapLabelColour);
     }
@@ -178,7 +189,7 @@ void DrawEdgeLabels(PageCanvas& canvas, const PrintedPiece& piece,
 // lines over them with their numbers clear of the labels, each measured in its own font.
 void DrawWholeUnitPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
                          const PanePageLook& look) {
-    const double scale = look.wholeUnitScale;
+    const double scale = look.scale;
     const PrintedPane pane =
         LayOutPrintedPane(worked.job, worked.plan, nPane, scale, look.labelOptions);
     const MeasureText measure = [&canvas](const std::string& text) {
@@ -186,18 +197,22 @@ void DrawWholeUnitPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane
         return TextSize{static_cast<int>(size.width), static_cast<int>(size.height)};
     };
     std::vector<RectEdges> labelRects;
+    const RectEdges drawing{
+        kPrintMargin, kPrintMargin,
+        ToPixel(static_cast<double>(worked.job.mainWidth), scale, kPrintMargin),
+        ToPixel(static_cast<double>(worked.job.mainHeight), scale, kPrintMargin)};
+    if (look.sawGround) {
+        canvas.Rectangle(BoxOf(drawing), look.sawGround, look.outline, look.outlineWidth);
+    }
     canvas.UseFont(look.scrapLabelFont);
     for (const PrintedPiece& scrap : pane.scraps) {
         const PageBox box = BoxOf(scrap.rect);
-        canvas.Rectangle(box, look.scrapFill, look.scrapOutline, look.outlineWidth);
+        const bool significant =
+            IsSignificant(worked.plan.scraps[scrap.index], worked.scrapThreshold);
+        canvas.Rectangle(box, significant ? look.significantScrapFill : look.scrapFill,
+                         look.scrapOutline, look.outlineWidth);
         if (look.crossScraps) {
-            const RectEdges& r = scrap.rect;
-            canvas.Line({static_cast<double>(r.left), static_cast<double>(r.top)},
-                        {static_cast<double>(r.right), static_cast<double>(r.bottom)},
-                        look.scrapOutline, look.outlineWidth);
-            canvas.Line({static_cast<double>(r.right), static_cast<double>(r.top)},
-                        {static_cast<double>(r.left), static_cast<double>(r.bottom)},
-                        look.scrapOutline, look.outlineWidth);
+            CrossBox(canvas, box, look.scrapOutline, look.outlineWidth);
         }
         DrawEdgeLabels(canvas, scrap, labelRects, measure);
     }
@@ -213,10 +228,6 @@ void DrawWholeUnitPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane
     }
     const std::vector<CutLine> lines =
         LayOutPrintedCutLines(*pTree, worked.sawWidth, scale, static_cast<float>(look.pageHeight));
-    const RectEdges drawing{
-        kPrintMargin, kPrintMargin,
-        ToPixel(static_cast<double>(worked.job.mainWidth), scale, kPrintMargin),
-        ToPixel(static_cast<double>(worked.job.mainHeight), scale, kPrintMargin)};
     const std::vector<RectEdges> numbers =
         PlaceCutNumbers(lines, measure, labelRects, PrintedCutNumberArea(drawing));
     canvas.BeginLayer();
@@ -253,12 +264,11 @@ PanePageLook ExportPanePageLook(double pageWidth, double pageHeight) {
     look.scrapFill = {0.88, 0.88, 0.88};
     look.significantScrapFill = {0.80, 0.84, 0.90};
     look.scrapOutline = {0.35, 0.35, 0.35};
-    look.labels = PieceLabelStyle::Fitted;
+    look.layout = PanePageLayout::Scaled;
     look.scrapLabelFont = {kExportFont, 7, kRegular};
     look.partLabelFont = {kExportFont, 11, kRegular};
     look.scrapLabelColour = {0.3, 0.3, 0.3};
     look.partLabelColour = kBlack;
-    look.cutNumbers = CutNumberStyle::BoxedAtStart;
     look.cutColour = {0.85, 0.05, 0.05};
     look.cutWidth = 0.9;
     look.cutNumberFont = {kExportFont, 6.5, kBold};
@@ -271,7 +281,8 @@ PanePageLook PrintedPanePageLook(float pageWidth, float pageHeight, double scale
     PanePageLook look;
     look.pageWidth = pageWidth;
     look.pageHeight = pageHeight;
-    look.wholeUnitScale = scale;
+    look.layout = PanePageLayout::WholeUnits;
+    look.scale = scale;
     look.outline = PageColourOf(kPrintLineColour);
     look.outlineWidth = 1;
     look.partFill = PageColourOf(kPrintFillColour);
@@ -279,12 +290,10 @@ PanePageLook PrintedPanePageLook(float pageWidth, float pageHeight, double scale
     look.significantScrapFill = look.partFill;
     look.scrapOutline = look.outline;
     look.crossScraps = true;
-    look.labels = PieceLabelStyle::AtEdges;
     look.labelOptions = labels;
     const double fontHeight = LabelFontHeight(pageHeight);
     look.scrapLabelFont = {kPrintFontFace, fontHeight, kScrapLabelWeight};
     look.partLabelFont = {kPrintFontFace, fontHeight, kPartLabelWeight};
-    look.cutNumbers = CutNumberStyle::ClearOfLabels;
     look.cutColour = PageColourOf(kCutLineColour);
     return look;
 }
@@ -294,7 +303,7 @@ void DrawPanePage(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
     if (look.ground) {
         canvas.FillPage(*look.ground);
     }
-    if (look.labels == PieceLabelStyle::AtEdges) {
+    if (look.layout == PanePageLayout::WholeUnits) {
         DrawWholeUnitPieces(canvas, worked, nPane, look);
         return;
     }

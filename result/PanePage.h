@@ -1,10 +1,10 @@
 // The pages of a plan described once on a PageCanvas (result/PageCanvas.h): a pane page (the
 // pane drawn to scale with its pieces, their labels and the numbered cuts) and the part
 // tables, for the printouts (result/Printing.cpp on the printer's device context) and the
-// exports (export/PlanExport.cpp with cairo). The two look differently today; what differs
-// is the look's parameters: the page's ground and heading, the fonts, the colours, whether
-// the pieces stand on whole device units as on screen, how the labels and the cut numbers
-// are placed.
+// exports (export/PlanExport.cpp with cairo). The two look differently; what differs is the
+// look's parameters: the page's ground and heading, the layout (the export's drawing scaled
+// to its area, or the printout's on whole device units as on screen, with the labels and the
+// cut numbers placed as each places them), the fonts, the colours and the line widths.
 #pragma once
 
 #include "result/PageCanvas.h"
@@ -19,22 +19,18 @@
 
 namespace lumisect {
 
-// How the labels of the pieces are placed.
-enum class PieceLabelStyle {
-    // The export's: a part's number over its size, a scrap's size, centred and made as large
-    // as fits up to the look's size; nothing where even a small size does not fit.
-    Fitted,
-    // The printout's, as on screen: the sizes at the top and the left edge, the number in the
-    // centre, as the label options ask, each clipped to its piece.
-    AtEdges,
-};
-
-// How the cuts' numbers are placed.
-enum class CutNumberStyle {
-    // The export's: in a small box on the line, near its start.
-    BoxedAtStart,
-    // The printout's, as on screen: beside the line, clear of the labels, on white.
-    ClearOfLabels,
+// How the pane is laid out on its page, its labels placed and its cuts numbered.
+enum class PanePageLayout {
+    // The export's: the pane scaled to the area between the heading and the legend (or the
+    // margins); a part's number over its size and a scrap's size centred in the piece, as
+    // large as fits up to the label font's size, nothing where even a small size does not
+    // fit; each cut's number in a small box on its line, near its start.
+    Scaled,
+    // The printout's, as on screen: the pane from the margin at the look's scale, the pieces
+    // on whole device units; the sizes at the top and the left edge and the number in the
+    // centre, as the label options ask, each clipped to its piece; the cuts' numbers beside
+    // their lines, clear of the labels, on white, in the part labels' font.
+    WholeUnits,
 };
 
 struct PanePageLook {
@@ -51,9 +47,8 @@ struct PanePageLook {
     PageFont titleFont;
     PageFont textFont;
 
-    // The printout's drawing: from the margin at this scale, the pieces on whole device units
-    // as on screen; 0 for the export's drawing, scaled to its area.
-    double wholeUnitScale = 0;
+    PanePageLayout layout = PanePageLayout::Scaled;
+    double scale = 0; // WholeUnits: device units per length unit
 
     // The pane under the pieces (what they leave is lost to the saw), when given.
     std::optional<PageColour> sawGround;
@@ -65,17 +60,15 @@ struct PanePageLook {
     PageColour scrapOutline;
     bool crossScraps = false; // each scrap crossed corner to corner
 
-    PieceLabelStyle labels = PieceLabelStyle::Fitted;
-    LabelOptions labelOptions;   // AtEdges: what shows, and the lengths' format
-    PageFont scrapLabelFont;     // Fitted: its size is the largest
-    PageFont partLabelFont;      // also the cut numbers' font for ClearOfLabels
-    PageColour scrapLabelColour; // Fitted; AtEdges labels have their own colours
-    PageColour partLabelColour;  // Fitted
+    LabelOptions labelOptions; // WholeUnits: what shows, and the lengths' format
+    PageFont scrapLabelFont;   // Scaled: its size is the largest
+    PageFont partLabelFont;
+    PageColour scrapLabelColour; // Scaled; WholeUnits labels have their own colours
+    PageColour partLabelColour;  // Scaled
 
-    CutNumberStyle cutNumbers = CutNumberStyle::BoxedAtStart;
     PageColour cutColour;
-    double cutWidth = 1;    // BoxedAtStart; ClearOfLabels: pens as the page's height says
-    PageFont cutNumberFont; // BoxedAtStart
+    double cutWidth = 1;    // Scaled; WholeUnits: pens as the page's height says
+    PageFont cutNumberFont; // Scaled
     double cutNumberLineWidth = 1;
 };
 

@@ -94,7 +94,7 @@ TEST(PanePage, BothLooksDrawEveryPieceWithItsLabelsAndEveryCutWithItsNumber) {
     const PanePageLook looks[] = {ExportPanePageLook(841.89, 595.28),
                                   PrintedPanePageLook(2400, 3300, printScale, labels)};
     for (const PanePageLook& look : looks) {
-        const bool printed = look.labels == PieceLabelStyle::AtEdges;
+        const bool printed = look.layout == PanePageLayout::WholeUnits;
         for (int pane = 1; pane <= worked.panes; ++pane) {
             SCOPED_TRACE((printed ? "printed pane " : "exported pane ") + std::to_string(pane));
             RecordingCanvas canvas;
