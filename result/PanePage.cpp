@@ -121,8 +121,8 @@ void DrawScaledPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
     const auto X = [&](double x) { return area.left + x * scale; };
     const auto Y = [&](double y) { return area.top + y * scale; };
     if (look.sawGround) {
-        canvas.Rectangle({X(0), Y(0), stock.width * scale, stock.height * scale},
-                         look.sawGround, look.outline, look.outlineWidth);
+        canvas.Rectangle({X(0), Y(0), stock.width * scale, stock.height * scale}, look.sawGround,
+                         look.outline, look.outlineWidth);
     }
     for (const Scrap& s : worked.plan.scraps) {
         if (s.pane != nPane) {
@@ -226,9 +226,8 @@ void DrawWholeUnitPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane
     if (pTree == nullptr) {
         return;
     }
-    const std::vector<CutLine> lines =
-        LayOutPrintedCutLines(*pTree, worked.job.SawWidth(), scale,
-                              static_cast<float>(look.pageHeight));
+    const std::vector<CutLine> lines = LayOutPrintedCutLines(*pTree, worked.job.SawWidth(), scale,
+                                                             static_cast<float>(look.pageHeight));
     const std::vector<RectEdges> numbers =
         PlaceCutNumbers(lines, measure, labelRects, PrintedCutNumberArea(drawing));
     canvas.BeginLayer();

@@ -143,9 +143,8 @@ OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state
         items.push_back(Item{part.order, part.width, part.height, part.rotationAllowed != 0,
                              static_cast<double>(part.width) * part.height});
     }
-    const PaneLowerBounds bounds =
-        ComputeLowerBounds(state.allParts, job.MainPane().width, job.MainPane().height,
-                           job.SawWidth());
+    const PaneLowerBounds bounds = ComputeLowerBounds(state.allParts, job.MainPane().width,
+                                                      job.MainPane().height, job.SawWidth());
     run.lowerBound = bounds.best;
     result.lowerBound = bounds.best;
     if (run.progress != nullptr) {

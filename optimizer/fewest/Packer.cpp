@@ -277,8 +277,8 @@ Solution ToSolution(const Layout& layout) {
 
 PackingJob::PackingJob(const CuttingJob& job, std::vector<Item> parts, std::size_t gridFromLooks)
     : packer(job, job.SawWidth()), paneWidth(job.MainPane().width),
-      paneHeight(job.MainPane().height), items(std::move(parts)),
-      threshold(job.ScrapThreshold()), gridFrom(gridFromLooks) {
+      paneHeight(job.MainPane().height), items(std::move(parts)), threshold(job.ScrapThreshold()),
+      gridFrom(gridFromLooks) {
     for (const Item& item : items) {
         byOrder.resize(std::max<std::size_t>(byOrder.size(), static_cast<std::size_t>(item.order)));
         byOrder[static_cast<std::size_t>(item.order - 1)] = item;
