@@ -13,8 +13,17 @@ namespace {
 // grown to the parts; Filled when there is none.
 FillResult CheckSides(std::span<const PartRow> rows, const JobSettings& settings) {
     FillResult result;
+    const bool stockList = !settings.stock.empty();
     result.mainWidth = settings.mainWidth;
     result.mainHeight = settings.mainHeight;
+    if (stockList) {
+        result.mainWidth = 0;
+        result.mainHeight = 0;
+        for (const StockKind& kind : settings.stock) {
+            result.mainWidth = std::max(result.mainWidth, kind.width);
+            result.mainHeight = std::max(result.mainHeight, kind.height);
+        }
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PartRow& row = rows[i];
         // NaN, which no cell reads as, is refused with 0.
@@ -24,8 +33,10 @@ FillResult CheckSides(std::span<const PartRow> rows, const JobSettings& settings
             result.widthRefused = !(row.width > 0);
             return result;
         }
-        result.mainWidth = std::max(result.mainWidth, row.width);
-        result.mainHeight = std::max(result.mainHeight, row.height);
+        if (!stockList) {
+            result.mainWidth = std::max(result.mainWidth, row.width);
+            result.mainHeight = std::max(result.mainHeight, row.height);
+        }
     }
     result.leastSide = LeastPartSide(result.mainWidth, result.mainHeight);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -40,7 +51,67 @@ FillResult CheckSides(std::span<const PartRow> rows, const JobSettings& settings
     return result;
 }
 
+// The first kind no plan can use, then the first part that fits no kind; Filled when all is
+// well.
+FillResult CheckStock(std::span<const PartRow> rows, const std::vector<StockKind>& stock) {
+    FillResult result;
+    if (stock.size() > static_cast<std::size_t>(kMaxStockKinds)) {
+        result.status = FillStatus::StockRefused;
+        result.kind = static_cast<std::size_t>(kMaxStockKinds) + 1;
+        result.stockFault = StockFault::TooManyKinds;
+        return result;
+    }
+    for (std::size_t k = 0; k < stock.size(); ++k) {
+        if (const StockFault fault = StockKindFault(stock[k]); fault != StockFault::None) {
+            result.status = FillStatus::StockRefused;
+            result.kind = k + 1;
+            result.stockFault = fault;
+            return result;
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartRow& row = rows[i];
+        const bool fits = std::any_of(stock.begin(), stock.end(), [&](const StockKind& kind) {
+            return FitsKind(kind, row.width, row.height, row.rotationAllowed);
+        });
+        if (!fits) {
+            result.status = FillStatus::PartFitsNoStock;
+            result.part = i + 1;
+            return result;
+        }
+    }
+    return result;
+}
+
+bool IsFinite(float value) {
+    return value - value == 0;
+}
+
 } // namespace
+
+StockFault StockKindFault(const StockKind& kind) {
+    if (!(kind.width > 0) || !(kind.height > 0) || !IsFinite(kind.width) ||
+        !IsFinite(kind.height)) {
+        return StockFault::SizeNotAboveZero;
+    }
+    const EdgeTrims& t = kind.trims;
+    for (const float trim : {t.left, t.right, t.top, t.bottom}) {
+        if (!(trim >= 0) || !IsFinite(trim)) {
+            return StockFault::TrimNotValid;
+        }
+    }
+    const UsableArea area = UsableAreaOf(kind);
+    if (!(area.Width() > 0) || !(area.Height() > 0)) {
+        return StockFault::TrimLeavesNoArea;
+    }
+    if (kind.quantity < 0 && kind.quantity != kUnlimited) {
+        return StockFault::QuantityNotValid;
+    }
+    if (!(kind.cost >= 0) || kind.cost - kind.cost != 0) {
+        return StockFault::CostNotValid;
+    }
+    return StockFault::None;
+}
 
 double LeastPartSide(float mainWidth, float mainHeight) {
     return kLeastSideSteps * static_cast<double>(std::max(mainWidth, mainHeight)) *
@@ -58,6 +129,13 @@ FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, C
         refused.status != FillStatus::Filled) {
         return refused;
     }
+    const bool stockList = !settings.stock.empty();
+    if (stockList) {
+        if (const FillResult refused = CheckStock(rows, settings.stock);
+            refused.status != FillStatus::Filled) {
+            return refused;
+        }
+    }
 
     float mainWidth = settings.mainWidth;
     float mainHeight = settings.mainHeight;
@@ -65,20 +143,29 @@ FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, C
     parts.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PartRow& row = rows[i];
-        if (row.width > mainWidth) {
+        if (!stockList && row.width > mainWidth) {
             mainWidth = row.width;
             result.mainPaneGrew = true;
         }
-        if (row.height > mainHeight) {
+        if (!stockList && row.height > mainHeight) {
             mainHeight = row.height;
             result.mainPaneGrew = true;
         }
         parts.push_back(Part{static_cast<std::int16_t>(i + 1), row.width, row.height,
                              static_cast<std::uint8_t>(row.rotationAllowed ? 1 : 0)});
     }
-    result.mainWidth = mainWidth;
-    result.mainHeight = mainHeight;
-    job = CuttingJob({MainPaneStock(mainWidth, mainHeight)}, std::move(parts), settings.rules);
+    if (stockList) {
+        job = CuttingJob(settings.stock, std::move(parts), settings.rules);
+        for (const StockKind& kind : settings.stock) {
+            result.mainWidth = std::max(result.mainWidth, kind.width);
+            result.mainHeight = std::max(result.mainHeight, kind.height);
+        }
+    } else {
+        result.mainWidth = mainWidth;
+        result.mainHeight = mainHeight;
+        job = CuttingJob({MainPaneStock(mainWidth, mainHeight)}, std::move(parts),
+                         settings.rules);
+    }
 
     state.allParts.assign(job.Parts().begin(), job.Parts().end());
     state.remainingParts.clear();

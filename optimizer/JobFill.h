@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace lumisect {
 
@@ -21,7 +22,23 @@ enum class FillStatus {
     TooManyParts,     // more rows than 16-bit order numbers can number
     SideNotAboveZero, // a part side of 0 or less, as a display format can show a small one
     SideTooSmall,     // a part side below LeastPartSide of the main pane
+    StockRefused,     // a stock kind no plan can use (see StockFault), or more than kMaxStockKinds
+    PartFitsNoStock,  // a part larger than the usable area of every stock kind, either way round
 };
+
+// What is wrong with a stock kind.
+enum class StockFault {
+    None,
+    SizeNotAboveZero, // a width or height of 0 or less, or not a number
+    TrimNotValid,     // a trim below 0 or not a number
+    TrimLeavesNoArea, // the trims take the whole width or height
+    QuantityNotValid, // below 0 (and not kUnlimited)
+    CostNotValid,     // below 0 or not a number
+    TooManyKinds,     // the list has more than kMaxStockKinds kinds
+};
+
+// The first fault of a kind, None when a plan can use it.
+StockFault StockKindFault(const StockKind& kind);
 
 struct FillResult {
     FillStatus status = FillStatus::Filled;
@@ -30,8 +47,11 @@ struct FillResult {
     std::size_t part = 0;
     bool widthRefused = false; // the width, else the height
     double leastSide = 0;      // LeastPartSide of the main pane, grown to the parts
-    float mainWidth = 0;       // that main pane
+    float mainWidth = 0;       // that main pane (with a stock list: the largest kind's sides)
     float mainHeight = 0;
+    // StockRefused: the kind, from 1, and its fault.
+    std::size_t kind = 0;
+    StockFault stockFault = StockFault::None;
 };
 
 // Positions and sizes are floats, and a search keeps every edge it computes as the float
@@ -47,18 +67,22 @@ inline constexpr double kLeastSideSteps = 4;
 // The least part side on a main pane: kLeastSideSteps times its larger side times FLT_EPSILON.
 double LeastPartSide(float mainWidth, float mainHeight);
 
-// What a job is built from besides its part rows: the main pane as entered and the rules.
+// What a job is built from besides its part rows: the main pane as entered, the rules, and
+// the stock list, which replaces the main pane when it has any kind.
 struct JobSettings {
     float mainWidth = 0;
     float mainHeight = 0;
     CuttingRules rules;
+    std::vector<StockKind> stock = {};
 };
 
 // The job's builder: makes the job of the rows (one part per row, in their order) on the main
 // pane, which grows to the largest width and the largest height of the parts, compared
 // upright; empties the state's lists and sets its initial values for a run. Refuses, before
 // changing anything, a list of more than kMaxParts rows and one with a part side not above 0
-// or below the least side of the main pane it would grow to.
+// or below the least side of the main pane it would grow to. With a stock list the kinds are
+// the stock, as they are: nothing grows; a kind no plan can use is refused, and so is a part
+// that fits no kind (the least side is that of the largest kind).
 FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, CuttingJob& job,
                    OptimizerState& state);
 

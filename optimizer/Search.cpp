@@ -22,7 +22,44 @@ OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionL
     if (parameters.mode == SearchMode::FewestPanes) {
         return OptimizeFewestPanes(job, state, solutions, parameters);
     }
-    return OptimizeExact(job, state, solutions, parameters);
+    if (!job.HasTrims()) {
+        return OptimizeExact(job, state, solutions, parameters);
+    }
+    // The staged search knows an untrimmed pane only: it solves the usable area as its pane,
+    // and its plans move onto the sheet by the trims.
+    const StockKind& sheet = job.MainPane();
+    const UsableArea area = UsableAreaOf(sheet);
+    StockKind usable = sheet;
+    usable.width = area.Width();
+    usable.height = area.Height();
+    usable.trims = {};
+    const CuttingJob untrimmed({usable}, std::vector<Part>(job.Parts().begin(), job.Parts().end()),
+                               job.Rules());
+    const OptimizerResult result = OptimizeExact(untrimmed, state, solutions, parameters);
+    // A stopped run leaves the list as it was: those plans are on their sheets already.
+    if (result.outcome == OptimizerOutcome::Completed) {
+        for (Solution& plan : solutions) {
+            MoveOntoSheet(plan, area.left, area.top);
+        }
+    }
+    return result;
+}
+
+void MoveOntoSheet(Solution& plan, float dx, float dy) {
+    for (Placement& p : plan.placements) {
+        p.left += dx;
+        p.top += dy;
+    }
+    for (Scrap& s : plan.scraps) {
+        s.left += dx;
+        s.right += dx;
+        s.top += dy;
+        s.bottom += dy;
+        s.area = RectangleArea(s.top, s.left, s.right, s.bottom);
+    }
+    // The edges' rounding may move an area by a step: the list stays by ascending area.
+    std::stable_sort(plan.scraps.begin(), plan.scraps.end(),
+                     [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
 }
 
 void SortPartsByArea(OptimizerState& state) {

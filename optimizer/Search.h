@@ -168,6 +168,10 @@ unsigned HardwareThreads();
 // Destroys every stored plan and empties the list.
 void ClearSolutions(SolutionList& solutions);
 
+// Moves a plan's pieces by dx and dy, its scraps' areas worked out again from their edges and
+// the list kept by ascending area: a plan of a sheet's usable area moved onto the sheet.
+void MoveOntoSheet(Solution& plan, float dx, float dy);
+
 // Sorts the state's allParts by descending area, parts of equal area in their list order: the
 // first step of either search.
 void SortPartsByArea(OptimizerState& state);

@@ -164,5 +164,71 @@ TEST(FillJob, RefusesSidesTheSearchCannotPlaceSoundly) {
     }
 }
 
+// With a stock list the kinds are the job's stock as they are, and what no plan can use is
+// refused before anything changes: the first kind at fault, or the first part no kind holds.
+TEST(FillJob, AStockListIsTheStockAndWhatNoPlanCanUseIsRefused) {
+    const auto kind = [](float width, float height, EdgeTrims trims = {}) {
+        StockKind k = MainPaneStock(width, height);
+        k.trims = trims;
+        return k;
+    };
+    const std::vector<PartRow> rows{{900, 500, false}, {400, 1100, true}};
+    {
+        CuttingJob job;
+        OptimizerState state;
+        const JobSettings settings{100, 100, {2}, {kind(3000, 1000), kind(1000, 600, {50, 50, 0, 0})}};
+        const FillResult result = FillJob(rows, settings, job, state);
+        ASSERT_EQ(result.status, FillStatus::Filled);
+        EXPECT_FALSE(result.mainPaneGrew);
+        ASSERT_EQ(job.Stock().size(), 2u);
+        EXPECT_EQ(job.Stock()[1].trims.left, 50);
+        EXPECT_EQ(job.Stock()[0].width, 3000) << "nothing grows";
+        EXPECT_EQ(result.mainWidth, 3000);
+        EXPECT_EQ(result.mainHeight, 1000);
+        EXPECT_EQ(job.SawWidth(), 2);
+        EXPECT_FALSE(job.HasOneUnlimitedKind());
+    }
+    const float nan = std::nanf("");
+    StockKind limited = kind(1000, 1000);
+    limited.quantity = -2;
+    StockKind costly = kind(1000, 1000);
+    costly.cost = -1;
+    struct Case {
+        const char* name;
+        std::vector<StockKind> stock;
+        FillStatus status;
+        std::size_t number; // the kind, or the part
+        StockFault fault;
+    };
+    const std::vector<Case> cases = {
+        {"NoHeight", {kind(1000, 1000), kind(1000, 0)}, FillStatus::StockRefused, 2,
+         StockFault::SizeNotAboveZero},
+        {"NaN", {kind(nan, 1000)}, FillStatus::StockRefused, 1, StockFault::SizeNotAboveZero},
+        {"NegativeTrim", {kind(1000, 1000, {0, -1, 0, 0})}, FillStatus::StockRefused, 1,
+         StockFault::TrimNotValid},
+        {"TrimsTakeItAll", {kind(1000, 1000, {0, 0, 600, 400})}, FillStatus::StockRefused, 1,
+         StockFault::TrimLeavesNoArea},
+        {"Quantity", {limited}, FillStatus::StockRefused, 1, StockFault::QuantityNotValid},
+        {"Cost", {costly}, FillStatus::StockRefused, 1, StockFault::CostNotValid},
+        // Part 2 (turnable) fits the 3000 x 1000 kind turned, neither of these either way.
+        {"PartFitsNoKind", {kind(1000, 1000, {0, 0, 60, 0}), kind(960, 1000)},
+         FillStatus::PartFitsNoStock, 2, StockFault::None},
+        {"TooManyKinds",
+         std::vector<StockKind>(static_cast<std::size_t>(kMaxStockKinds) + 1, kind(1000, 1000)),
+         FillStatus::StockRefused, static_cast<std::size_t>(kMaxStockKinds) + 1,
+         StockFault::TooManyKinds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CuttingJob job = test::HandJob(1, 1, {9}, {9});
+        OptimizerState state;
+        const FillResult result = FillJob(rows, JobSettings{100, 100, {}, c.stock}, job, state);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(c.status == FillStatus::StockRefused ? result.kind : result.part, c.number);
+        EXPECT_EQ(result.stockFault, c.fault);
+        EXPECT_EQ(job.PartCount(), 1u) << "nothing is changed";
+    }
+}
+
 } // namespace
 } // namespace lumisect

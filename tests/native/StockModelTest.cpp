@@ -1,6 +1,8 @@
 // The stock of a job as the plans read it: a kind's usable area, which parts fit it, what a
 // plan costs and which of its leftovers are kept as new offcuts.
 #include "optimizer/CuttingJob.h"
+#include "optimizer/JobFill.h"
+#include "optimizer/Search.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,51 @@ TEST(StockModel, APlanCostsItsPanesKindsAndKeepsTheLeftoversOfTheOffcutSize) {
     const CuttingJob none({Kind(1000, 1000)}, {Part{0, 500, 400, 0}}, {});
     EXPECT_TRUE(none.HasOneUnlimitedKind());
     EXPECT_TRUE(NewOffcutsOf(none, plan).empty());
+}
+
+// The staged search cuts a trimmed sheet's usable area as its pane: its plans are those of an
+// untrimmed pane of that size, every piece moved onto the sheet by the left and top trims.
+TEST(StockModel, TheStagedSearchPlansInsideTheTrims) {
+    const std::vector<PartRow> rows{{500, 300, true}, {400, 250, true}, {300, 300, false},
+                                    {450, 200, true}, {200, 120, false}};
+    const auto solve = [&](StockKind kind, SolutionList& solutions) {
+        CuttingJob job;
+        OptimizerState state;
+        EXPECT_EQ(FillJob(rows, JobSettings{0, 0, {3}, {kind}}, job, state).status,
+                  FillStatus::Filled);
+        EXPECT_EQ(Optimize(job, state, solutions).outcome, OptimizerOutcome::Completed);
+        return state.solutionCount;
+    };
+    StockKind trimmed = MainPaneStock(1000, 600);
+    trimmed.trims = {10, 20, 5, 15};
+    SolutionList onSheet;
+    SolutionList inArea;
+    EXPECT_EQ(solve(trimmed, onSheet), solve(MainPaneStock(970, 580), inArea));
+    ASSERT_EQ(onSheet.size(), inArea.size());
+    ASSERT_FALSE(onSheet.empty());
+    for (std::size_t i = 0; i < onSheet.size(); ++i) {
+        ASSERT_EQ(onSheet[i].placements.size(), inArea[i].placements.size());
+        for (std::size_t k = 0; k < onSheet[i].placements.size(); ++k) {
+            const Placement& a = onSheet[i].placements[k];
+            const Placement& b = inArea[i].placements[k];
+            EXPECT_EQ(a.order, b.order);
+            EXPECT_EQ(a.asEntered, b.asEntered);
+            EXPECT_EQ(a.left, b.left + 10);
+            EXPECT_EQ(a.top, b.top + 5);
+        }
+        ASSERT_EQ(onSheet[i].scraps.size(), inArea[i].scraps.size());
+        for (std::size_t k = 0; k < onSheet[i].scraps.size(); ++k) {
+            const Scrap& s = onSheet[i].scraps[k];
+            EXPECT_GE(s.left, 10);
+            EXPECT_GE(s.top, 5);
+            EXPECT_LE(s.right, 980);
+            EXPECT_LE(s.bottom, 585);
+            EXPECT_EQ(s.area, RectangleArea(s.top, s.left, s.right, s.bottom));
+            if (k > 0) {
+                EXPECT_LE(onSheet[i].scraps[k - 1].area, s.area);
+            }
+        }
+    }
 }
 
 } // namespace
