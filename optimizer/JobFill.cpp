@@ -77,6 +77,7 @@ FillResult CheckStock(std::span<const PartRow> rows, const std::vector<StockKind
         if (!fits) {
             result.status = FillStatus::PartFitsNoStock;
             result.part = i + 1;
+            result.partMayTurn = row.rotationAllowed;
             return result;
         }
     }

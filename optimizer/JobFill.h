@@ -49,6 +49,8 @@ struct FillResult {
     double leastSide = 0;      // LeastPartSide of the main pane, grown to the parts
     float mainWidth = 0;       // that main pane (with a stock list: the largest kind's sides)
     float mainHeight = 0;
+    // PartFitsNoStock: whether that part may be turned.
+    bool partMayTurn = false;
     // StockRefused: the kind, from 1, and its fault.
     std::size_t kind = 0;
     StockFault stockFault = StockFault::None;

@@ -53,6 +53,14 @@ ShownPartList ShowPartList(const PartListContent& content, DimensionFormat forma
 }
 
 std::string FillRefusalMessage(const FillResult& result) {
+    if (result.status == FillStatus::StockRefused) {
+        return StockRefusalMessage(result.kind, result.stockFault);
+    }
+    if (result.status == FillStatus::PartFitsNoStock) {
+        return "Part " + std::to_string(result.part) +
+               " is larger than the usable area of every stock kind, " +
+               (result.partMayTurn ? "turned or not" : "and it may not be turned");
+    }
     std::string text = result.widthRefused ? "The width of part " : "The height of part ";
     text += std::to_string(result.part);
     if (result.status == FillStatus::SideNotAboveZero) {
@@ -62,6 +70,27 @@ std::string FillRefusalMessage(const FillResult& result) {
     return text + " is too small for a main pane of " + FormatDecimal(result.mainWidth) + " x " +
            FormatDecimal(result.mainHeight) + ": each side must be at least " +
            FormatDecimal(result.leastSide * (1 + 1e-5));
+}
+
+std::string StockRefusalMessage(std::size_t kind, StockFault fault) {
+    const std::string name = "stock kind " + std::to_string(kind);
+    switch (fault) {
+    case StockFault::SizeNotAboveZero:
+        return "The width or height of " + name + " is not above 0";
+    case StockFault::TrimNotValid:
+        return "A trim of " + name + " is below 0";
+    case StockFault::TrimLeavesNoArea:
+        return "The trims of " + name + " leave no area to cut parts from";
+    case StockFault::QuantityNotValid:
+        return "The quantity of " + name + " is below 0";
+    case StockFault::CostNotValid:
+        return "The cost of " + name + " is below 0";
+    case StockFault::TooManyKinds:
+        return "The stock list has more than " + std::to_string(kMaxStockKinds) + " kinds";
+    case StockFault::None:
+        break;
+    }
+    return {};
 }
 
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows) {

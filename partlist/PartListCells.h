@@ -36,10 +36,15 @@ struct ShownPartList {
 };
 ShownPartList ShowPartList(const PartListContent& content, DimensionFormat format);
 
-// The message of a part side that FillJob refused (SideNotAboveZero or SideTooSmall), naming
-// the part by its number: "The width of part 2 is too small for a main pane of 1000 x 1000:
-// each side must be at least 0.000476837".
+// The message of a job that FillJob refused, naming the part or the stock kind by its number:
+// "The width of part 2 is too small for a main pane of 1000 x 1000: each side must be at
+// least 0.000476837", "Part 3 is larger than the usable area of every stock kind, turned or
+// not".
 std::string FillRefusalMessage(const FillResult& result);
+
+// Why FillJob refused a stock kind (numbered from 1): "The trims of stock kind 2 leave no area
+// to cut parts from".
+std::string StockRefusalMessage(std::size_t kind, StockFault fault);
 
 // What Save writes: the main pane and every row in list order with its flag as read (a square
 // part's too: only the job leaves it upright).
