@@ -111,6 +111,71 @@ void AppendString(std::string& out, const std::string& text) {
     out += '"';
 }
 
+void AppendStockKind(std::string& out, const StockKind& kind) {
+    out += "{\"id\": ";
+    AppendString(out, kind.id);
+    out += ", \"width\": ";
+    AppendFloat(out, kind.width);
+    out += ", \"height\": ";
+    AppendFloat(out, kind.height);
+    out += ", \"quantity\": ";
+    if (kind.quantity == kUnlimited) {
+        out += "null";
+    } else {
+        AppendInteger(out, kind.quantity);
+    }
+    out += ", \"cost\": ";
+    AppendDouble(out, kind.cost);
+    out += ", \"offcut\": ";
+    out += Bool(kind.offcut);
+    out += ", \"trimLeft\": ";
+    AppendFloat(out, kind.trims.left);
+    out += ", \"trimRight\": ";
+    AppendFloat(out, kind.trims.right);
+    out += ", \"trimTop\": ";
+    AppendFloat(out, kind.trims.top);
+    out += ", \"trimBottom\": ";
+    AppendFloat(out, kind.trims.bottom);
+    out += "}";
+}
+
+// What a plan of a job with a stock list adds after its placements: each pane's kind, the
+// cost, the parts left out and the new offcuts.
+void AppendStockOfPlan(std::string& out, const CuttingJob& job, const Solution& plan) {
+    std::vector<int> kinds;
+    for (int pane = 1; pane <= PanesOfPlan(plan); ++pane) {
+        kinds.push_back(static_cast<int>(&job.StockOfPane(plan, pane) - job.Stock().data()));
+    }
+    out += ",\n      \"paneStock\": ";
+    AppendArray(out, kinds, [](std::string& o, int k) { AppendInteger(o, k); });
+    out += ", \"cost\": ";
+    AppendDouble(out, PlanCost(job, plan));
+    out += ", \"unplaced\": ";
+    AppendArray(out, plan.unplaced, [](std::string& o, std::int16_t order) { AppendInteger(o, order); });
+    const std::vector<NewOffcut> offcuts = NewOffcutsOf(job, plan);
+    std::vector<std::size_t> numbers(offcuts.size());
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        numbers[k] = k;
+    }
+    out += ",\n      \"offcuts\": ";
+    AppendArray(out, numbers, [&](std::string& o, std::size_t k) {
+        const NewOffcut& offcut = offcuts[k];
+        o += "{\"pane\": ";
+        AppendInteger(o, offcut.pane);
+        o += ", \"left\": ";
+        AppendFloat(o, offcut.left);
+        o += ", \"top\": ";
+        AppendFloat(o, offcut.top);
+        o += ", \"width\": ";
+        AppendFloat(o, offcut.width);
+        o += ", \"height\": ";
+        AppendFloat(o, offcut.height);
+        o += ", \"id\": ";
+        AppendString(o, NewOffcutId(k + 1));
+        o += "}";
+    });
+}
+
 void AppendIndex(std::string& out, std::size_t value) {
     out += std::to_string(value);
 }
@@ -288,6 +353,7 @@ bool AppendDetails(std::string& out, const CalculationReport& report, const Repo
 
 bool WriteJson(const CalculationReport& report, const ReportOptions& options,
                const ReportSink& sink) {
+    const bool stockList = report.job.HasStockList();
     std::string out = "{\n";
     // About what a part, a scrap and a placement take, up to a chunk and a little more, so
     // that the text grows once.
@@ -319,9 +385,17 @@ bool WriteJson(const CalculationReport& report, const ReportOptions& options,
         AppendArray(out, solution.scraps, AppendScrap);
         out += ",\n      \"placements\": ";
         AppendArray(out, solution.placements, AppendPlacement);
+        if (stockList) {
+            AppendStockOfPlan(out, report.job, solution);
+        }
         out += " }";
     }
-    out += report.solutions.empty() ? "]\n" : "\n  ]\n";
+    out += report.solutions.empty() ? "]" : "\n  ]";
+    if (stockList) {
+        out += ",\n  \"stock\": ";
+        AppendArray(out, report.job.Stock(), AppendStockKind);
+    }
+    out += "\n";
     if (options.details) {
         // After the plain text up to its closing brace, byte for byte: a reader of the plain
         // form may take the detailed one by its prefix.

@@ -64,6 +64,20 @@ bool CuttingJob::HasTrims() const {
     });
 }
 
+bool CuttingJob::HasStockList() const {
+    if (m_stock.size() != 1) {
+        return true;
+    }
+    const StockKind& kind = m_stock.front();
+    const StockKind plain = MainPaneStock(kind.width, kind.height);
+    return kind.quantity != kUnlimited || HasTrims() || !kind.id.empty() || kind.offcut ||
+           kind.cost != plain.cost || !kind.flaws.empty();
+}
+
+std::string NewOffcutId(std::size_t number) {
+    return "O" + std::to_string(number);
+}
+
 std::vector<NewOffcut> NewOffcutsOf(const CuttingJob& job, const Solution& plan) {
     std::vector<NewOffcut> offcuts;
     const OffcutSize least = job.Rules().keepOffcuts;

@@ -185,6 +185,10 @@ public:
         return m_stock.size() == 1 && m_stock.front().quantity == kUnlimited;
     }
     bool HasTrims() const;
+    // Whether the stock is more than the plain main pane: several kinds, or one with a limited
+    // quantity, trims, an id, a mark as an offcut or a cost other than its area. A job
+    // without one reads and reports as it always has.
+    bool HasStockList() const;
 
     const CuttingRules& Rules() const { return m_rules; }
     float SawWidth() const { return m_rules.sawWidth; }
@@ -276,6 +280,9 @@ struct NewOffcut {
     float width = 0;
     float height = 0;
 };
+
+// The id of a plan's new offcut `number` (from 1, in NewOffcutsOf order): "O3".
+std::string NewOffcutId(std::size_t number);
 
 // The plan's scraps that the job's keepOffcuts size keeps, pane by pane, each pane's from the
 // top-left corner in reading order (by top, then left).
