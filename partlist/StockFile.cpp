@@ -83,6 +83,10 @@ enum Column : std::size_t {
     kTrimBottom,
     kColumns
 };
+// The names as the header row is matched against them, and as the writer writes them.
+constexpr std::string_view kColumnKeys[kColumns] = {"id",      "width",     "height",   "quantity",
+                                                    "cost",    "offcut",    "trimleft", "trimright",
+                                                    "trimtop", "trimbottom"};
 constexpr std::string_view kColumnNames[kColumns] = {
     "Id",     "Width",    "Height",    "Quantity", "Cost",
     "Offcut", "TrimLeft", "TrimRight", "TrimTop",  "TrimBottom"};
@@ -134,6 +138,9 @@ StockRowProblem ReadStockRow(const std::vector<std::string>& fields,
                               : static_cast<double>(kind.width) * static_cast<double>(kind.height);
     float* const trims[] = {&kind.trims.left, &kind.trims.right, &kind.trims.top,
                             &kind.trims.bottom};
+    constexpr StockRowProblem problems[] = {
+        StockRowProblem::BadTrimLeft, StockRowProblem::BadTrimRight, StockRowProblem::BadTrimTop,
+        StockRowProblem::BadTrimBottom};
     for (std::size_t i = 0; i < 4; ++i) {
         const auto column = static_cast<Column>(kTrimLeft + i);
         if (field(column).empty()) {
@@ -142,8 +149,7 @@ StockRowProblem ReadStockRow(const std::vector<std::string>& fields,
         const std::optional<std::string> text = number(column);
         const std::optional<float> trim = text ? ReadStockLength(*text) : std::nullopt;
         if (!trim) {
-            return static_cast<StockRowProblem>(
-                static_cast<std::size_t>(StockRowProblem::BadTrimLeft) + i);
+            return problems[i];
         }
         *trims[i] = *trim;
     }
@@ -158,15 +164,8 @@ void ReadStockRows(std::istream& in, StockReadResult& result) {
         result.headerTooLong = header.tooLong;
         return;
     }
-    std::string_view names[kColumns];
-    std::vector<std::string> lowered;
-    lowered.reserve(kColumns);
-    for (std::size_t i = 0; i < kColumns; ++i) {
-        lowered.push_back(csv::Lowered(kColumnNames[i]));
-        names[i] = lowered.back();
-    }
     const std::vector<std::size_t> columns =
-        csv::MatchColumns(header.fields, names, result.otherColumns);
+        csv::MatchColumns(header.fields, kColumnKeys, result.otherColumns);
     result.style.separator = header.separator;
     if (columns[kWidth] == csv::kNoColumn || columns[kHeight] == csv::kNoColumn) {
         result.error = PartListError::WrongFormat;
@@ -204,7 +203,7 @@ void ReadStockRows(std::istream& in, StockReadResult& result) {
 
 template <class Read> StockReadResult ReadGuarded(std::istream& in, bool bCsv, Read read) {
     StockReadResult result;
-    result.csv = bCsv;
+    result.fromCsv = bCsv;
     try {
         read(in, result);
     } catch (const std::bad_alloc&) {
@@ -213,7 +212,7 @@ template <class Read> StockReadResult ReadGuarded(std::istream& in, bool bCsv, R
         // A file stream throws when its read fails: never the kinds read so far as the list.
         result = Failed(PartListError::CannotRead);
     }
-    result.csv = bCsv;
+    result.fromCsv = bCsv;
     return result;
 }
 
@@ -230,7 +229,7 @@ StockReadResult ReadStockCsv(std::istream& in) {
 StockReadResult ReadStockFile(const std::filesystem::path& path) {
     const bool bCsv = IsCsvPath(path);
     StockReadResult failed = Failed(PartListError::CannotOpen);
-    failed.csv = bCsv;
+    failed.fromCsv = bCsv;
     // A folder opens as a stream on some systems and then reads as an empty file.
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
@@ -244,7 +243,7 @@ StockReadResult ReadStockFile(const std::filesystem::path& path) {
 }
 
 std::string_view StockErrorMessage(const StockReadResult& result) {
-    if (result.csv && result.error == PartListError::WrongFormat) {
+    if (result.fromCsv && result.error == PartListError::WrongFormat) {
         CsvReadResult csvResult;
         csvResult.error = result.error;
         csvResult.headerTooLong = result.headerTooLong;

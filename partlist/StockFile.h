@@ -43,7 +43,7 @@ struct StockReadResult {
     // header row names a width and a height column, or the first row is too long);
     // CannotRead or NoMemory when the reading failed, with no kinds.
     PartListError error = PartListError::None;
-    bool csv = false;             // read as CSV
+    bool fromCsv = false;         // read as CSV
     bool headerTooLong = false;   // CSV, WrongFormat: the first row is longer than kLongestCsvRow
     std::vector<StockKind> kinds; // in file order
     StockRowsLeftOut leftOut;

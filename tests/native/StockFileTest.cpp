@@ -508,7 +508,7 @@ TEST_F(StockFileTest, WritesAndReadsBothFormsByTheExtension) {
         ASSERT_EQ(WriteStockFile(path, kinds, kSemicolonCsv), PartListError::None);
         const StockReadResult result = ReadStockFile(path);
         ASSERT_EQ(result.error, PartListError::None) << name;
-        EXPECT_EQ(result.csv, IsCsvPath(path));
+        EXPECT_EQ(result.fromCsv, IsCsvPath(path));
         ExpectSameKinds(result.kinds, kinds);
     }
 }
