@@ -17,12 +17,14 @@
 //   "Float 4 mm",6000,3210,,,no,,,,
 //
 // Width and Height are needed, the other columns may be missing. A missing or empty cell
-// means: no id, an unlimited quantity, the sheet's area as its cost (0 for an offcut), no
-// offcut (yes/no, true/false or 1/0 otherwise), a trim of 0. The writer writes every column,
-// an empty quantity for unlimited.
+// means: no id, an unlimited quantity ("-" is read as unlimited too), the sheet's area as its
+// cost (0 for an offcut), no offcut (yes/no, true/false or 1/0 otherwise), a trim of 0. The
+// writer writes every column, an empty quantity for unlimited.
 //
-// In both forms a kind that cannot be read is left out and named by its line (StockRowsLeftOut);
-// the other kinds are read. A file holds at most kMaxStockKinds kinds.
+// In both forms a kind that cannot be read is left out and named by its line
+// (StockRowsLeftOut), and the other kinds are read, as the part lists' CSV reader does with
+// its rows. A file holds at most kMaxStockKinds kinds: the reading stops at the next one.
+// An id is kept without the blanks at either end, a line break in it made a blank.
 #pragma once
 
 #include "optimizer/CuttingJob.h"

@@ -3,13 +3,14 @@
 //
 //   3210 2250 12 7.2225e+06 0 15 15 10 10 R-17
 //
-// width, height, quantity ("-" for unlimited), cost, offcut (1 or 0), the trims at the left,
-// right, top and bottom edge, then one blank and the id: the rest of the line, which may be
-// empty and may hold blanks and any UTF-8 letters. The items before the id are separated by
-// blanks (spaces or tabs). A size, trim or cost is a plain decimal number, in exponent form
-// too (no hexadecimal, infinity or NaN forms); a quantity is a whole number. The writer gives
-// each number the fewest significant digits, six at least ("%g"), that read back to the same
-// float (the cost: double), so a list written and read again is the same list bit for bit.
+// width, height, quantity ("-" for unlimited), cost, offcut (1 or 0; yes/no and true/false
+// are read too), the trims at the left, right, top and bottom edge, then a blank and the id:
+// the rest of the line, which may be empty and may hold blanks and any UTF-8 letters (kept as
+// the bytes they are). The items before the id are separated by blanks (spaces or tabs). A
+// size, trim or cost is a plain decimal number, in exponent form too (no hexadecimal, infinity
+// or NaN forms); a quantity is a whole number. The writer gives each number the fewest
+// significant digits, six at least ("%g"), that read back to the same float (the cost:
+// double), so a list written and read again is the same list bit for bit.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
