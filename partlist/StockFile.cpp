@@ -242,6 +242,29 @@ StockReadResult ReadStockFile(const std::filesystem::path& path) {
     return bCsv ? ReadStockCsv(in) : ReadStockList(in);
 }
 
+std::vector<std::string> StockCsvColumnsNotKept(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    try {
+        csv::RowReader reader(in);
+        csv::HeaderRow header;
+        std::vector<std::string> others;
+        if (csv::ReadHeaderRow(reader, header)) {
+            csv::MatchColumns(header.fields, kColumnKeys, others);
+        }
+        return others;
+    } catch (...) {
+        // A file that cannot be read has no columns to name.
+        return {};
+    }
+}
+
 std::string_view StockErrorMessage(const StockReadResult& result) {
     if (result.fromCsv && result.error == PartListError::WrongFormat) {
         CsvReadResult csvResult;

@@ -63,6 +63,10 @@ StockReadResult ReadStockCsv(std::istream& in);
 // Either, by the path: CSV when its extension is ".csv" in any case.
 StockReadResult ReadStockFile(const std::filesystem::path& path);
 
+// The otherColumns of a stock CSV file, from its header row alone (none when it cannot be
+// read): what Save would not write back, for CsvColumnsLostQuestion.
+std::vector<std::string> StockCsvColumnsNotKept(const std::filesystem::path& path);
+
 // The message of a read that failed: the part list file's text of the error, or for a CSV
 // file the CSV reader's message of a header that cannot be used.
 std::string_view StockErrorMessage(const StockReadResult& result);

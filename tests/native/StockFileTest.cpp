@@ -349,6 +349,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty cells: unlimited, the area as the cost (0 for an offcut), no offcut, no trims.
         ReadCase{
             "Defaults", "width,height\n3210,2250\n", {Kind("", 3210, 2250, kUnlimited, 7222500)}},
+        ReadCase{"DashForUnlimited",
+                 "width;height;quantity\n3210;2250;-\n",
+                 {Kind("", 3210, 2250, kUnlimited, 7222500)}},
         ReadCase{"BlankCells",
                  "Id,Width,Height,Quantity,Cost,Offcut,TrimLeft,TrimRight,TrimTop,TrimBottom\n"
                  "Jumbo,6000,3210,,,,,,,\n"
@@ -511,6 +514,17 @@ TEST_F(StockFileTest, WritesAndReadsBothFormsByTheExtension) {
         EXPECT_EQ(result.fromCsv, IsCsvPath(path));
         ExpectSameKinds(result.kinds, kinds);
     }
+}
+
+TEST_F(StockFileTest, NamesTheColumnsASaveWouldNotWriteBack) {
+    const fs::path path = m_folder / "stock.csv";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Note,width,HEIGHT,TrimTop,Price,,trimtop\n1,100,100,0,5,,0\n";
+    }
+    EXPECT_EQ(StockCsvColumnsNotKept(path), (std::vector<std::string>{"Note", "Price", "trimtop"}));
+    EXPECT_TRUE(StockCsvColumnsNotKept(m_folder / "absent.csv").empty());
+    EXPECT_EQ(ReadStockFile(path).otherColumns, StockCsvColumnsNotKept(path));
 }
 
 TEST_F(StockFileTest, AFileThatCannotBeReadIsAnErrorAndNoShorterList) {
