@@ -11,10 +11,13 @@
 #include <cmath>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 
 namespace lumisect {
 
-static_assert(kLongestStockId * 4 + 9 * 24 < kLongestPartLine,
+// Nine numbers of at most 24 characters, the blanks, a UTF-8 id of four bytes a character at
+// most, and the part list file's "stock " before them.
+static_assert(kLongestStockId * 4 + 9 * 25 + 6 < kLongestPartLine,
               "every kind's line fits in the longest line a reader takes");
 
 namespace {

@@ -399,14 +399,18 @@ TEST(StockCsvReadTest, LeavesOutBadRowsByLine) {
 }
 
 TEST(StockCsvReadTest, TheLastRowsProblems) {
+    const std::string longId = "\"" + std::string(kLongestStockId + 1, 'x') + "\"";
     for (const auto& [row, problem] :
-         {std::pair<const char*, StockRowProblem>{"100,100,,,maybe,", StockRowProblem::BadOffcut},
+         {std::pair<std::string, StockRowProblem>{"100,100,,,maybe,", StockRowProblem::BadOffcut},
           {"100,100,,,,-1", StockRowProblem::BadTrimTop},
-          {"100,100,,,,100", StockRowProblem::NoTrimmedArea}}) {
+          {"100,100,,,,100", StockRowProblem::NoTrimmedArea},
+          {"100,100,,,,," + longId, StockRowProblem::IdTooLong},
+          {"100,100,,,,," + std::string(kLongestCsvRow, 'x'), StockRowProblem::TooLong}}) {
         const StockReadResult result =
-            ReadCsv(std::string("Width,Height,Quantity,Cost,Offcut,TrimTop\n") + row + "\n");
-        EXPECT_TRUE(result.kinds.empty()) << row;
-        EXPECT_EQ(result.leftOut.named, (std::vector<StockSkippedRow>{{2, problem}})) << row;
+            ReadCsv("Width,Height,Quantity,Cost,Offcut,TrimTop,Id\n" + row + "\n");
+        EXPECT_TRUE(result.kinds.empty()) << row.substr(0, 40);
+        EXPECT_EQ(result.leftOut.named, (std::vector<StockSkippedRow>{{2, problem}}))
+            << row.substr(0, 40);
     }
 }
 
