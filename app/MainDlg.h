@@ -13,9 +13,9 @@
 #include "framework/App.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
-#include "optimizer/CalculationWorker.h"
 #include "optimizer/CuttingJob.h"
-#include "optimizer/ProgressDlg.h"
+#include "optimizer/win32/CalculationWorker.h"
+#include "optimizer/win32/ProgressDlg.h"
 #include "partlist/PartListCsv.h"
 #include "tooltip/RichToolTip.h"
 

@@ -6,7 +6,7 @@
 // per part); by default bench/jobs/fixed-24.txt with saw 4. It is solved once, on every
 // hardware thread, before the timing starts.
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 #include "partlist/PartListFile.h"
 #include "result/CutTree.h"
 #include "result/PlanFigures.h"

@@ -7,8 +7,8 @@
 // threads together). ManyEqualPlans16 is also searched without recording, to show what
 // ranking and keeping its plans costs.
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
-#include "optimizer/PathSearch.h"
+#include "optimizer/exact/Optimizer.h"
+#include "optimizer/exact/PathSearch.h"
 #include "partlist/PartListFile.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // The stop comes SECONDS after the search reached its last stage (whose store of equal plans
 // grows until the memory limit); bench/plan-memory runs it on its long list.
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 #include "partlist/PartListFile.h"
 
 #include <atomic>

@@ -1,12 +1,12 @@
 #include "cli/CliReport.h"
 
 #include "measure/DimensionText.h"
-#include "result/CutTree.h"
-#include "result/PlanFigures.h"
+#include "result/WorkedPlan.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace lumisect {
 namespace {
@@ -251,8 +251,10 @@ bool AppendDetails(std::string& out, const CalculationReport& report, const Repo
             return false;
         }
         const Solution& plan = report.solutions[i];
-        const std::vector<PaneCutTree> trees = CutTreesOfPlan(report.job, plan, PanesOfPlan(plan));
-        const PlanFigures figures = FiguresOfPlan(report.job, plan, trees);
+        // JSON writes its numbers as numbers: the display format is never read.
+        const WorkedPlan worked(report.job, plan, DimensionFormat::Decimal);
+        const std::vector<PaneCutTree>& trees = worked.trees;
+        const PlanFigures& figures = worked.figures;
         out += i == 0 ? "\n" : ",\n";
         out += "    { \"figures\": ";
         AppendFigures(out, figures.plan);
@@ -340,7 +342,8 @@ std::string FormatJson(const CalculationReport& report, const ReportOptions& opt
     return text;
 }
 
-std::string FormatSummary(const CalculationReport& report, const ReportOptions& options) {
+std::string FormatSummary(const CalculationReport& report, const ReportOptions& options,
+                          const WorkedPlan* pBest) {
     const auto Dim = [&](double value) { return FormatDimension(value, options.format); };
     const CuttingJob& job = report.job;
     const OptimizerState& state = report.state;
@@ -361,17 +364,11 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     }
 
     const Solution& best = report.solutions.front();
-    std::vector<PaneCutTree> trees;
-    PlanFigures figures;
-    if (options.details) {
-        trees = CutTreesOfPlan(job, best, panes);
-        figures = FiguresOfPlan(job, best, trees);
+    std::optional<WorkedPlan> ownBest;
+    if (options.details && pBest == nullptr) {
+        ownBest.emplace(job, best, options.format);
+        pBest = &*ownBest;
     }
-    // "yield 87.5%, 14 cuts 21364 long, largest scrap 504976, 2 significant scraps"
-    const auto FiguresLine = [&](const YieldFigures& f) {
-        const std::string line = FiguresSentence(f, options.format, false);
-        return f.cuttable ? line : line + " (the cuts of the panes that through cuts free)";
-    };
     out += "Plan 1 (the best):\n";
     for (int pane = 1; pane <= panes; ++pane) {
         out += "  Pane " + std::to_string(pane) + "\n";
@@ -395,7 +392,7 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
         if (!options.details) {
             continue;
         }
-        const PaneCutTree& tree = trees[static_cast<std::size_t>(pane - 1)];
+        const PaneCutTree& tree = pBest->trees[static_cast<std::size_t>(pane - 1)];
         if (!tree.cuttable) {
             out += "    no through cuts free its pieces: " + tree.fault + "\n";
         }
@@ -405,10 +402,14 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
                    "): " + (vertical ? "vertical at x " : "horizontal at y ") + Dim(cut.position) +
                    (vertical ? ", y " : ", x ") + Dim(cut.start) + " to " + Dim(cut.end) + "\n";
         }
-        out += "    " + FiguresLine(figures.panes[static_cast<std::size_t>(pane - 1)]) + "\n";
+        out += "    " +
+               SummaryFiguresSentence(pBest->figures.panes[static_cast<std::size_t>(pane - 1)],
+                                      options.format) +
+               "\n";
     }
     if (options.details) {
-        out += "Plan 1: " + FiguresLine(figures.plan) + "; parts " +
+        const PlanFigures& figures = pBest->figures;
+        out += "Plan 1: " + SummaryFiguresSentence(figures.plan, options.format) + "; parts " +
                FormatGeneral(figures.plan.partsArea, 12) + " of " +
                FormatGeneral(figures.plan.paneArea, 12) + ", waste " +
                FormatGeneral(figures.plan.wasteArea, 12) + "\n";

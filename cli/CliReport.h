@@ -3,6 +3,7 @@
 
 #include "measure/DimensionText.h"
 #include "optimizer/CuttingJob.h"
+#include "result/WorkedPlan.h"
 
 #include <functional>
 #include <string>
@@ -40,7 +41,10 @@ bool WriteJson(const CalculationReport& report, const ReportOptions& options,
                const ReportSink& sink);
 std::string FormatJson(const CalculationReport& report, const ReportOptions& options = {});
 
-// A readable summary with the best plan pane by pane.
-std::string FormatSummary(const CalculationReport& report, const ReportOptions& options = {});
+// A readable summary with the best plan pane by pane. With the details, the best plan's cut
+// trees and figures are pBest's when given (it must be the best plan worked out with the
+// state's saw width and threshold), else worked out here.
+std::string FormatSummary(const CalculationReport& report, const ReportOptions& options = {},
+                          const WorkedPlan* pBest = nullptr);
 
 } // namespace lumisect

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -506,12 +507,13 @@ OptimizerResult RunWatched(const SearchFunction& search, const Options& options,
 
 // Writes the PDF and the SVG files asked for, of the best plan; the error text, or empty.
 std::string Export([[maybe_unused]] const Options& options,
-                   [[maybe_unused]] const CalculationReport& report) {
+                   [[maybe_unused]] const CalculationReport& report,
+                   [[maybe_unused]] const WorkedPlan* pBest) {
 #ifdef LUMISECT_HAVE_EXPORT
-    if (report.solutions.empty() || (options.pdfFile.empty() && options.svgFolder.empty())) {
+    if (pBest == nullptr || (options.pdfFile.empty() && options.svgFolder.empty())) {
         return {};
     }
-    const ExportedPlan exported{report.job, report.solutions.front(), options.format};
+    const ExportedPlan exported{report.job, report.solutions.front(), options.format, pBest};
     if (!options.pdfFile.empty()) {
         std::string failed = WritePlanPdf(exported, options.pdfFile);
         if (!failed.empty()) {
@@ -600,7 +602,14 @@ int Solve(const SearchFunction& search, const Options& options) {
         }
     }
     const CalculationReport report{job, state, solutions};
-    const std::string exportFailed = Export(options, report);
+    // The best plan's cut trees and figures, worked out once for the exports and the summary.
+    std::optional<WorkedPlan> best;
+    if (!solutions.empty() && (!options.pdfFile.empty() || !options.svgFolder.empty() ||
+                               (options.details && !options.json))) {
+        best.emplace(job, solutions.front(), options.format);
+    }
+    const WorkedPlan* pBest = best ? &*best : nullptr;
+    const std::string exportFailed = Export(options, report, pBest);
     if (!exportFailed.empty()) {
         return Fail(kExitCannotWrite, exportFailed);
     }
@@ -620,7 +629,7 @@ int Solve(const SearchFunction& search, const Options& options) {
                   [&](std::string_view piece) { return output.Write(piece); });
         return output.Finish();
     }
-    std::string text = FormatSummary(report, reportOptions);
+    std::string text = FormatSummary(report, reportOptions, pBest);
     if (options.mode == SearchMode::FewestPanes) {
         text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
                 (state.bestPaneCount == 1 ? " pane, " : " panes, ") +

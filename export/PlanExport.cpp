@@ -1,8 +1,7 @@
 #include "export/PlanExport.h"
 
-#include "result/CutTree.h"
-#include "result/PaneLayout.h"
-#include "result/PlanFigures.h"
+#include "export/CairoPageCanvas.h"
+#include "result/PanePage.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -17,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -27,14 +27,9 @@
 namespace lumisect {
 namespace {
 
-// Points: an A4 page, turned to suit the pane, with half-inch margins.
+// Points: an A4 page, turned to suit the pane.
 constexpr double kPageShort = 595.28;
 constexpr double kPageLong = 841.89;
-constexpr double kMargin = 36;
-constexpr double kTitleSize = 14;
-constexpr double kTextSize = 9.5;
-constexpr double kLineStep = 14;
-constexpr const char* kFont = "DejaVu Sans";
 
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -45,18 +40,21 @@ struct ContextDeleter {
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 
-// The plan worked out once for every page: its cut trees and figures.
-struct Worked {
-    const ExportedPlan& exported;
-    int panes = 0;
-    std::vector<PaneCutTree> trees;
-    PlanFigures figures;
+// The exported plan worked out once for every page: the one the export was handed, or its own.
+class Worked {
+public:
+    explicit Worked(const ExportedPlan& exported) : m_exported(exported) {
+        if (exported.pWorked == nullptr) {
+            m_own.emplace(exported.job, exported.plan, exported.format);
+        }
+    }
+    const WorkedPlan& Get() const {
+        return m_exported.pWorked != nullptr ? *m_exported.pWorked : *m_own;
+    }
 
-    explicit Worked(const ExportedPlan& e)
-        : exported(e), panes(PanesOfPlan(e.plan)), trees(CutTreesOfPlan(e.job, e.plan, panes)),
-          figures(FiguresOfPlan(e.job, e.plan, trees)) {}
-
-    std::string Dim(double value) const { return FormatDimension(value, exported.format); }
+private:
+    const ExportedPlan& m_exported;
+    std::optional<WorkedPlan> m_own;
 };
 
 // Portrait for a pane taller than wide, else landscape.
@@ -66,247 +64,19 @@ void PageSizeFor(const StockKind& stock, double& width, double& height) {
     height = tall ? kPageLong : kPageShort;
 }
 
-void SetFont(cairo_t* cr, double size, bool bold = false) {
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+// One main pane on the page, as the export's look draws it.
+void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const WorkedPlan& worked,
+              int pane) {
+    CairoPageCanvas canvas(cr);
+    DrawPanePage(canvas, worked, pane, ExportPanePageLook(pageWidth, pageHeight));
 }
 
-double TextWidth(cairo_t* cr, const std::string& text) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    return extents.x_advance;
-}
-
-// Text with its baseline's left end at (x, y).
-void TextAt(cairo_t* cr, double x, double y, const std::string& text) {
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text.c_str());
-}
-
-// Lines of text centred in the box at the largest size up to `size` at which the widest one
-// fits; nothing when even the smallest readable size does not fit.
-void CentredLines(cairo_t* cr, double left, double top, double width, double height,
-                  const std::vector<std::string>& lines, double size, bool bold) {
-    constexpr double kSmallest = 3;
-    constexpr double kPad = 2;
-    SetFont(cr, size, bold);
-    double widest = 0;
-    for (const std::string& line : lines) {
-        widest = std::max(widest, TextWidth(cr, line));
-    }
-    if (widest > 0 && widest > width - 2 * kPad) {
-        size *= (width - 2 * kPad) / widest;
-    }
-    const auto count = static_cast<double>(lines.size());
-    size = std::min(size, (height - 2 * kPad) / (1.2 * count));
-    if (size < kSmallest) {
-        return;
-    }
-    SetFont(cr, size, bold);
-    const double step = 1.2 * size;
-    double baseline = top + height / 2 - step * count / 2 + size * 0.9;
-    for (const std::string& line : lines) {
-        TextAt(cr, left + (width - TextWidth(cr, line)) / 2, baseline, line);
-        baseline += step;
-    }
-}
-
-// One main pane: its title and figures, the pane to scale with the saw cuts grey, the parts
-// white with their numbers and sizes, the scraps shaded with their sizes, and the cuts as red
-// lines numbered where they start.
-void DrawPane(cairo_t* cr, double pageWidth, double pageHeight, const Worked& worked, int pane) {
-    const ExportedPlan& e = worked.exported;
-    const StockKind& stock = e.job.StockOfPane(e.plan, pane);
-    const auto k = static_cast<std::size_t>(pane - 1);
-
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    SetFont(cr, kTitleSize, true);
-    TextAt(cr, kMargin, kMargin + kTitleSize,
-           "Pane " + std::to_string(pane) + " of " + std::to_string(worked.panes) + ": " +
-               worked.Dim(stock.width) + " x " + worked.Dim(stock.height));
-    SetFont(cr, kTextSize);
-    TextAt(cr, kMargin, kMargin + kTitleSize + kLineStep,
-           FiguresSentence(worked.figures.panes[k], worked.exported.format, true));
-    const PaneCutTree& tree = worked.trees[k];
-    const double legendY = pageHeight - kMargin;
-    TextAt(cr, kMargin, legendY,
-           tree.cuttable ? "White: the parts, number and size. Shaded: the scraps. Red: the cuts, "
-                           "numbered in the order they are made."
-                         : "No through cuts free these pieces: " + tree.fault);
-
-    const double areaLeft = kMargin;
-    const double areaTop = kMargin + kTitleSize + 2 * kLineStep;
-    const double areaWidth = pageWidth - 2 * kMargin;
-    const double areaHeight = legendY - kLineStep - areaTop;
-    const double scale = std::min(areaWidth / static_cast<double>(stock.width),
-                                  areaHeight / static_cast<double>(stock.height));
-    const auto X = [&](double x) { return areaLeft + x * scale; };
-    const auto Y = [&](double y) { return areaTop + y * scale; };
-
-    // What no piece covers is lost to the saw.
-    cairo_set_line_width(cr, 0.6);
-    cairo_rectangle(cr, X(0), Y(0), stock.width * scale, stock.height * scale);
-    cairo_set_source_rgb(cr, 0.62, 0.62, 0.62);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_stroke(cr);
-
-    for (const Scrap& s : e.plan.scraps) {
-        if (s.pane != pane) {
-            continue;
-        }
-        const PieceExtents size = ScrapExtents(s);
-        const bool significant = IsSignificant(s, e.job.ScrapThreshold());
-        cairo_rectangle(cr, X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale);
-        cairo_set_source_rgb(cr, significant ? 0.80 : 0.88, significant ? 0.84 : 0.88,
-                             significant ? 0.90 : 0.88);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-        cairo_stroke(cr);
-        cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-        CentredLines(cr, X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale,
-                     {worked.Dim(size.horizontal) + " x " + worked.Dim(size.vertical)}, 7, false);
-    }
-    for (const Placement& p : e.plan.placements) {
-        if (p.pane != pane) {
-            continue;
-        }
-        const PieceExtents size = PlacementExtents(e.job, p);
-        const double w = size.horizontal * scale;
-        const double h = size.vertical * scale;
-        cairo_rectangle(cr, X(p.left), Y(p.top), w, h);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_stroke(cr);
-        CentredLines(cr, X(p.left), Y(p.top), w, h,
-                     {std::to_string(p.order),
-                      worked.Dim(size.horizontal) + " x " + worked.Dim(size.vertical) +
-                          (p.asEntered ? "" : " (turned)")},
-                     11, false);
-    }
-
-    // A cut runs down the middle of its saw strip.
-    const double half = static_cast<double>(e.job.SawWidth()) / 2;
-    cairo_set_line_width(cr, 0.9);
-    for (const Cut& cut : tree.cuts) {
-        const bool vertical = cut.direction == CutDirection::Vertical;
-        const double at = cut.position + half;
-        cairo_set_source_rgb(cr, 0.85, 0.05, 0.05);
-        if (vertical) {
-            cairo_move_to(cr, X(at), Y(cut.start));
-            cairo_line_to(cr, X(at), Y(cut.end));
-        } else {
-            cairo_move_to(cr, X(cut.start), Y(at));
-            cairo_line_to(cr, X(cut.end), Y(at));
-        }
-        cairo_stroke(cr);
-        // The number in a small box on the line, near its start.
-        SetFont(cr, 6.5, true);
-        const std::string number = std::to_string(cut.number);
-        const double tw = TextWidth(cr, number) + 3;
-        const double th = 8;
-        const double bx = vertical ? X(at) - tw / 2 : X(cut.start) + 2;
-        const double by = vertical ? Y(cut.start) + 2 : Y(at) - th / 2;
-        cairo_rectangle(cr, bx, by, tw, th);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill_preserve(cr);
-        cairo_set_source_rgb(cr, 0.85, 0.05, 0.05);
-        cairo_set_line_width(cr, 0.5);
-        cairo_stroke(cr);
-        TextAt(cr, bx + 1.5, by + th - 1.8, number);
-        cairo_set_line_width(cr, 0.9);
-    }
-}
-
-// The part table, as many pages as it takes, then the plan's totals. Returns after the last
-// page is shown.
-void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const Worked& worked) {
-    const ExportedPlan& e = worked.exported;
-    const double width = kPageShort;
-    const double height = kPageLong;
-    cairo_pdf_surface_set_size(surface, width, height);
-
-    const double columns[] = {kMargin, kMargin + 50, kMargin + 140, kMargin + 230,
-                              kMargin + 290, kMargin + 330, kMargin + 430};
-    const char* headings[] = {"Part", "Width", "Height", "May turn", "Pane", "At x, y", "Turned"};
-    double y = 0;
-    const auto NewPage = [&](bool first) {
-        if (!first) {
-            cairo_show_page(cr);
-        }
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        SetFont(cr, kTitleSize, true);
-        TextAt(cr, kMargin, kMargin + kTitleSize, first ? "Parts" : "Parts (continued)");
-        SetFont(cr, kTextSize, true);
-        y = kMargin + kTitleSize + 2 * kLineStep;
-        for (std::size_t c = 0; c < std::size(columns); ++c) {
-            TextAt(cr, columns[c], y, headings[c]);
-        }
-        y += kLineStep;
-        SetFont(cr, kTextSize);
-    };
-    NewPage(true);
-    for (const Part& part : e.job.Parts()) {
-        if (y > height - kMargin) {
-            NewPage(false);
-        }
-        const Placement* placed = nullptr;
-        for (const Placement& p : e.plan.placements) {
-            if (p.order == part.order) {
-                placed = &p;
-                break;
-            }
-        }
-        const std::string cells[] = {
-            std::to_string(part.order),
-            worked.Dim(part.width),
-            worked.Dim(part.height),
-            part.rotationAllowed != 0 ? "yes" : "no",
-            placed != nullptr ? std::to_string(placed->pane) : "-",
-            placed != nullptr ? worked.Dim(placed->left) + ", " + worked.Dim(placed->top) : "-",
-            placed != nullptr && placed->asEntered == 0 ? "yes" : "no",
-        };
-        for (std::size_t c = 0; c < std::size(columns); ++c) {
-            TextAt(cr, columns[c], y, cells[c]);
-        }
-        y += kLineStep;
-    }
-
-    const YieldFigures& t = worked.figures.plan;
-    const std::string totals[][2] = {
-        {"Main panes", std::to_string(worked.panes) + " of " + worked.Dim(e.job.MainPane().width) +
-                           " x " + worked.Dim(e.job.MainPane().height)},
-        {"Saw width", worked.Dim(e.job.SawWidth())},
-        {"Parts", std::to_string(e.job.PartCount()) + ", area " + AreaText(t.partsArea)},
-        {"Pane area", AreaText(t.paneArea)},
-        {"Yield", YieldText(t.yieldPercent) + "%"},
-        {"Waste (scraps and saw cuts)", AreaText(t.wasteArea)},
-        {"Cuts", std::to_string(t.cutCount) + ", " + LengthFigureText(t.cutLength, e.format) +
-                     " long" + (t.cuttable ? "" : " (the panes that through cuts free)")},
-        {"Largest scrap", AreaText(t.largestScrap)},
-        {"Significant scraps (area above " + AreaText(e.job.ScrapThreshold()) + ")",
-         std::to_string(t.significantScraps)},
-    };
-    if (y + (std::size(totals) + 3) * kLineStep > height - kMargin) {
-        NewPage(false);
-    }
-    y += kLineStep;
-    SetFont(cr, kTitleSize, true);
-    TextAt(cr, kMargin, y + kTitleSize, "Totals");
-    y += kTitleSize + kLineStep * 1.5;
-    for (const auto& row : totals) {
-        SetFont(cr, kTextSize);
-        TextAt(cr, kMargin, y, row[0]);
-        SetFont(cr, kTextSize, true);
-        TextAt(cr, kMargin + 230, y, row[1]);
-        y += kLineStep;
-    }
+// The part table, as many pages as it takes, then the plan's totals, on portrait pages.
+// Returns after the last page is shown.
+void DrawTableAndTotals(cairo_t* cr, cairo_surface_t* surface, const WorkedPlan& worked) {
+    cairo_pdf_surface_set_size(surface, kPageShort, kPageLong);
+    CairoPageCanvas canvas(cr);
+    DrawExportPartTable(canvas, worked, kPageLong, [cr]() { cairo_show_page(cr); });
     cairo_show_page(cr);
 }
 
@@ -474,7 +244,8 @@ int PaneOfFileName(const std::string& name) {
 } // namespace
 
 std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) {
-    const Worked worked(exported);
+    const Worked own(exported);
+    const WorkedPlan& worked = own.Get();
     double width = 0;
     double height = 0;
     PageSizeFor(exported.job.MainPane(), width, height);
@@ -507,7 +278,8 @@ std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& direc
     if (error) {
         return "cannot make the folder " + directory + ": " + error.message();
     }
-    const Worked worked(exported);
+    const Worked own(exported);
+    const WorkedPlan& worked = own.Get();
     double width = 0;
     double height = 0;
     PageSizeFor(exported.job.MainPane(), width, height);

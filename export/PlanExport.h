@@ -6,6 +6,7 @@
 
 #include "measure/DimensionText.h"
 #include "optimizer/CuttingJob.h"
+#include "result/WorkedPlan.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct ExportedPlan {
     const CuttingJob& job;
     const Solution& plan;
     DimensionFormat format = DimensionFormat::Decimal;
+    // The plan already worked out with these; without it the export works it out itself.
+    const WorkedPlan* pWorked = nullptr;
 };
 
 // Both return an empty text on success, else what went wrong ("cannot write FILE: ...").

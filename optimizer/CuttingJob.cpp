@@ -1,5 +1,6 @@
 #include "optimizer/CuttingJob.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lumisect {
@@ -42,6 +43,49 @@ CuttingJob::CuttingJob(std::vector<StockKind> stock, std::vector<Part> parts, Cu
     if (!m_parts.empty()) {
         m_fScrapThreshold = static_cast<float>(smallest * static_cast<double>(kThresholdFactor));
     }
+}
+
+UsableArea UsableAreaOf(const StockKind& kind) {
+    return {kind.trims.left, kind.trims.top, kind.width - kind.trims.right,
+            kind.height - kind.trims.bottom};
+}
+
+bool FitsKind(const StockKind& kind, float width, float height, bool mayTurn) {
+    const UsableArea area = UsableAreaOf(kind);
+    const float w = area.Width();
+    const float h = area.Height();
+    return (width <= w && height <= h) || (mayTurn && height <= w && width <= h);
+}
+
+bool CuttingJob::HasTrims() const {
+    return std::any_of(m_stock.begin(), m_stock.end(), [](const StockKind& kind) {
+        return kind.trims.left != 0 || kind.trims.right != 0 || kind.trims.top != 0 ||
+               kind.trims.bottom != 0;
+    });
+}
+
+std::vector<NewOffcut> NewOffcutsOf(const CuttingJob& job, const Solution& plan) {
+    std::vector<NewOffcut> offcuts;
+    const OffcutSize least = job.Rules().keepOffcuts;
+    if (!least.KeepsAny()) {
+        return offcuts;
+    }
+    for (const Scrap& s : plan.scraps) {
+        const float width = s.right - s.left;
+        const float height = s.bottom - s.top;
+        const bool keeps = (width >= least.width && height >= least.height) ||
+                           (width >= least.height && height >= least.width);
+        if (keeps) {
+            offcuts.push_back(NewOffcut{s.pane, s.left, s.top, width, height});
+        }
+    }
+    std::stable_sort(offcuts.begin(), offcuts.end(), [](const NewOffcut& a, const NewOffcut& b) {
+        if (a.pane != b.pane) {
+            return a.pane < b.pane;
+        }
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    return offcuts;
 }
 
 const std::string& CuttingJob::ReferenceOf(int order) const {

@@ -70,7 +70,10 @@ struct Solution {
     std::vector<Placement> placements;
     // The stock kind of pane n at index n - 1 (see CuttingJob::StockOfPane); empty while every
     // pane is of the first kind, as every plan of a job with one kind is.
-    std::vector<std::uint8_t> paneStock = {};
+    std::vector<std::uint16_t> paneStock = {};
+    // The order numbers of the parts the plan leaves out, when the stock runs out before every
+    // part has its place; empty for a plan of every part.
+    std::vector<std::int16_t> unplaced = {};
 };
 
 // The equally best plans, best first.
@@ -111,10 +114,35 @@ struct StockKind {
 // The main pane as the one stock kind of a job.
 StockKind MainPaneStock(float width, float height);
 
-// How panes may be cut: the saw's width, lost at every cut. Rules of a cutting table (stages,
-// distances between cuts, the least waste) belong here too.
+// The part of a sheet of the kind that parts may lie on, in the sheet's own coordinates: the
+// sheet less its trims.
+struct UsableArea {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    float Width() const { return right - left; }
+    float Height() const { return bottom - top; }
+};
+UsableArea UsableAreaOf(const StockKind& kind);
+
+// Whether a part of this entered size fits the usable area of a sheet of the kind, as entered
+// or, when it may, turned.
+bool FitsKind(const StockKind& kind, float width, float height, bool mayTurn);
+
+// The least size of a leftover piece that is kept as a new offcut: at least this on both
+// sides, either way round. 0 x 0 keeps none.
+struct OffcutSize {
+    float width = 0;
+    float height = 0;
+    bool KeepsAny() const { return width > 0 || height > 0; }
+};
+
+// How panes may be cut: the saw's width, lost at every cut; and which leftovers are kept.
+// Rules of a cutting table (stages, distances between cuts, the least waste) belong here too.
 struct CuttingRules {
     float sawWidth = 0;
+    OffcutSize keepOffcuts = {};
 };
 
 // The whole instance a search solves, fixed once it is built (FillJob builds it from the part
@@ -150,6 +178,13 @@ public:
     const Part& PartOf(int order) const { return m_parts[static_cast<std::size_t>(order - 1)]; }
     // The part's reference, empty when it has none.
     const std::string& ReferenceOf(int order) const;
+
+    // Whether the stock is today's single main pane in unlimited supply, untrimmed: the staged
+    // search's own job. Several kinds or a limited quantity take the least-cost search.
+    bool HasOneUnlimitedKind() const {
+        return m_stock.size() == 1 && m_stock.front().quantity == kUnlimited;
+    }
+    bool HasTrims() const;
 
     const CuttingRules& Rules() const { return m_rules; }
     float SawWidth() const { return m_rules.sawWidth; }
@@ -196,12 +231,64 @@ inline int PanesOfPlan(const Solution& plan) {
     return panes;
 }
 
+// Whether plan a ranks before plan b as the exact search ranks plans: fewer panes, then fewer
+// significant scraps, then the larger scraps from the largest down.
+inline bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold) {
+    const int panesA = PanesOfPlan(a);
+    const int panesB = PanesOfPlan(b);
+    if (panesA != panesB) {
+        return panesA < panesB;
+    }
+    const int significantA = SignificantScraps(a, scrapThreshold);
+    const int significantB = SignificantScraps(b, scrapThreshold);
+    if (significantA != significantB) {
+        return significantA < significantB;
+    }
+    // As a new plan is ranked among the kept ones: index by index from the last of b's scraps.
+    if (b.scraps.empty()) {
+        return false;
+    }
+    for (std::size_t j = b.scraps.size(); j-- > 0;) {
+        if (j >= a.scraps.size()) {
+            return true;
+        }
+        if (a.scraps[j].area != b.scraps[j].area) {
+            return a.scraps[j].area > b.scraps[j].area;
+        }
+    }
+    return false;
+}
+
+// What the stock a plan uses costs: the cost of every pane's kind, added up.
+inline double PlanCost(const CuttingJob& job, const Solution& plan) {
+    double cost = 0;
+    for (int pane = 1; pane <= PanesOfPlan(plan); ++pane) {
+        cost += job.StockOfPane(plan, pane).cost;
+    }
+    return cost;
+}
+
+// A leftover piece of a plan kept as a new offcut, in its sheet's coordinates.
+struct NewOffcut {
+    int pane = 0;
+    float left = 0;
+    float top = 0;
+    float width = 0;
+    float height = 0;
+};
+
+// The plan's scraps that the job's keepOffcuts size keeps, pane by pane, each pane's from the
+// top-left corner in reading order (by top, then left).
+std::vector<NewOffcut> NewOffcutsOf(const CuttingJob& job, const Solution& plan);
+
 // Plans have at most this many main panes: pane numbers are 8 bits wide.
 inline constexpr int kMaxPanes = 255;
 // No more plans are kept than a 16-bit count can number.
 inline constexpr int kMaxSolutions = 32767;
 // Order numbers are 16-bit: no more parts than this make one job.
 inline constexpr int kMaxParts = 32767;
+// Plans name a pane's stock kind in 16 bits: no more kinds than this make one stock list.
+inline constexpr int kMaxStockKinds = 32767;
 
 // The optimizer's working state, rewritten at every calculation.
 struct OptimizerState {

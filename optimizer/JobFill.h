@@ -36,12 +36,13 @@ struct FillResult {
 
 // Positions and sizes are floats, and a search keeps every edge it computes as the float
 // nearest to it: at a coordinate x of the main pane that is one float step (below x times
-// FLT_EPSILON) from the true edge. The plan checker (PlanCheck.h) takes edges one step apart
-// for the same edge, so a part that spans no more than a step or two is not there at all for
-// it, and a search places it on what it takes for an empty edge (a part of 0.00001 on a main
-// pane of 1000, where a step at 500 is 0.00003). A part side of at least four steps at the
-// pane's far edge spans three at every coordinate after rounding: two steps more than the
-// checker can mistake for none.
+// FLT_EPSILON) from the true edge. A part that spans no more than a step or two may come out
+// of the rounding with no extent at all, and a search places it on what it takes for an empty
+// edge (a part of 0.00001 on a main pane of 1000, where a step at 500 is 0.00003). A part side
+// of at least four steps at the pane's far edge spans three at every coordinate after
+// rounding: two steps more than the rounding can take away. (The cutting rules, ThroughCuts.h,
+// take edges closer than their tolerance, 4e-6 of the pane, for one edge: for them a part
+// this thin is placed inside the pane over nothing else, but is no piece for a cut to free.)
 inline constexpr double kLeastSideSteps = 4;
 // The least part side on a main pane: kLeastSideSteps times its larger side times FLT_EPSILON.
 double LeastPartSide(float mainWidth, float mainHeight);

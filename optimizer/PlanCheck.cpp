@@ -1,57 +1,19 @@
 #include "optimizer/PlanCheck.h"
 
+#include "optimizer/ThroughCuts.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <limits>
-#include <numeric>
 #include <utility>
-#include <map>
 #include <vector>
 
 namespace lumisect {
 namespace {
 
-// Float care. Positions and sizes are floats; a search adds them in double and keeps the sum
-// as a float, so an edge it computes is the float nearest to the true sum. A part's far edge
-// here is computed the same way (its near edge plus its extent, rounded once), but a search
-// may round a sum of three (near edge, saw, extent) where this check rounds two sums of two,
-// and it decides whether a part fits on the free extent rounded to a float, which may round
-// up. Either puts an edge one float step away from where this check puts it, never more. So
-// where two edges must meet, or one must not pass another, one float step of difference is
-// allowed and no more; nothing else is rounded or allowed. A saw narrower than one float step
-// at the pane's size cannot be told from none.
-
-float ToFloat(double value) {
-    return static_cast<float>(value);
-}
-
-// a <= b, or a is the float right after b.
-bool AtMost(float a, float b) {
-    return a <= b || std::nextafter(b, std::numeric_limits<float>::infinity()) == a;
-}
-
-// The same edge, up to one float step.
-bool Meet(float a, float b) {
-    return AtMost(a, b) && AtMost(b, a);
-}
-
-struct Rect {
-    float top = 0;
-    float left = 0;
-    float right = 0;
-    float bottom = 0;
-};
-
-enum class Axis { X, Y };
-
-float Near(const Rect& r, Axis axis) {
-    return axis == Axis::X ? r.left : r.top;
-}
-float Far(const Rect& r, Axis axis) {
-    return axis == Axis::X ? r.right : r.bottom;
-}
+// Edges are compared, and the cuts of a pane found, by the pane's cutting rules
+// (ThroughCuts.h), which the cut tree keeps too: with their one tolerance, and nothing else
+// rounded or allowed.
 
 std::string Number(double value) {
     char text[32];
@@ -59,15 +21,15 @@ std::string Number(double value) {
     return text;
 }
 
-std::string Describe(const Rect& r) {
+std::string Describe(const CutRect& r) {
     return "x " + Number(r.left) + " to " + Number(r.right) + ", y " + Number(r.top) + " to " +
            Number(r.bottom);
 }
 
 // A part or a scrap on one pane.
 struct Piece {
-    Rect rect;
-    int order = 0;      // the part's order number; 0 for a scrap
+    CutRect rect;
+    int order = 0;         // the part's order number; 0 for a scrap
     std::size_t scrap = 0; // the scrap's index in the plan's list
     std::string Name() const {
         return order != 0 ? "part " + std::to_string(order)
@@ -75,184 +37,39 @@ struct Piece {
     }
 };
 
-bool Disjoint(const Rect& a, const Rect& b) {
-    return AtMost(a.right, b.left) || AtMost(b.right, a.left) || AtMost(a.bottom, b.top) ||
-           AtMost(b.bottom, a.top);
-}
-
 PlanCheck Fault(PlanFault fault, std::string reason) {
     return PlanCheck{fault, std::move(reason)};
 }
 
-// A through cut of a piece: the pieces on its near side, at most `far` along the axis, and the
-// rest, from `kerfEnd` on.
-struct Cut {
-    bool found = false;
-    float far = 0;
-    float kerfEnd = 0;
-    std::vector<std::size_t> nearSide;
-    std::vector<std::size_t> farSide;
-};
-
-class PaneCheck {
-public:
-    PaneCheck(int pane, float sawWidth, const std::vector<Piece>& pieces)
-        : m_nPane(pane), m_fSaw(sawWidth), m_pieces(pieces) {}
-
-    // Whether `region`, holding `inside`, can be cut into exactly those pieces.
-    PlanCheck Cuttable(const Rect& region, const std::vector<std::size_t>& inside) const {
-        // A piece and the pieces in it always come out the same, so one that failed once
-        // fails again: without this, a faulty grid of parts would be tried in every order of
-        // its cuts.
-        Key key{{region.top, region.left, region.right, region.bottom}, inside};
-        std::sort(key.second.begin(), key.second.end());
-        if (const auto known = m_failed.find(key); known != m_failed.end()) {
-            return known->second;
-        }
-        PlanCheck result = Trimmed(region, inside);
-        if (!result.Sound()) {
-            m_failed.emplace(std::move(key), result);
-        }
-        return result;
-    }
-
-private:
-    using Key = std::pair<std::array<float, 4>, std::vector<std::size_t>>;
-
-    // A cut along the far edge of all the pieces of a piece trims it: what lies beyond is
-    // lost to the saw if it is no wider than the saw, and is a scrap otherwise.
-    PlanCheck Trimmed(Rect region, const std::vector<std::size_t>& inside) const {
-        for (const Axis axis : {Axis::X, Axis::Y}) {
-            std::size_t farthest = inside.front();
-            for (const std::size_t k : inside) {
-                if (Far(m_pieces[k].rect, axis) > Far(m_pieces[farthest].rect, axis)) {
-                    farthest = k;
-                }
-            }
-            const float far = Far(m_pieces[farthest].rect, axis);
-            float& edge = axis == Axis::X ? region.right : region.bottom;
-            if (!AtMost(edge, KerfEnd(far))) {
-                Rect strip = region;
-                (axis == Axis::X ? strip.left : strip.top) = far;
-                return Fault(PlanFault::ScrapMissing,
-                             Prefix() + "the cuts leave " + Describe(strip) + " beyond " +
-                                 m_pieces[farthest].Name() +
-                                 ", wider than the saw, and it is not listed as a scrap");
-            }
-            edge = far;
-        }
-        if (inside.size() == 1) {
-            return Leaf(region, m_pieces[inside.front()]);
-        }
-        return Divided(region, inside);
-    }
-
-    PlanCheck Divided(const Rect& region, const std::vector<std::size_t>& inside) const {
-        // Where a piece can be divided both ways, either way may be the one that works (a
-        // part that ends short of a cut made before in the other direction looks like a
-        // leftover from this side), so the second is tried when the first fails.
-        PlanCheck first;
-        bool tried = false;
-        std::string closeGap;
-        for (const Axis axis : {Axis::X, Axis::Y}) {
-            const Cut cut = FindCut(inside, axis, closeGap);
-            if (!cut.found) {
-                continue;
-            }
-            PlanCheck result = Divide(region, cut, axis);
-            if (result.Sound()) {
-                return result;
-            }
-            if (!tried) {
-                first = std::move(result);
-                tried = true;
-            }
-        }
-        if (tried) {
-            return first;
-        }
-        if (!closeGap.empty()) {
-            return Fault(PlanFault::SawMissing, Prefix() + closeGap);
-        }
-        return Fault(PlanFault::NotGuillotine,
-                     Prefix() + "the pieces in " + Describe(region) + " (" +
-                         std::to_string(inside.size()) +
-                         " of them) cannot be divided by a through cut");
-    }
-
-    std::string Prefix() const { return "pane " + std::to_string(m_nPane) + ": "; }
-
-    float KerfEnd(float edge) const {
-        return ToFloat(static_cast<double>(edge) + static_cast<double>(m_fSaw));
-    }
-
-    // The first line across the whole piece along `axis` with the saw width between the
-    // pieces on either side. When there is none, `closeGap` tells of the first line that has
-    // the pieces apart but too close.
-    Cut FindCut(const std::vector<std::size_t>& inside, Axis axis, std::string& closeGap) const {
-        std::vector<std::size_t> sorted = inside;
-        std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
-            return Near(m_pieces[a].rect, axis) < Near(m_pieces[b].rect, axis);
-        });
-        Cut cut;
-        std::size_t farthest = sorted.front();
-        for (std::size_t k = 0; k + 1 < sorted.size(); ++k) {
-            if (Far(m_pieces[sorted[k]].rect, axis) > Far(m_pieces[farthest].rect, axis)) {
-                farthest = sorted[k];
-            }
-            const float far = Far(m_pieces[farthest].rect, axis);
-            const Piece& next = m_pieces[sorted[k + 1]];
-            const float nextNear = Near(next.rect, axis);
-            if (!AtMost(far, nextNear)) {
-                continue;
-            }
-            if (!AtMost(KerfEnd(far), nextNear)) {
-                if (closeGap.empty()) {
-                    closeGap = "less than the saw width between " + m_pieces[farthest].Name() +
-                               " and " + next.Name();
-                }
-                continue;
-            }
-            cut.found = true;
-            cut.far = far;
-            cut.kerfEnd = KerfEnd(far);
-            cut.nearSide.assign(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(k + 1));
-            cut.farSide.assign(sorted.begin() + static_cast<std::ptrdiff_t>(k + 1), sorted.end());
-            return cut;
-        }
-        return cut;
-    }
-
-    PlanCheck Divide(const Rect& region, const Cut& cut, Axis axis) const {
-        Rect nearPart = region;
-        Rect farPart = region;
-        if (axis == Axis::X) {
-            nearPart.right = cut.far;
-            farPart.left = cut.kerfEnd;
-        } else {
-            nearPart.bottom = cut.far;
-            farPart.top = cut.kerfEnd;
-        }
-        PlanCheck result = Cuttable(nearPart, cut.nearSide);
-        return result.Sound() ? Cuttable(farPart, cut.farSide) : result;
-    }
-
-    // A piece alone in what the cuts left, trimmed to its far edges: it must start at the
-    // near corner, where the saw of the cut before it ended.
-    PlanCheck Leaf(const Rect& region, const Piece& piece) const {
-        if (Meet(piece.rect.top, region.top) && Meet(piece.rect.left, region.left)) {
-            return {};
-        }
-        return Fault(PlanFault::ScrapMissing, Prefix() + "the cuts leave " + Describe(region) +
-                                                  ", larger than " + piece.Name() +
+// The fault of a pane that cannot be cut into exactly its pieces, told with their names.
+PlanCheck PaneFault(int pane, const CutVerdict& verdict, const std::vector<Piece>& pieces) {
+    const std::string prefix = "pane " + std::to_string(pane) + ": ";
+    const std::string region = Describe(verdict.region);
+    const std::string piece = pieces[verdict.piece].Name();
+    switch (verdict.fault) {
+    case CutFault::None:
+        break;
+    case CutFault::CloserThanTheSaw:
+        return Fault(PlanFault::SawMissing, prefix + "less than the saw width between " + piece +
+                                                " and " + pieces[verdict.other].Name());
+    case CutFault::NoThroughCut:
+        return Fault(PlanFault::NotGuillotine, prefix + "the pieces in " + region + " (" +
+                                                   std::to_string(verdict.count) +
+                                                   " of them) cannot be divided by a through cut");
+    case CutFault::LeftoverBeyond:
+        return Fault(PlanFault::ScrapMissing,
+                     prefix + "the cuts leave " + region + " beyond " + piece +
+                         ", wider than the saw, and it is not listed as a scrap");
+    case CutFault::LeftoverBefore:
+        return Fault(PlanFault::ScrapMissing, prefix + "the cuts leave " + region + " before " +
+                                                  piece + ", and it is not listed as a scrap");
+    case CutFault::LeftoverAround:
+        return Fault(PlanFault::ScrapMissing, prefix + "the cuts leave " + region +
+                                                  ", larger than " + piece +
                                                   " in it, and the rest is not listed");
     }
-
-    int m_nPane;
-    float m_fSaw;
-    const std::vector<Piece>& m_pieces;
-    mutable std::map<Key, PlanCheck> m_failed;
-};
+    return {};
+}
 
 } // namespace
 
@@ -322,7 +139,7 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
         if (!finite || !(s.right > s.left) || !(s.bottom > s.top)) {
             return Fault(PlanFault::ScrapNotPositive,
                          "pane " + std::to_string(s.pane) + ": " + name + " (" +
-                             Describe({s.top, s.left, s.right, s.bottom}) +
+                             Describe({s.left, s.top, s.right, s.bottom}) +
                              ") has no positive area");
         }
         if (s.area != RectangleArea(s.top, s.left, s.right, s.bottom)) {
@@ -341,50 +158,50 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
 
     // Pane by pane: inside, apart, and cut by through cuts.
     for (int pane = 1; pane <= lastPane; ++pane) {
-        const StockKind& stock = job.StockOfPane(plan, pane);
-        const Rect paneRect{0, 0, stock.width, stock.height};
+        const CutRules rules(job, job.StockOfPane(plan, pane));
+        const CutRect paneRect = rules.Pane();
         std::vector<Piece> pieces;
         for (const Placement& p : plan.placements) {
             if (p.pane != pane) {
                 continue;
             }
             const PlacedSize size = PlacedSizeOf(job, p);
-            const double dx = size.dx;
-            const double dy = size.dy;
-            pieces.push_back(Piece{{p.top, p.left, ToFloat(p.left + dx), ToFloat(p.top + dy)},
+            pieces.push_back(Piece{{p.left, p.top, static_cast<double>(p.left) + size.dx,
+                                    static_cast<double>(p.top) + size.dy},
                                    p.order,
                                    0});
         }
         for (std::size_t k = 0; k < plan.scraps.size(); ++k) {
             const Scrap& s = plan.scraps[k];
             if (s.pane == pane) {
-                pieces.push_back(Piece{{s.top, s.left, s.right, s.bottom}, 0, k});
+                pieces.push_back(Piece{{s.left, s.top, s.right, s.bottom}, 0, k});
             }
         }
         const std::string prefix = "pane " + std::to_string(pane) + ": ";
         for (const Piece& piece : pieces) {
-            const Rect& r = piece.rect;
-            const bool inside = r.left >= 0 && r.top >= 0 && AtMost(r.right, paneRect.right) &&
-                                AtMost(r.bottom, paneRect.bottom) && r.right >= r.left &&
-                                r.bottom >= r.top;
-            if (!inside) {
+            const CutRect& r = piece.rect;
+            if (!rules.Inside(r, paneRect) || r.right < r.left || r.bottom < r.top) {
                 return Fault(PlanFault::OutsidePane, prefix + piece.Name() + " (" + Describe(r) +
                                                          ") is not inside the main pane");
             }
         }
         for (std::size_t a = 0; a < pieces.size(); ++a) {
             for (std::size_t b = a + 1; b < pieces.size(); ++b) {
-                if (!Disjoint(pieces[a].rect, pieces[b].rect)) {
-                    return Fault(PlanFault::Overlap, prefix + pieces[a].Name() + " overlaps " +
-                                                         pieces[b].Name());
+                if (!rules.Apart(pieces[a].rect, pieces[b].rect)) {
+                    return Fault(PlanFault::Overlap,
+                                 prefix + pieces[a].Name() + " overlaps " + pieces[b].Name());
                 }
             }
         }
-        std::vector<std::size_t> all(pieces.size());
-        std::iota(all.begin(), all.end(), std::size_t{0});
-        PlanCheck result = PaneCheck(pane, job.SawWidth(), pieces).Cuttable(paneRect, all);
-        if (!result.Sound()) {
-            return result;
+        std::erase_if(pieces, [&](const Piece& piece) {
+            return piece.order == 0 && rules.NoPiece(piece.rect);
+        });
+        std::vector<CutRect> rects;
+        for (const Piece& piece : pieces) {
+            rects.push_back(piece.rect);
+        }
+        if (const CutVerdict verdict = CutIntoExactly(rules, rects); !verdict.Cuttable()) {
+            return PaneFault(pane, verdict, pieces);
         }
     }
     return {};

@@ -3,7 +3,8 @@
 // It knows nothing of how a search built the plan. It reads the plan's placements and scraps
 // against the job and says whether every part is there once, where it may be, and whether
 // every main pane can be taken apart by through cuts of the saw into exactly those parts and
-// scraps.
+// scraps. Whether a cut fits, and when two edges are one, is for the pane's cutting rules to
+// say (ThroughCuts.h), which the cut tree keeps too.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -46,7 +47,9 @@ struct PlanCheck {
 // at or after it. At a pane's edge or the edge of a piece already cut off no saw is lost: a
 // part may fall short of its piece's far edge by up to the saw width, which the last cut
 // takes. Everything else that is left is a scrap, which must be listed with exactly the edges
-// of the piece it is.
+// of the piece it is. Edges are compared up to the rules' tolerance, and a part or scrap no
+// wider than it is no piece for the cuts (it must still lie inside its pane and overlap
+// nothing).
 PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan);
 
 } // namespace lumisect

@@ -2,7 +2,7 @@
 // its memory limit, the figures it shows while it runs, a stop, and the mode's limits.
 #pragma once
 
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 
 #include <atomic>
 #include <cstddef>

@@ -18,30 +18,21 @@ struct Item {
     std::size_t index = 0;
 };
 
-// The near and far edges of a rectangle along the axis a cut of this direction divides.
-double Near(const CutRect& r, CutDirection d) {
-    return d == CutDirection::Vertical ? r.left : r.top;
-}
-double Far(const CutRect& r, CutDirection d) {
-    return d == CutDirection::Vertical ? r.right : r.bottom;
-}
-
-CutDirection Across(CutDirection d) {
-    return d == CutDirection::Vertical ? CutDirection::Horizontal : CutDirection::Vertical;
-}
-
 std::string FaultText(const char* what, const CutRect& r) {
     char text[200];
-    std::snprintf(text, sizeof text, "%s x from %g to %g, y from %g to %g", what, r.left,
-                  r.right, r.top, r.bottom);
+    std::snprintf(text, sizeof text, "%s x from %g to %g, y from %g to %g", what, r.left, r.right,
+                  r.top, r.bottom);
     return text;
 }
 
 class TreeBuilder {
 public:
-    TreeBuilder(const std::vector<Item>& items, double saw, double tolerance, int pane)
-        : m_items(items), m_dSaw(saw), m_dTolerance(tolerance) {
+    TreeBuilder(const std::vector<Item>& items, const CutRules& rules, int pane)
+        : m_items(items), m_rules(rules), m_dTolerance(rules.Tolerance()) {
         m_tree.pane = pane;
+        for (const Item& item : items) {
+            m_rects.push_back(item.rect);
+        }
     }
 
     PaneCutTree Build(const CutRect& paneRect, CutDirection first) {
@@ -49,9 +40,7 @@ public:
         std::vector<std::size_t> inside;
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             const CutRect& r = m_items[i].rect;
-            if (r.left < paneRect.left - m_dTolerance || r.top < paneRect.top - m_dTolerance ||
-                r.right > paneRect.right + m_dTolerance ||
-                r.bottom > paneRect.bottom + m_dTolerance) {
+            if (!m_rules.Inside(r, paneRect)) {
                 Fail(FaultText("A piece lies outside the pane:", r));
                 return std::move(m_tree);
             }
@@ -69,61 +58,9 @@ private:
         }
     }
 
-    bool Same(const CutRect& a, const CutRect& b) const {
-        return std::abs(a.left - b.left) <= m_dTolerance &&
-               std::abs(a.top - b.top) <= m_dTolerance &&
-               std::abs(a.right - b.right) <= m_dTolerance &&
-               std::abs(a.bottom - b.bottom) <= m_dTolerance;
-    }
-
-    // Every position where a saw strip of direction d fits through the piece between its
-    // items, ascending, no two strips overlapping. A cut goes right after an item's far edge;
-    // where a leftover that is no part or scrap lies before an item, also right before it.
-    std::vector<double> StageCuts(const CutRect& piece, const std::vector<std::size_t>& inside,
-                                  CutDirection d) const {
-        const double low = Near(piece, d);
-        const double high = Far(piece, d);
-        std::vector<double> candidates;
-        for (std::size_t i : inside) {
-            const double farEdge = Far(m_items[i].rect, d);
-            if (farEdge < high - m_dTolerance) {
-                candidates.push_back(farEdge);
-            }
-        }
-        // Before an item that follows another one a saw width on, the cut after the other is
-        // the same cut; its far edge gives the position, not a difference of rounded edges.
-        const std::size_t farEdges = candidates.size();
-        for (std::size_t i : inside) {
-            const double before = Near(m_items[i].rect, d) - m_dSaw;
-            const bool known =
-                std::any_of(candidates.begin(), candidates.begin() + static_cast<long>(farEdges),
-                            [&](double p) { return std::abs(p - before) <= m_dTolerance; });
-            if (before > low + m_dTolerance && !known) {
-                candidates.push_back(before);
-            }
-        }
-        std::sort(candidates.begin(), candidates.end());
-        std::vector<double> cuts;
-        for (double p : candidates) {
-            // The next strip may touch the last one but not overlap it.
-            if (!cuts.empty() && (p <= cuts.back() + m_dTolerance ||
-                                  p < cuts.back() + m_dSaw - m_dTolerance)) {
-                continue;
-            }
-            const bool clear = std::all_of(inside.begin(), inside.end(), [&](std::size_t i) {
-                const CutRect& r = m_items[i].rect;
-                return Far(r, d) <= p + m_dTolerance || Near(r, d) >= p + m_dSaw - m_dTolerance;
-            });
-            if (clear) {
-                cuts.push_back(p);
-            }
-        }
-        return cuts;
-    }
-
     // Makes the cuts of one piece as one level, then cuts the pieces they free, each in turn.
     void CutThrough(std::size_t pieceIndex, const std::vector<std::size_t>& inside, int level,
-                  CutDirection d) {
+                    CutDirection d) {
         if (!m_tree.cuttable) {
             return;
         }
@@ -132,18 +69,18 @@ private:
             m_tree.pieces[pieceIndex].kind = CutPieceKind::Waste;
             return;
         }
-        if (inside.size() == 1 && Same(m_items[inside[0]].rect, piece)) {
+        if (inside.size() == 1 && m_rules.Same(m_items[inside[0]].rect, piece)) {
             m_tree.pieces[pieceIndex].kind = m_items[inside[0]].kind;
             m_tree.pieces[pieceIndex].index = m_items[inside[0]].index;
             return;
         }
-        std::vector<double> positions = StageCuts(piece, inside, d);
+        std::vector<double> positions = m_rules.CutsThrough(piece, m_rects, inside, d);
         if (positions.empty()) {
             // Below level 1 the pieces of a level are always cut the other way: a cut the
             // same way through a piece would have gone through the piece it came from. Plans
             // with leftovers narrower than a saw cut in odd places are the exception.
             d = Across(d);
-            positions = StageCuts(piece, inside, d);
+            positions = m_rules.CutsThrough(piece, m_rects, inside, d);
         }
         if (positions.empty()) {
             Fail(FaultText("No through cut separates the pieces inside", piece));
@@ -151,7 +88,7 @@ private:
         }
 
         // The strips between the cuts; a strip the saw takes up entirely frees nothing.
-        const double high = Far(piece, d);
+        const double high = FarEdge(piece, d);
         struct Strip {
             double from = 0;
             double to = 0;
@@ -159,10 +96,10 @@ private:
         };
         std::vector<Strip> strips;
         const int firstNumber = static_cast<int>(m_tree.cuts.size()) + 1;
-        double from = Near(piece, d);
+        double from = NearEdge(piece, d);
         for (std::size_t k = 0; k < positions.size(); ++k) {
             strips.push_back({from, positions[k], firstNumber + static_cast<int>(k)});
-            from = std::min(positions[k] + m_dSaw, high);
+            from = m_rules.KerfEnd(positions[k], high);
         }
         strips.push_back({from, high, firstNumber + static_cast<int>(positions.size()) - 1});
 
@@ -187,7 +124,8 @@ private:
             std::vector<std::size_t> within;
             for (std::size_t i : inside) {
                 const CutRect& r = m_items[i].rect;
-                if (Near(r, d) >= s.from - m_dTolerance && Far(r, d) <= s.to + m_dTolerance) {
+                if (NearEdge(r, d) >= s.from - m_dTolerance &&
+                    FarEdge(r, d) <= s.to + m_dTolerance) {
                     within.push_back(i);
                 }
             }
@@ -198,7 +136,7 @@ private:
             }
             // What holds nothing and is no wider than the saw is lost to it: a plan leaves
             // such a strip beside a part whose neighbour was cut off along a longer line.
-            if (within.empty() && s.to - s.from <= m_dSaw + m_dTolerance) {
+            if (within.empty() && m_rules.LostToSaw(s.to - s.from)) {
                 continue;
             }
             CutRect rect = piece;
@@ -224,7 +162,8 @@ private:
     }
 
     const std::vector<Item>& m_items;
-    double m_dSaw;
+    std::vector<CutRect> m_rects; // the items' rectangles, as the rules read them
+    const CutRules& m_rules;
     double m_dTolerance;
     PaneCutTree m_tree;
 };
@@ -232,6 +171,7 @@ private:
 } // namespace
 
 PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane) {
+    const CutRules rules(job, job.StockOfPane(plan, pane));
     std::vector<Item> items;
     for (std::size_t i = 0; i < plan.placements.size(); ++i) {
         const Placement& p = plan.placements[i];
@@ -245,18 +185,12 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane)
     }
     for (std::size_t i = 0; i < plan.scraps.size(); ++i) {
         const Scrap& s = plan.scraps[i];
-        if (s.pane == pane) {
-            items.push_back({{s.left, s.top, s.right, s.bottom}, CutPieceKind::Scrap, i});
+        const CutRect rect{s.left, s.top, s.right, s.bottom};
+        if (s.pane == pane && !rules.NoPiece(rect)) {
+            items.push_back({rect, CutPieceKind::Scrap, i});
         }
     }
-    // The edges of the records are 32-bit floats, each the nearest to a sum of sizes and saw
-    // widths: edges meant to meet may miss each other by a few units in the last place.
-    const StockKind& stock = job.StockOfPane(plan, pane);
-    const double size =
-        std::max({1.0, static_cast<double>(stock.width), static_cast<double>(stock.height)});
-    const double tolerance = size * 4e-6;
-    const double saw = std::max(0.0, static_cast<double>(job.SawWidth()));
-    const CutRect paneRect{0, 0, stock.width, stock.height};
+    const CutRect paneRect = rules.Pane();
 
     // A tree that leaves a piece holding nothing wider than the saw frees less than the plan
     // does: the plan's own cuts lost that strip to the saw along another line (a kerf that runs
@@ -268,7 +202,7 @@ PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane)
     PaneCutTree best;
     bool haveBest = false;
     for (CutDirection first : {CutDirection::Vertical, CutDirection::Horizontal}) {
-        PaneCutTree tree = TreeBuilder(items, saw, tolerance, pane).Build(paneRect, first);
+        PaneCutTree tree = TreeBuilder(items, rules, pane).Build(paneRect, first);
         const bool better =
             !haveBest || (tree.cuttable && !best.cuttable) ||
             (tree.cuttable == best.cuttable &&

@@ -17,7 +17,6 @@ double RoundedPercent(double part, double whole) {
     return std::round(part / whole * 1000.0) / 10.0;
 }
 
-
 std::string CountOf(std::size_t count, const char* pszOne, const char* pszMany) {
     return std::to_string(count) + " " + (count == 1 ? pszOne : pszMany);
 }
@@ -118,6 +117,39 @@ std::string FiguresSentence(const YieldFigures& figures, DimensionFormat format,
            LengthFigureText(figures.cutLength, format) + " long, largest scrap " +
            AreaText(figures.largestScrap) + ", " +
            CountOf(figures.significantScraps, "significant scrap", "significant scraps");
+}
+
+std::string SummaryFiguresSentence(const YieldFigures& figures, DimensionFormat format) {
+    const std::string line = FiguresSentence(figures, format, false);
+    return figures.cuttable ? line : line + " (the cuts of the panes that through cuts free)";
+}
+
+std::string ShownFiguresText(const PlanFigures& figures, int pane, DimensionFormat format) {
+    std::string text;
+    if (pane >= 1 && static_cast<std::size_t>(pane) <= figures.panes.size()) {
+        const YieldFigures& shown = figures.panes[static_cast<std::size_t>(pane - 1)];
+        text += "Pane " + std::to_string(pane) + ": " + YieldLine(shown) + "\r\n" +
+                CutsLine(shown, format) + "\r\n\r\n";
+    }
+    return text + "Plan: " + YieldLine(figures.plan) + "\r\n" + CutsLine(figures.plan, format);
+}
+
+std::vector<std::string> PrintedPaneFigures(int pane, const YieldFigures& figures,
+                                            DimensionFormat format) {
+    std::vector<std::string> lines = {"Pane " + std::to_string(pane) + ": " + YieldLine(figures) +
+                                          ", " + CutsLine(figures, format),
+                                      WasteLine(figures)};
+    if (!figures.cuttable) {
+        lines.push_back("Through cuts cannot free the parts of this pane.");
+    }
+    return lines;
+}
+
+std::vector<std::string> PrintedPlanFigures(const PlanFigures& figures, DimensionFormat format) {
+    const std::size_t panes = figures.panes.size();
+    return {"The plan, " + std::to_string(panes) + (panes == 1 ? " pane: " : " panes: ") +
+                YieldLine(figures.plan) + ", " + CutsLine(figures.plan, format),
+            WasteLine(figures.plan)};
 }
 
 } // namespace lumisect

@@ -59,5 +59,20 @@ std::string WasteLine(const YieldFigures& figures);
 // "Yield 87.5%, 14 cuts 21364 long, largest scrap 504976, 2 significant scraps" (with a small
 // y unless `capital`).
 std::string FiguresSentence(const YieldFigures& figures, DimensionFormat format, bool capital);
+// The sentence as the command line's summary ends a pane and the plan with it: when panes are
+// left out, it says the cuts are those of the panes that through cuts free.
+std::string SummaryFiguresSentence(const YieldFigures& figures, DimensionFormat format);
+
+// The result dialog's figures box: the shown pane's yield and cuts when it is a pane of the
+// plan ("Pane 2: Yield 85.8%", the cuts line, a blank line), then the plan's ("Plan: ...").
+std::string ShownFiguresText(const PlanFigures& figures, int pane, DimensionFormat format);
+
+// The lines above a printed pane's cut list: "Pane 2: Yield 85.8%, 12 cuts, cut length ...",
+// the waste line, and a line that says so when through cuts cannot free its parts.
+std::vector<std::string> PrintedPaneFigures(int pane, const YieldFigures& figures,
+                                            DimensionFormat format);
+// The plan's totals under the printed part table: "The plan, 3 panes: Yield ..., ..." and
+// the waste line.
+std::vector<std::string> PrintedPlanFigures(const PlanFigures& figures, DimensionFormat format);
 
 } // namespace lumisect

@@ -1,7 +1,7 @@
 // What a printout shows, without a printer: the page extents and the scale, the pieces of a
 // pane page in device units with their labels, the label font's height, and the part table
-// cut into pages of 50 rows under a repeated header. result/Printing.cpp draws from this on
-// the printer's device context; the screen's geometry (result/PaneLayout.h) gives the
+// cut into pages of 50 rows under a repeated header. result/PanePage.cpp draws from this on a
+// page canvas, result/Printing.cpp on the printer's; the screen's geometry (result/PaneLayout.h) gives the
 // rectangles and the label texts.
 #pragma once
 

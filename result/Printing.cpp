@@ -2,15 +2,12 @@
 
 #include "framework/Text.h"
 #include "measure/RectEdgesGdi.h"
-#include "result/LayoutDrawing.h"
 
-#include <cwchar>
 #include <string>
 #include <vector>
 
 using lumisect::PartTablePage;
 using lumisect::PrintedPane;
-using lumisect::PrintedPiece;
 
 SIZE CPrintDevice::GetPageSize() const noexcept {
     return SIZE{GetDeviceCaps(GetDC(), HORZRES), GetDeviceCaps(GetDC(), VERTRES)};
@@ -47,25 +44,17 @@ private:
     CDefaultPrinter m_printer;
 };
 
-// A table cell's text: one line, centred horizontally, top-aligned, clipped to the cell.
-void DrawCell(HDC hDC, const lumisect::TableCell& cell) {
-    const std::wstring text = Widen(cell.text);
-    RECT rect = ToRect(cell.rect);
-    DrawTextW(hDC, text.c_str(), static_cast<int>(text.size()), &rect,
-              UINT{DT_SINGLELINE | DT_TOP} | (cell.alignLeft ? UINT{DT_LEFT} : UINT{DT_CENTER}));
-}
+constexpr lumisect::PageColour kBlack = lumisect::PageColourOf(lumisect::kPrintTextColour);
 
-SIZE TextExtent(HDC hDC, const wchar_t* pszText) {
-    SIZE size{};
-    GetTextExtentPoint32W(hDC, pszText, static_cast<int>(std::wcslen(pszText)), &size);
-    return size;
-}
-
-void DrawLabels(HDC hDC, const PrintedPiece& piece) {
-    const RECT rect = ToRect(piece.rect);
-    for (const lumisect::PieceLabel& label : piece.labels) {
-        DrawPieceLabel(hDC, rect, label);
+// The colour a pane page's drawing leaves for the texts after it, as the part table takes
+// it: every part sets the grey of its sizes, then each of its labels its own colour.
+lumisect::PageColour ColourLeftBy(const PrintedPane& pane) {
+    if (pane.parts.empty()) {
+        return kBlack;
     }
+    const std::vector<lumisect::PieceLabel>& labels = pane.parts.back().labels;
+    return lumisect::PageColourOf(labels.empty() ? lumisect::kPrintPartDimensionColour
+                                                 : labels.back().colour);
 }
 
 // The main pane as drawn on a pane page, from the margin.
@@ -145,34 +134,18 @@ bool CPrintJob::Start() {
     const lumisect::CuttingJob& job = *m_content.pJob;
     m_dScale = lumisect::PrintScale(m_fPageWidth, m_fPageHeight, job.MainPane().width,
                                     job.MainPane().height);
-    m_nFontHeight = lumisect::LabelFontHeight(m_fPageHeight);
-
-    const HDC hDC = m_device.GetDC();
-    m_pen = CPen(PS_SOLID, 1, ToColorRef(lumisect::kPrintLineColour));
-    m_brush = CBrush(ToColorRef(lumisect::kPrintFillColour));
-    SetBkMode(hDC, TRANSPARENT);
-    SelectLabelFont(lumisect::kScrapLabelWeight);
-    m_selectedPen.emplace(hDC, m_pen.Get());
-    m_selectedBrush.emplace(hDC, m_brush.Get());
-    SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
-    if (m_content.pSolution != nullptr) {
-        const lumisect::Solution& plan = *m_content.pSolution;
-        m_trees = lumisect::CutTreesOfPlan(job, plan, lumisect::PanesOfPlan(plan));
-        m_figures = lumisect::FiguresOfPlan(job, plan, m_trees);
+    m_look = lumisect::PrintedPanePageLook(m_fPageWidth, m_fPageHeight, m_dScale, m_content.labels);
+    m_tableColour = kBlack;
+    m_canvas.emplace(m_device.GetDC());
+    m_canvas->UseFont(m_look.scrapLabelFont);
+    m_canvas->SelectTools(m_look.outline, m_look.partFill);
+    if (m_content.pWorked != nullptr) {
+        m_pWorked = m_content.pWorked;
+    } else if (m_content.pSolution != nullptr) {
+        m_ownWorked.emplace(job, *m_content.pSolution, m_content.labels.format);
+        m_pWorked = &*m_ownWorked;
     }
     return true;
-}
-
-void CPrintJob::SelectLabelFont(int nWeight) {
-    m_selectedFont.reset();
-    m_font.Reset();
-    LOGFONTW font{};
-    font.lfHeight = m_nFontHeight;
-    font.lfWeight = nWeight;
-    const std::wstring face = Widen(lumisect::kPrintFontFace);
-    face.copy(font.lfFaceName, LF_FACESIZE - 1);
-    m_font = CFont(font);
-    m_selectedFont.emplace(m_device.GetDC(), m_font.Get());
 }
 
 bool CPrintJob::PrintPanePage(int nPane) {
@@ -183,9 +156,9 @@ bool CPrintJob::PrintPanePage(int nPane) {
         if (!OpenPage()) {
             return false;
         }
-        // Every pane page starts as the first did: scrap labels' font, black text.
-        SelectLabelFont(lumisect::kScrapLabelWeight);
-        SetTextColor(m_device.GetDC(), ToColorRef(lumisect::kPrintTextColour));
+        // Every pane page starts as the first did: in the scrap labels' font.
+        m_canvas->UseFont(m_look.scrapLabelFont);
+        m_tableColour = kBlack;
     }
     DrawPanePage(nPane);
     if (m_content.pSolution != nullptr) {
@@ -194,36 +167,32 @@ bool CPrintJob::PrintPanePage(int nPane) {
     return ClosePage();
 }
 
+lumisect::PartTableFont CPrintJob::MeasureTableFont() {
+    return {static_cast<int>(m_canvas->MeasureText("Ogg").height),
+            static_cast<int>(m_canvas->MeasureText("Height").width)};
+}
+
 bool CPrintJob::PrintCutList(int nPane) {
-    const HDC hDC = m_device.GetDC();
-    // The list is black; the pane drawing's last colour is put back after each of its pages,
-    // since the part table takes the colour the last pane page left.
-    const COLORREF paneColour = SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
-    const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
-    const std::size_t index = static_cast<std::size_t>(nPane - 1);
-    lumisect::PaneCutTree tree;
+    const lumisect::PartTableFont font = MeasureTableFont();
+    const lumisect::PaneCutTree* pTree =
+        m_pWorked != nullptr ? m_pWorked->TreeOfPane(nPane) : nullptr;
+    const lumisect::PaneCutTree noTree;
     std::vector<std::string> figures;
-    if (nPane >= 1 && index < m_trees.size()) {
-        tree = m_trees[index];
-        const lumisect::YieldFigures& pane = m_figures.panes[index];
-        figures = {"Pane " + std::to_string(nPane) + ": " + lumisect::YieldLine(pane) + ", " +
-                       lumisect::CutsLine(pane, m_content.labels.format),
-                   lumisect::WasteLine(pane)};
-        if (!tree.cuttable) {
-            figures.push_back("Through cuts cannot free the parts of this pane.");
-        }
+    if (pTree != nullptr) {
+        figures = lumisect::PrintedPaneFigures(nPane, *m_pWorked->FiguresOfPane(nPane),
+                                               m_content.labels.format);
     }
     const lumisect::RectEdges drawing =
         PrintedDrawing(m_content.pJob->StockOfPane(m_content.pSolution, nPane), m_dScale);
     const std::vector<lumisect::CutListPage> pages = lumisect::LayOutCutList(
-        figures, tree, m_content.labels.format, font, drawing, m_fPageWidth, m_fPageHeight);
+        figures, pTree != nullptr ? *pTree : noTree, m_content.labels.format, font, drawing,
+        m_fPageWidth, m_fPageHeight);
     for (std::size_t n = 0; n < pages.size(); ++n) {
         if (n > 0 && !OpenPage()) {
             return false;
         }
-        SetTextColor(hDC, ToColorRef(lumisect::kPrintTextColour));
-        DrawCutListPage(pages[n]);
-        SetTextColor(hDC, paneColour);
+        // The list is black.
+        lumisect::DrawTableCells(*m_canvas, pages[n].cells, pages[n].rules, kBlack);
         if (!ClosePage()) {
             return false;
         }
@@ -231,57 +200,13 @@ bool CPrintJob::PrintCutList(int nPane) {
     return true;
 }
 
-void CPrintJob::DrawCutListPage(const lumisect::CutListPage& page) {
-    const HDC hDC = m_device.GetDC();
-    for (const lumisect::TableCell& cell : page.cells) {
-        DrawCell(hDC, cell);
-    }
-    for (const lumisect::RectEdges& rule : page.rules) {
-        MoveToEx(hDC, rule.left, rule.top, nullptr);
-        LineTo(hDC, rule.right, rule.top);
-    }
-}
-
 void CPrintJob::DrawPanePage(int nPane) {
-    if (m_content.pSolution == nullptr) {
+    if (m_content.pSolution == nullptr || m_pWorked == nullptr) {
         return;
     }
-    const HDC hDC = m_device.GetDC();
-    const PrintedPane pane = lumisect::LayOutPrintedPane(*m_content.pJob, *m_content.pSolution,
-                                                         nPane, m_dScale, m_content.labels);
-    // The labels as each is drawn, in its own font, for the cut numbers to keep clear of.
-    const auto measure = [hDC](const std::string& text) { return TextSizeOf(hDC, text); };
-    std::vector<lumisect::RectEdges> labels;
-    for (const PrintedPiece& scrap : pane.scraps) {
-        const RECT rect = ToRect(scrap.rect);
-        Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
-        MoveToEx(hDC, rect.left, rect.top, nullptr);
-        LineTo(hDC, rect.right, rect.bottom);
-        MoveToEx(hDC, rect.right, rect.top, nullptr);
-        LineTo(hDC, rect.left, rect.bottom);
-        DrawLabels(hDC, scrap);
-        lumisect::AddLabelRects(scrap.rect, scrap.labels, measure, labels);
-    }
-    SelectLabelFont(lumisect::kPartLabelWeight);
-    for (const PrintedPiece& part : pane.parts) {
-        // Set for every part, labelled or not: the part table takes the colour the last pane
-        // page leaves.
-        SetTextColor(hDC, ToColorRef(lumisect::kPrintPartDimensionColour));
-        const RECT rect = ToRect(part.rect);
-        Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
-        DrawLabels(hDC, part);
-        lumisect::AddLabelRects(part.rect, part.labels, measure, labels);
-    }
-    // The cuts the page's cut list names, numbered in the part labels' font as on screen.
-    const auto index = static_cast<std::size_t>(nPane - 1);
-    if (nPane < 1 || index >= m_trees.size()) {
-        return;
-    }
-    const std::vector<lumisect::CutLine> lines = lumisect::LayOutPrintedCutLines(
-        m_trees[index], m_content.pJob->SawWidth(), m_dScale, m_fPageHeight);
-    const lumisect::CutNumberArea area = lumisect::PrintedCutNumberArea(
-        PrintedDrawing(m_content.pJob->StockOfPane(m_content.pSolution, nPane), m_dScale));
-    DrawCutLines(hDC, lines, lumisect::PlaceCutNumbers(lines, measure, labels, area));
+    lumisect::DrawPanePage(*m_canvas, *m_pWorked, nPane, m_look);
+    m_tableColour = ColourLeftBy(lumisect::LayOutPrintedPane(*m_content.pJob, *m_content.pSolution,
+                                                             nPane, m_dScale, m_content.labels));
 }
 
 bool CPrintJob::PrintPartList() {
@@ -289,26 +214,20 @@ bool CPrintJob::PrintPartList() {
         return false;
     }
     const lumisect::CuttingJob& job = *m_content.pJob;
-    const HDC hDC = m_device.GetDC();
     // Measured in the font the last pane page left selected, the part labels' one.
-    const lumisect::PartTableFont font{TextExtent(hDC, L"Ogg").cy, TextExtent(hDC, L"Height").cx};
+    const lumisect::PartTableFont font = MeasureTableFont();
     std::vector<PartTablePage> pages =
         lumisect::LayOutPartTable(job, m_content.labels.format, font);
-    if (m_content.pSolution != nullptr) {
-        const lumisect::YieldFigures& plan = m_figures.plan;
-        lumisect::AddPlanTotals(pages,
-                                {"The plan, " + std::to_string(m_figures.panes.size()) +
-                                     (m_figures.panes.size() == 1 ? " pane: " : " panes: ") +
-                                     lumisect::YieldLine(plan) + ", " +
-                                     lumisect::CutsLine(plan, m_content.labels.format),
-                                 lumisect::WasteLine(plan)},
-                                font, m_fPageHeight);
+    if (m_pWorked != nullptr) {
+        lumisect::AddPlanTotals(
+            pages, lumisect::PrintedPlanFigures(m_pWorked->figures, m_content.labels.format), font,
+            m_fPageHeight);
     }
     for (const PartTablePage& page : pages) {
         if (!OpenPage()) {
             return false;
         }
-        DrawTablePage(page);
+        DrawTablePage(page, m_tableColour);
         if (!ClosePage()) {
             return false;
         }
@@ -316,24 +235,19 @@ bool CPrintJob::PrintPartList() {
     return true;
 }
 
-void CPrintJob::DrawTablePage(const PartTablePage& page) {
-    const HDC hDC = m_device.GetDC();
+void CPrintJob::DrawTablePage(const PartTablePage& page, const lumisect::PageColour& colour) {
+    std::vector<lumisect::TableCell> cells;
+    std::vector<lumisect::RectEdges> rules;
     // A page of the plan's totals alone has no header.
     if (!page.rows.empty()) {
-        for (const lumisect::TableCell& cell : page.header) {
-            DrawCell(hDC, cell);
-        }
-        MoveToEx(hDC, page.rule.left, page.rule.top, nullptr);
-        LineTo(hDC, page.rule.right, page.rule.top);
+        cells.assign(page.header.begin(), page.header.end());
+        rules.push_back(page.rule);
     }
     for (const auto& row : page.rows) {
-        for (const lumisect::TableCell& cell : row) {
-            DrawCell(hDC, cell);
-        }
+        cells.insert(cells.end(), row.begin(), row.end());
     }
-    for (const lumisect::TableCell& cell : page.notes) {
-        DrawCell(hDC, cell);
-    }
+    cells.insert(cells.end(), page.notes.begin(), page.notes.end());
+    lumisect::DrawTableCells(*m_canvas, cells, rules, colour);
 }
 
 bool CPrintJob::End() {

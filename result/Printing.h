@@ -1,14 +1,19 @@
 // Printing a plan: pane pages and the part table on a printer's device context, in the
 // printed style (black outlines, white pieces, crossed scraps, "Times new roman" labels, the
 // cut lines and their numbers in the screen's cut colour).
-// The geometry comes from result/PrintLayout.h; the page and document calls go through
+// The pages are described in result/PanePage.h (the pane page in the printed look) and
+// result/PrintLayout.h (the cut list and the part table) and drawn on a CGdiPageCanvas over
+// the device context; the page and document calls go through
 // CPrintDevice, so that a device context without pages (an enhanced metafile) can stand in
 // for the printer.
 #pragma once
 
 #include "framework/Gdi.h"
 #include "framework/Printer.h"
+#include "result/GdiPageCanvas.h"
+#include "result/PanePage.h"
 #include "result/PrintLayout.h"
+#include "result/WorkedPlan.h"
 
 #include <windows.h>
 
@@ -45,10 +50,13 @@ struct PrintContent {
     const lumisect::CuttingJob* pJob = nullptr;
     // The plan printed; none prints empty panes.
     const lumisect::Solution* pSolution = nullptr;
+    lumisect::LabelOptions labels;
     // Every pane page of a plan gains the pane's figures and its cut list, on pages of its
     // own where it does not fit, and the part table the plan's totals: the cuts worked out
     // with the job's saw width, the significant scraps counted with its threshold.
-    lumisect::LabelOptions labels;
+    // The plan already worked out, as the result dialog holds it; without it the printout
+    // works the plan out itself when it starts.
+    const lumisect::WorkedPlan* pWorked = nullptr;
 };
 
 // One printout, from the start of its document to its end. Start opens the document and
@@ -85,15 +93,15 @@ public:
     double GetScale() const noexcept { return m_dScale; }
 
 private:
-    // Selects the previous font back, deletes the label font and makes and selects one of
-    // the weight.
-    void SelectLabelFont(int nWeight);
     void DrawPanePage(int nPane);
-    void DrawTablePage(const lumisect::PartTablePage& page);
     // The pane's figures and cut list: the first part on the open page, which it ends; the
     // rest on pages of their own. false: a page call failed, and the document is aborted.
     bool PrintCutList(int nPane);
-    void DrawCutListPage(const lumisect::CutListPage& page);
+    // A page of the part table or the cut list, its texts in the colour, in the font the
+    // last pane page left.
+    void DrawTablePage(const lumisect::PartTablePage& page, const lumisect::PageColour& colour);
+    // The table's font: the height of "Ogg" and the width of "Height".
+    lumisect::PartTableFont MeasureTableFont();
     // StartPage and EndPage; false when the call failed, and the document is aborted then.
     bool OpenPage();
     bool ClosePage();
@@ -108,16 +116,14 @@ private:
     float m_fPageWidth = 1;
     float m_fPageHeight = 1;
     double m_dScale = 1;
-    // The plan's cut trees and figures, worked out at the start.
-    std::vector<lumisect::PaneCutTree> m_trees;
-    lumisect::PlanFigures m_figures;
-    int m_nFontHeight = 0;
-    // The tools, then their selections: the selections go first, putting back what the
-    // device context held, and only then the tools are deleted.
-    CPen m_pen;
-    CBrush m_brush;
-    CFont m_font;
-    std::optional<CSelectObject> m_selectedPen;
-    std::optional<CSelectObject> m_selectedBrush;
-    std::optional<CSelectObject> m_selectedFont;
+    // The plan's cut trees and figures: the content's, or worked out at the start.
+    std::optional<lumisect::WorkedPlan> m_ownWorked;
+    const lumisect::WorkedPlan* m_pWorked = nullptr;
+    // The look of the pane pages, for this page and scale.
+    lumisect::PanePageLook m_look;
+    // The part table's texts take the colour the last pane page's drawing left.
+    lumisect::PageColour m_tableColour;
+    // Everything drawn goes through it; it makes and selects the pens, brushes and fonts, and
+    // selects back what the device context held and deletes them when it goes.
+    std::optional<CGdiPageCanvas> m_canvas;
 };

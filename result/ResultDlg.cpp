@@ -19,6 +19,7 @@ CResultDlg::CResultDlg(const lumisect::CuttingJob& job, const lumisect::Solution
 
 void CResultDlg::SetShowCuts(bool bShowCuts) noexcept {
     m_bShowCuts = bShowCuts;
+    m_worked.reset();
 }
 
 CResultDlg::~CResultDlg() {
@@ -87,6 +88,18 @@ const lumisect::Solution* CResultDlg::SelectedSolution() const noexcept {
     return &m_solutions[static_cast<std::size_t>(nSolution)];
 }
 
+const lumisect::WorkedPlan* CResultDlg::SelectedWorkedPlan() {
+    const lumisect::Solution* pSolution = SelectedSolution();
+    if (pSolution == nullptr) {
+        return nullptr;
+    }
+    if (!m_worked || &m_worked->plan != pSolution) {
+        m_worked.reset();
+        m_worked.emplace(m_job, *pSolution, m_format);
+    }
+    return &*m_worked;
+}
+
 void CResultDlg::DrawPane() {
     // The tips of the previous drawing go before anything is drawn.
     m_toolTip.DeleteAllTools();
@@ -107,12 +120,14 @@ void CResultDlg::DrawPane() {
     const RECT whole{0, 0, lumisect::kLayoutWidth, lumisect::kLayoutHeight};
     FillRect(hDC, &whole, GetSysColorBrush(COLOR_3DFACE));
     const std::vector<lumisect::LayoutPiece> pieces = ::DrawPane(hDC, drawing);
-    ShowFigures(drawing.pSolution);
+    const lumisect::WorkedPlan* pWorked = SelectedWorkedPlan();
+    ShowFigures(pWorked);
     // The cut lines over the pieces, their numbers clear of the pieces' labels. Their tips
     // come first, so that over a line its tip answers rather than that of a piece beside it.
-    if (m_bShowCuts && drawing.pSolution != nullptr) {
-        const lumisect::PaneCutTree tree =
-            lumisect::CutTreeOfPane(m_job, *drawing.pSolution, drawing.nPane);
+    const lumisect::PaneCutTree* pTree =
+        pWorked != nullptr ? pWorked->TreeOfPane(drawing.nPane) : nullptr;
+    if (m_bShowCuts && pTree != nullptr) {
+        const lumisect::PaneCutTree& tree = *pTree;
         const std::vector<lumisect::CutLine> lines =
             lumisect::LayOutCutLines(tree, m_job.SawWidth(), m_dScale);
         const auto measure = [hDC](const std::string& text) { return TextSizeOf(hDC, text); };
@@ -146,22 +161,11 @@ void CResultDlg::DrawPane() {
     }
 }
 
-void CResultDlg::ShowFigures(const lumisect::Solution* pSolution) {
-    std::string text;
-    if (pSolution != nullptr) {
-        const int nPanes = lumisect::PanesOfPlan(*pSolution);
-        const std::vector<lumisect::PaneCutTree> trees =
-            lumisect::CutTreesOfPlan(m_job, *pSolution, nPanes);
-        const lumisect::PlanFigures figures = lumisect::FiguresOfPlan(m_job, *pSolution, trees);
-        const int nPane = m_selection.currentPane;
-        if (nPane >= 1 && static_cast<std::size_t>(nPane) <= figures.panes.size()) {
-            const lumisect::YieldFigures& pane = figures.panes[static_cast<std::size_t>(nPane - 1)];
-            text += "Pane " + std::to_string(nPane) + ": " + lumisect::YieldLine(pane) + "\r\n" +
-                    lumisect::CutsLine(pane, m_format) + "\r\n\r\n";
-        }
-        text += "Plan: " + lumisect::YieldLine(figures.plan) + "\r\n" +
-                lumisect::CutsLine(figures.plan, m_format);
-    }
+void CResultDlg::ShowFigures(const lumisect::WorkedPlan* pWorked) {
+    const std::string text =
+        pWorked != nullptr
+            ? lumisect::ShownFiguresText(pWorked->figures, m_selection.currentPane, m_format)
+            : std::string();
     SetDlgItemTextW(GetHwnd(), IDC_FIGURES, Widen(text).c_str());
 }
 
@@ -269,6 +273,7 @@ void CResultDlg::PrintPanes(const std::vector<int>& panes) {
     content.labels.showOrder = m_checkShowOrder.IsChecked();
     content.labels.showDimension = m_checkShowDimension.IsChecked();
     content.labels.format = m_format;
+    content.pWorked = SelectedWorkedPlan();
 
     const std::unique_ptr<CPrintDevice> pPrinter = OpenPrinter();
     if (!pPrinter) {

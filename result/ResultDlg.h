@@ -11,6 +11,7 @@
 #include "optimizer/CuttingJob.h"
 #include "result/Printing.h"
 #include "result/ResultSelection.h"
+#include "result/WorkedPlan.h"
 #include "tooltip/RichToolTip.h"
 
 #include <cstdint>
@@ -74,8 +75,11 @@ private:
     void CreateDrawingBitmap();
     // DrawPane, then the whole client area invalidated without erasing, so nothing flickers.
     void Redraw();
+    // The selected plan worked out (its cut trees and figures), once for every plan picked;
+    // none when the selection names no plan of the list.
+    const lumisect::WorkedPlan* SelectedWorkedPlan();
     // The line of figures of the shown pane and plan.
-    void ShowFigures(const lumisect::Solution* pSolution);
+    void ShowFigures(const lumisect::WorkedPlan* pWorked);
 
     const lumisect::CuttingJob& m_job;
     const lumisect::SolutionList& m_solutions;
@@ -95,6 +99,8 @@ private:
     CCheckBox m_checkPrintPartList;
     CCheckBox m_checkShowCuts;
     bool m_bShowCuts = false;
+    // The plan SelectedWorkedPlan last worked out.
+    std::optional<lumisect::WorkedPlan> m_worked;
     // One tip per drawn piece, registered by DrawPane.
     CRichToolTip m_toolTip;
 };

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 
 #include <atomic>
 #include <vector>

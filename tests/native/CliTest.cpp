@@ -548,6 +548,24 @@ TEST(Cli, RankedIsTheDefaultModeAndExactItsEarlierName) {
     EXPECT_EQ(help.find("exact mode"), std::string::npos) << help;
 }
 
+// Parts a ten-thousandth apart beside one a float step wider leave a scrap one step wide:
+// the plans are sound, and every pane of them is cut by through cuts.
+TEST(Cli, AScrapOneFloatStepWideLeavesThePlanCuttable) {
+    TemporaryFile file("lumisect definition file\n1000 1000\n968.696 604.574 1\n"
+                       "28.2813 28.2815 1\n28.2813 28.2814 0\n28.2814 150.443 0\n"
+                       "28.2813 28.2813 1\n28.2813 28.2816 1\n");
+    for (const char* options : {" --check", " --json --check"}) {
+        const CliRun run = RunCli("solve " + file.Path() + options);
+        EXPECT_EQ(run.exitCode, 0) << options << ": " << run.err;
+        EXPECT_EQ(run.err, "") << options;
+    }
+    const CliRun details = RunCli("solve " + file.Path() + " --details");
+    ASSERT_EQ(details.exitCode, 0) << details.err;
+    EXPECT_NE(details.out.find("scrap 6.10352e-05 x 454.131"), std::string::npos) << details.out;
+    EXPECT_EQ(details.out.find("no through cuts free its pieces"), std::string::npos)
+        << details.out;
+}
+
 TEST(Cli, TheLeastPartSideIsPlannedSoundly) {
     // The size that the message names is taken; in decimal display a hundredth is one.
     TemporaryFile file(

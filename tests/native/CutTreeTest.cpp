@@ -1,10 +1,11 @@
 // The cut tree of a pane and the yield figures, on hand-checked panes, on plans that cannot
 // be cut by through cuts, and on the plans the search finds.
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 #include "result/CutTree.h"
 #include "result/PlanFigures.h"
 #include "result/PaneLayout.h"
+#include "result/WorkedPlan.h"
 
 #include "GeneratedJobs.h"
 #include "HandJobs.h"
@@ -386,6 +387,38 @@ TEST(CutTree, PlanFiguresAddUpOverPanes) {
     EXPECT_EQ(figures.plan.significantScraps, 1u);
     EXPECT_EQ(YieldText(figures.plan.yieldPercent), "80.0");
     EXPECT_EQ(YieldText(96.66), "96.7");
+}
+
+// The worked plan holds every pane's tree and the figures once; the figure lines of the
+// dialog, the printouts and the summary are written from them.
+TEST(CutTree, WorkedPlanHoldsEveryPaneAndItsFigureLines) {
+    const HandPlan h = MakePlan(
+        100, 50, {{60, 50}, {50, 50, false, 0, 0, 2}, {50, 50, false, 50, 0, 2}},
+        {{60, 0, 100, 50}});
+    const WorkedPlan worked(h.job, h.plan, DimensionFormat::Decimal);
+    ASSERT_EQ(worked.panes, 2);
+    ASSERT_EQ(worked.trees.size(), 2u);
+    EXPECT_EQ(worked.TreeOfPane(0), nullptr);
+    EXPECT_EQ(worked.TreeOfPane(3), nullptr);
+    EXPECT_EQ(worked.FiguresOfPane(3), nullptr);
+    ASSERT_NE(worked.TreeOfPane(2), nullptr);
+    EXPECT_EQ(worked.TreeOfPane(2)->pane, 2);
+    EXPECT_EQ(worked.TreeOfPane(2)->cuts.size(), 1u);
+    EXPECT_DOUBLE_EQ(worked.FiguresOfPane(1)->yieldPercent, 60.0);
+
+    EXPECT_EQ(ShownFiguresText(worked.figures, 1, DimensionFormat::Decimal),
+              "Pane 1: Yield 60.0%\r\n1 cut, cut length 50\r\n\r\n"
+              "Plan: Yield 80.0%\r\n2 cuts, cut length 100");
+    EXPECT_EQ(ShownFiguresText(worked.figures, 3, DimensionFormat::Decimal),
+              "Plan: Yield 80.0%\r\n2 cuts, cut length 100");
+    EXPECT_EQ(PrintedPaneFigures(2, *worked.FiguresOfPane(2), DimensionFormat::Decimal),
+              (std::vector<std::string>{"Pane 2: Yield 100.0%, 1 cut, cut length 50",
+                                        "Waste 0, 0 significant scraps"}));
+    EXPECT_EQ(PrintedPlanFigures(worked.figures, DimensionFormat::Decimal),
+              (std::vector<std::string>{"The plan, 2 panes: Yield 80.0%, 2 cuts, cut length 100",
+                                        "Waste 2000, largest scrap 2000, 1 significant scrap"}));
+    EXPECT_EQ(SummaryFiguresSentence(worked.figures.plan, DimensionFormat::Decimal),
+              "yield 80.0%, 2 cuts 100 long, largest scrap 2000, 1 significant scrap");
 }
 
 // Every plan the search finds, in either mode, can be cut by through cuts, and its cut trees

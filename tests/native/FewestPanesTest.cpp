@@ -1,6 +1,6 @@
-#include "optimizer/FewestPanes.h"
+#include "optimizer/fewest/FewestPanes.h"
 #include "optimizer/JobFill.h"
-#include "optimizer/LowerBounds.h"
+#include "optimizer/fewest/LowerBounds.h"
 #include "optimizer/PlanCheck.h"
 
 #include "GeneratedJobs.h"

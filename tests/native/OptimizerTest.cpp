@@ -1,6 +1,7 @@
 #include "CalculationFixture.h"
 
 #include "optimizer/PlanCheck.h"
+#include "optimizer/exact/Optimizer.h"
 
 #include <gtest/gtest.h>
 

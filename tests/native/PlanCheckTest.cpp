@@ -2,6 +2,8 @@
 // rejected for their own fault.
 #include "optimizer/PlanCheck.h"
 
+#include "optimizer/ThroughCuts.h"
+
 #include "CalculationFixture.h"
 #include "GeneratedJobs.h"
 #include "partlist/PartListCells.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -115,6 +118,22 @@ TEST(PlanCheck, EveryPlanOfTheFixturesIsSound) {
                                  std::string(name) + " saw " + std::to_string(saw));
         }
     }
+}
+
+// Parts a ten-thousandth apart beside one that is a float step wider: the search lists the
+// step-wide strip that the wider part leaves beside them as a scrap, which no cut frees.
+TEST(PlanCheck, AScrapOneFloatStepWideIsNoPiece) {
+    const std::vector<PartRow> rows{{968.696f, 604.574f, true},  {28.2813f, 28.2815f, true},
+                                    {28.2813f, 28.2814f, false}, {28.2814f, 150.443f, false},
+                                    {28.2813f, 28.2813f, true},  {28.2813f, 28.2816f, true}};
+    const Calculation c = Calculate(1000, 1000, 0, rows);
+    const bool stepWide = std::any_of(c.solutions.begin(), c.solutions.end(), [](const auto& s) {
+        return std::any_of(s.scraps.begin(), s.scraps.end(), [](const Scrap& scrap) {
+            return std::nextafter(scrap.left, 2000.0f) == scrap.right;
+        });
+    });
+    EXPECT_TRUE(stepWide) << "no plan with a scrap one float step wide";
+    ExpectEveryPlanSound(c, "parts a ten-thousandth apart");
 }
 
 // A pane of 100 x 50 cut with a saw of 2:
@@ -226,6 +245,65 @@ TEST_P(PlanCheckFault, IsFoundWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMade, PlanCheckFault, ::testing::ValuesIn(kFaults),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Edges up to the tolerance apart are one edge; three tolerances apart they are apart, and
+// a gap short of the saw, an overlap, a leftover or a pinwheel that small is still found.
+// On a pane of 1000 x 500, `off` tolerances of it:
+enum class NearEdges {
+    Beside,   // part 2 beside part 1 (400 x 500) at the left, `off` closer than the saw
+    Short,    // one part `off` short of the pane's right edge
+    Pinwheel, // four parts wound round a hole `off` wide in the middle
+};
+
+struct NearEdgeCase {
+    const char* name;
+    double off;
+    float saw;
+    NearEdges layout;
+    PlanFault fault;
+};
+
+const NearEdgeCase kNearEdges[] = {
+    {"GapShortOfTheSawWithin", 0.5, 2, NearEdges::Beside, PlanFault::None},
+    {"GapShortOfTheSawBeyond", 3, 2, NearEdges::Beside, PlanFault::SawMissing},
+    {"OverlapWithin", 0.5, 0, NearEdges::Beside, PlanFault::None},
+    {"OverlapBeyond", 3, 0, NearEdges::Beside, PlanFault::Overlap},
+    {"LeftoverWithin", 0.5, 0, NearEdges::Short, PlanFault::None},
+    {"LeftoverBeyond", 3, 0, NearEdges::Short, PlanFault::ScrapMissing},
+    {"PinwheelWithin", 0.5, 0, NearEdges::Pinwheel, PlanFault::None},
+    {"PinwheelBeyond", 3, 0, NearEdges::Pinwheel, PlanFault::NotGuillotine},
+};
+
+class PlanCheckNearEdge : public ::testing::TestWithParam<NearEdgeCase> {};
+
+TEST_P(PlanCheckNearEdge, IsFoundBeyondTheToleranceOnly) {
+    const NearEdgeCase& c = GetParam();
+    // The parts are no shorter than 250: the tolerance is that of the pane.
+    const float off = static_cast<float>(c.off * CutTolerance(1000, 500, 250));
+    std::vector<Part> parts;
+    Solution plan;
+    const auto place = [&](float left, float top, float width, float height) {
+        const auto order = static_cast<std::int16_t>(parts.size() + 1);
+        parts.push_back(Part{order, width, height, 0});
+        plan.placements.push_back(Placement{top, left, order, 1, 1});
+    };
+    if (c.layout == NearEdges::Beside) {
+        place(0, 0, 400, 500);
+        place(400 + c.saw - off, 0, 600 - c.saw, 500);
+    } else if (c.layout == NearEdges::Short) {
+        place(0, 0, 1000 - off, 500);
+    } else {
+        place(0, 0, 500 + off, 250);
+        place(500 + off, 0, 500 - off, 250 + off);
+        place(500, 250 + off, 500, 250 - off);
+        place(0, 250, 500, 250);
+    }
+    const PlanCheck verdict = CheckPlan(CuttingJob({MainPaneStock(1000, 500)}, parts, {c.saw}), plan);
+    EXPECT_EQ(verdict.fault, c.fault) << verdict.reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(HandMade, PlanCheckNearEdge, ::testing::ValuesIn(kNearEdges),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Five rectangles wound round a square in the middle tile a 30 x 30 pane, but no through cut

@@ -1,6 +1,6 @@
 // The plan store must rank exactly as comparing a new plan with every kept plan in order.
 #include "SameBits.h"
-#include "optimizer/PlanStore.h"
+#include "optimizer/exact/PlanStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // The global operator new is replaced here, so this test is a program of its own.
 #include "CalculationFixture.h"
 
+#include "optimizer/exact/Optimizer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>

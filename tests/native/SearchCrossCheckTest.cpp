@@ -1,8 +1,8 @@
 // The program's search must give exactly what the plain oracle gives, plan for plan and bit
 // for bit, on many generated jobs.
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
-#include "optimizer/PathSearch.h"
+#include "optimizer/exact/Optimizer.h"
+#include "optimizer/exact/PathSearch.h"
 #include "oracle/ReferenceOptimizer.h"
 
 #include "GeneratedJobs.h"

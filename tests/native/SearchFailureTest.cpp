@@ -3,7 +3,7 @@
 #include "FailingThreads.h"
 #include "GeneratedJobs.h"
 #include "optimizer/JobFill.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 #include "optimizer/SearchThreads.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The oracle search: the plain version of the program's optimizer, for cross-checks only.
 #pragma once
 
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 
 namespace lumisect::reference {
 

@@ -7,8 +7,8 @@
 
 #include "app/ProcessData.h"
 #include "cli/CliReport.h"
-#include "optimizer/CalculationWorker.h"
-#include "optimizer/LowerBounds.h"
+#include "optimizer/win32/CalculationWorker.h"
+#include "optimizer/fewest/LowerBounds.h"
 #include "optimizer/PlanCheck.h"
 #include "optimizer/SearchThreads.h"
 

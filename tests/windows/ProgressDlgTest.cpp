@@ -3,8 +3,8 @@
 // dialog standing in for the main dialog, and its calculation is one that never started.
 #include "WindowTestSupport.h"
 
-#include "optimizer/CalculationWorker.h"
-#include "optimizer/ProgressDlg.h"
+#include "optimizer/win32/CalculationWorker.h"
+#include "optimizer/win32/ProgressDlg.h"
 #include "res/resource.h"
 
 #include <commctrl.h>

@@ -20,6 +20,7 @@
 #include "result/PlanFigures.h"
 #include "result/PrintLayout.h"
 #include "result/ResultDlg.h"
+#include "result/WorkedPlan.h"
 
 #include <cstdint>
 #include <cstring>
@@ -1227,9 +1228,8 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
     EXPECT_FALSE(IsChecked(IDC_SHOW_CUTS));
     EXPECT_FALSE(m_pDlg->GetShowCuts());
     const lumisect::Solution& plan = m_data.solutions[0];
-    const std::vector<lumisect::PaneCutTree> trees =
-        lumisect::CutTreesOfPlan(m_data.job, plan, lumisect::PanesOfPlan(plan));
-    const lumisect::PlanFigures figures = lumisect::FiguresOfPlan(m_data.job, plan, trees);
+    const lumisect::WorkedPlan worked(m_data.job, plan, DimensionFormat::Decimal);
+    const lumisect::PlanFigures& figures = worked.figures;
     const std::wstring text = ItemText(m_hDlg, IDC_FIGURES);
     EXPECT_EQ(Narrow(text),
               "Pane 1: " + lumisect::YieldLine(figures.panes[0]) + "\r\n" +
@@ -1249,7 +1249,7 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
 
     ClickCheckBox(IDC_SHOW_CUTS);
     EXPECT_TRUE(m_pDlg->GetShowCuts());
-    const lumisect::PaneCutTree& tree = trees[0];
+    const lumisect::PaneCutTree& tree = worked.trees[0];
     ASSERT_TRUE(tree.cuttable);
     ASSERT_GE(tree.cuts.size(), 2u);
     const std::vector<lumisect::CutLine> lines =

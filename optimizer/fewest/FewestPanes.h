@@ -14,10 +14,14 @@
 // candidate. The plans are the program's own: every part at the top-left corner of a free
 // rectangle, the rest split into a right and a lower piece with the saw width lost at each
 // cut.
+//
+// The files beside this one: Packer.h packs, Improve.h and OnePaneFewer.h improve a plan on one
+// thread, SharedRun.h is what the threads share; OptimizeFewestPanes drives them: the first
+// plan, the threads and the exact search beside them, the limits and the result.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 
 namespace lumisect {
 
@@ -26,11 +30,6 @@ namespace lumisect {
 // bestScrapCount. A stop or the time limit ends the run with the best plan so far; the result
 // says whether the lower bound proves it has the fewest panes possible.
 OptimizerResult OptimizeFewestPanes(const CuttingJob& job, OptimizerState& state,
-                                    SolutionList& solutions,
-                                    const OptimizerParameters& parameters);
-
-// Whether plan a ranks before plan b as the exact search ranks plans: fewer panes, then fewer
-// significant scraps, then the larger scraps from the largest down.
-bool RanksBefore(const Solution& a, const Solution& b, float scrapThreshold);
+                                    SolutionList& solutions, const OptimizerParameters& parameters);
 
 } // namespace lumisect

@@ -1,6 +1,6 @@
 // The book of a stage searched on several threads: which tasks wait, run or wait for the
 // replay, and the replay in depth-first order (see ParallelStage.h).
-#include "optimizer/ParallelStage.h"
+#include "optimizer/exact/ParallelStage.h"
 
 #include <span>
 #include <utility>

@@ -32,8 +32,8 @@
 #pragma once
 
 #include "optimizer/CuttingJob.h"
-#include "optimizer/PlanStore.h"
-#include "optimizer/SituationTable.h"
+#include "optimizer/exact/PlanStore.h"
+#include "optimizer/exact/SituationTable.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 // end, and it need not take over a run that Cancel came too late to stop.
 #pragma once
 
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 #include "optimizer/SearchRun.h"
 
 #include <windows.h>

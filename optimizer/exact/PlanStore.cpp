@@ -1,4 +1,4 @@
-#include "optimizer/PlanStore.h"
+#include "optimizer/exact/PlanStore.h"
 
 #include <algorithm>
 #include <bit>

@@ -28,7 +28,7 @@
 // threads gain, the final stage goes on in order: each worker ends its task at its next leaf as
 // above, and from then on only the next task to replay is taken, and its leaves are passed
 // straight on, so the search runs one task at a time in depth-first order as on one thread.
-#include "optimizer/ParallelStage.h"
+#include "optimizer/exact/ParallelStage.h"
 #include "optimizer/SearchThreads.h"
 
 #include <algorithm>

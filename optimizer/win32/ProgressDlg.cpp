@@ -1,7 +1,7 @@
-#include "optimizer/ProgressDlg.h"
+#include "optimizer/win32/ProgressDlg.h"
 
 #include "framework/Text.h"
-#include "optimizer/CalculationWorker.h"
+#include "optimizer/win32/CalculationWorker.h"
 #include "optimizer/ElapsedTime.h"
 #include "res/resource.h"
 

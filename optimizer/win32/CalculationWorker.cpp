@@ -1,4 +1,4 @@
-#include "optimizer/CalculationWorker.h"
+#include "optimizer/win32/CalculationWorker.h"
 
 #include <utility>
 

@@ -9,7 +9,7 @@
 #include "framework/Dialog.h"
 #include "framework/Gdi.h"
 
-#include "optimizer/Optimizer.h"
+#include "optimizer/Search.h"
 
 #include <cstdint>
 #include <string>

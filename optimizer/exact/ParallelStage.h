@@ -4,7 +4,7 @@
 // leaf evaluation. The workers that search the tasks are in ParallelSearch.cpp.
 #pragma once
 
-#include "optimizer/Optimizer.h"
+#include "optimizer/exact/Optimizer.h"
 
 #include <atomic>
 #include <chrono>

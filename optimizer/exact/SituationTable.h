@@ -28,6 +28,8 @@
 // number of them; one that is overwritten only costs searching that subtree again.
 #pragma once
 
+#include "optimizer/Search.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -42,17 +44,6 @@ namespace lumisect {
 
 // The tables of situations of one calculation take at most this much together.
 inline constexpr std::size_t kSituationBytes = std::size_t{16} << 20;
-
-// How the search uses its table of situations. The broken variants exist for the tests that
-// show the cross-check against the plain search notices a rule that does not hold.
-enum class SituationRule : std::uint8_t {
-    Off,
-    On,
-    BrokenWithoutScrapOrder, // equal scraps in another order count as the same situation
-    BrokenWithoutBound,      // a situation searched before is skipped whatever its leaves are
-    BrokenWithoutAsideAreas, // the areas no remaining part fits are left out of what a
-                             // subtree that replaced nothing was met with
-};
 
 // What the sink keeps, where it knows it while searching: a hash of its panes, significant
 // scraps and scrap areas, and a count that grows whenever the plan kept is replaced.

@@ -1,12 +1,7 @@
-#include "optimizer/Optimizer.h"
-
-#include "optimizer/FewestPanes.h"
+#include "optimizer/exact/Optimizer.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
-#include <limits>
-#include <thread>
 #include <utility>
 
 namespace lumisect {
@@ -20,35 +15,16 @@ constexpr float kStageWeightLimit = 22.0f;
 constexpr std::size_t kPartsAfterStage = 2;
 constexpr std::int16_t kInitialScrapCount = 32000;
 
-double PartArea(const Part& part) {
-    return static_cast<double>(part.width) * static_cast<double>(part.height);
-}
-
 } // namespace
 
-OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
-                         const OptimizerParameters& parameters) {
-    if (parameters.mode == SearchMode::FewestPanes) {
-        return OptimizeFewestPanes(job, state, solutions, parameters);
-    }
+OptimizerResult OptimizeExact(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
+                              const OptimizerParameters& parameters) {
     Optimizer optimizer(job, state, solutions, parameters);
     optimizer.SortPartsByArea();
     const OptimizerOutcome outcome = optimizer.RunOptimizer();
     return OptimizerResult{outcome, optimizer.Statistics(),
                            outcome == OptimizerOutcome::Completed &&
                                optimizer.PlansCappedByMemory()};
-}
-
-std::string PlansCappedText(std::size_t plansKept, std::size_t memoryLimit) {
-    char limit[32];
-    if (memoryLimit >= (std::size_t{1} << 20)) {
-        std::snprintf(limit, sizeof limit, "%zu MB", memoryLimit >> 20);
-    } else {
-        std::snprintf(limit, sizeof limit, "%zu KB", memoryLimit >> 10);
-    }
-    return "Only the first " + std::to_string(plansKept) +
-           " of the equally good plans are kept: more would take more than " + limit +
-           " of memory.";
 }
 
 std::size_t PlansMemory(const OptimizerParameters& parameters) {
@@ -63,10 +39,6 @@ std::size_t PlansMemory(const OptimizerParameters& parameters) {
     return limit - std::min(working, limit - limit / 4);
 }
 
-unsigned HardwareThreads() {
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                      const OptimizerParameters& parameters)
     : m_job(job), m_state(state), m_solutions(solutions), m_pStopRequest(parameters.stopRequest),
@@ -76,16 +48,8 @@ Optimizer::Optimizer(const CuttingJob& job, OptimizerState& state, SolutionList&
       m_nBufferLimit(parameters.bufferLimit), m_switch(parameters.sequentialSwitch),
       m_situations(parameters.situations), m_nNodeLimit(parameters.nodeLimit) {}
 
-void ClearSolutions(SolutionList& solutions) {
-    solutions.clear();
-}
-
 void Optimizer::SortPartsByArea() {
-    // A bubble sort that swaps only on a strictly greater area, so parts of equal area keep
-    // their list order; std::stable_sort gives the same order without the quadratic passes.
-    std::vector<Part>& parts = m_state.allParts;
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const Part& a, const Part& b) { return PartArea(a) > PartArea(b); });
+    lumisect::SortPartsByArea(m_state);
 }
 
 void Optimizer::ReserveSearchLists() {

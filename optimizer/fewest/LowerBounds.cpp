@@ -1,4 +1,4 @@
-#include "optimizer/LowerBounds.h"
+#include "optimizer/fewest/LowerBounds.h"
 
 #include <algorithm>
 #include <cmath>
