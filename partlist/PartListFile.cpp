@@ -150,7 +150,7 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
         while (content.parts.size() < kKeptParts && ReadBoundedLine(buffer, line)) {
             ++lineNumber;
             if (const std::optional<std::string_view> kind = StockLineKind(line)) {
-                if (content.stock.size() == kMaxStockKinds) {
+                if (content.stock.size() == kKeptStockKinds) {
                     result.stockLeftOut.tooManyKinds = true;
                     continue;
                 }

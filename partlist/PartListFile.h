@@ -84,7 +84,7 @@ inline constexpr std::size_t kLongestPartLine = 4096;
 // be read (or is not finite) leaves the previous value given here. Part lines that lack their
 // two numbers, do not fit the main pane, have a size of 0 or less (or not finite), or are
 // longer than kLongestPartLine are skipped; at most kKeptParts parts are read. Stock lines
-// give the stock, at most kMaxStockKinds kinds; a stock line whose kind cannot be read (or is
+// give the stock, at most kKeptStockKinds kinds; a stock line whose kind cannot be read (or is
 // too long) is left out and named in stockLeftOut by its line number. A stream that
 // fails while it is read gives CannotRead, an allocation that fails NoMemory: never the
 // parts read so far as if they were the whole list.

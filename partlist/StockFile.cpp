@@ -50,7 +50,7 @@ void ReadStockLines(std::istream& in, StockReadResult& result) {
         if (!bTooLong && IsBlankLine(line)) {
             continue;
         }
-        if (result.kinds.size() == kMaxStockKinds) {
+        if (result.kinds.size() == kKeptStockKinds) {
             // A list that is full is not read on: what follows could be endless.
             result.leftOut.tooManyKinds = true;
             return;
@@ -180,7 +180,7 @@ void ReadStockRows(std::istream& in, StockReadResult& result) {
                 continue;
             }
         }
-        if (result.kinds.size() == kMaxStockKinds) {
+        if (result.kinds.size() == kKeptStockKinds) {
             result.leftOut.tooManyKinds = true;
             break;
         }

@@ -23,7 +23,7 @@
 //
 // In both forms a kind that cannot be read is left out and named by its line
 // (StockRowsLeftOut), and the other kinds are read, as the part lists' CSV reader does with
-// its rows. A file holds at most kMaxStockKinds kinds: the reading stops at the next one.
+// its rows. A file holds at most kKeptStockKinds kinds: the reading stops at the next one.
 // An id is kept without the blanks at either end, a line break in it made a blank.
 #pragma once
 

@@ -91,9 +91,10 @@ std::size_t CharacterCount(std::string_view text) {
     }));
 }
 
+// As the searches see the sheet: written so that a NaN size leaves no area.
 bool LeavesArea(const StockKind& kind) {
-    return static_cast<double>(kind.trims.left) + kind.trims.right < kind.width &&
-           static_cast<double>(kind.trims.top) + kind.trims.bottom < kind.height;
+    const UsableArea area = UsableAreaOf(kind);
+    return area.Width() > 0 && area.Height() > 0;
 }
 
 // The checks after the values were read, in the order CheckStockKind makes them.
@@ -328,7 +329,7 @@ void StockRowsLeftOut::Add(std::size_t line, StockRowProblem problem) {
 }
 
 std::string StockLeftOutMessage(const StockRowsLeftOut& leftOut, bool stoppedAtLength) {
-    static_assert(kMaxStockKinds == 255, "the message names the most kinds");
+    static_assert(kMaxStockKinds == 32767, "the message names the most kinds");
     std::vector<csv::LeftOutRow> named;
     for (const StockSkippedRow& row : leftOut.named) {
         named.push_back({row.line, StockRowProblemText(row.problem)});
@@ -336,7 +337,7 @@ std::string StockLeftOutMessage(const StockRowsLeftOut& leftOut, bool stoppedAtL
     std::string message;
     csv::AppendRowsLeftOut(message, leftOut.count, named);
     if (leftOut.tooManyKinds) {
-        message += "The file has more than 255 kinds of stock: the others were left out\n";
+        message += "The file has more than 32767 kinds of stock: the others were left out\n";
     }
     if (stoppedAtLength) {
         csv::AppendStoppedAtLength(message);

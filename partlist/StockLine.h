@@ -16,7 +16,6 @@
 #include "optimizer/CuttingJob.h"
 
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,10 +24,9 @@
 
 namespace lumisect {
 
-// A list holds at most this many kinds: a plan names each pane's kind in 8 bits.
-inline constexpr std::size_t kMaxStockKinds = 255;
-static_assert(kMaxStockKinds <=
-              std::numeric_limits<decltype(Solution::paneStock)::value_type>::max());
+// The most kinds a read keeps: as many as a stock list may hold (kMaxStockKinds). The
+// reading ends at the next kind.
+inline constexpr std::size_t kKeptStockKinds = static_cast<std::size_t>(kMaxStockKinds);
 
 // An id has at most this many characters (UTF-8 sequences), so that every kind's line fits
 // in the longest line a reader takes.
@@ -47,7 +45,7 @@ enum class StockRowProblem {
     BadTrimRight,  // the same
     BadTrimTop,    // the same
     BadTrimBottom, // the same
-    NoTrimmedArea, // left + right is not below the width, or top + bottom below the height
+    NoTrimmedArea, // the usable area within the trims has no width or no height
     IdTooLong,     // more than kLongestStockId characters
 };
 
@@ -56,8 +54,8 @@ std::string_view StockRowProblemText(StockRowProblem problem);
 
 // A kind's values checked as the readers check them, the first problem found (or None):
 // sizes above 0, a quantity of 0 or more or kUnlimited, a cost and trims of 0 or more (all
-// finite), trims that leave an area (left + right below the width and top + bottom below
-// the height, summed in double), an id of at most kLongestStockId characters.
+// finite), trims that leave an area (the kind's UsableAreaOf wider and higher than 0), an id
+// of at most kLongestStockId characters.
 StockRowProblem CheckStockKind(const StockKind& kind);
 
 // An id as the lists hold it: without blanks at either end, each line break (CR or LF) a
@@ -112,7 +110,7 @@ struct StockRowsLeftOut {
 //   2 rows of the file were left out:
 //   line 3: the width is not a number above 0
 //   line 7: the trims leave no area of the sheet
-//   The file has more than 255 kinds of stock: the rest of it was not read
+//   The file has more than 32767 kinds of stock: the others were left out
 // stoppedAtLength adds the line of a CSV file read only to its longest length.
 std::string StockLeftOutMessage(const StockRowsLeftOut& leftOut, bool stoppedAtLength = false);
 

@@ -32,7 +32,7 @@ bool SameKindsBits(const std::vector<StockKind>& a, const std::vector<StockKind>
 }
 
 void CheckKinds(const std::vector<StockKind>& kinds, const StockRowsLeftOut& leftOut) {
-    FUZZ_CHECK(kinds.size() <= kMaxStockKinds);
+    FUZZ_CHECK(kinds.size() <= kKeptStockKinds);
     for (const StockKind& kind : kinds) {
         FUZZ_CHECK(CheckStockKind(kind) == StockRowProblem::None);
         FUZZ_CHECK(kind.id == StockIdText(kind.id));

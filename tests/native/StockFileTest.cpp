@@ -255,6 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLineCase{"3210 2250 1 0 0 0 0 0 10R-17", StockRowProblem::BadTrimBottom},
                     BadLineCase{"100 100 1 0 0 50 50 0 0", StockRowProblem::NoTrimmedArea},
                     BadLineCase{"100 100 1 0 0 0 0 60 41", StockRowProblem::NoTrimmedArea},
+                    // Left in double, but not in the floats the searches take the sheet in.
+                    BadLineCase{"1 1 1 0 0 0.5 0.49999997 0 0", StockRowProblem::NoTrimmedArea},
                     BadLineCase{"100 100 1 0 0 0 0 0 0 " + kLongId, StockRowProblem::IdTooLong},
                     BadLineCase{std::string(kLongestPartLine + 1, '1'), StockRowProblem::TooLong}));
 
@@ -282,15 +284,15 @@ TEST(StockTextReadTest, RefusesAnotherHeader) {
 
 TEST(StockTextReadTest, StopsAfterTheMostKindsAListHolds) {
     std::string text = kHeader;
-    for (std::size_t i = 0; i <= kMaxStockKinds; ++i) {
+    for (std::size_t i = 0; i <= kKeptStockKinds; ++i) {
         text += "100 100 1 0 0 0 0 0 0 K-" + std::to_string(i) + "\n";
     }
     const StockReadResult result = ReadText(text);
-    ASSERT_EQ(result.kinds.size(), kMaxStockKinds);
-    EXPECT_EQ(result.kinds.back().id, "K-254");
+    ASSERT_EQ(result.kinds.size(), kKeptStockKinds);
+    EXPECT_EQ(result.kinds.back().id, "K-32766");
     EXPECT_TRUE(result.leftOut.tooManyKinds);
     EXPECT_EQ(StockSkippedMessage(result),
-              "The file has more than 255 kinds of stock: the others were left out");
+              "The file has more than 32767 kinds of stock: the others were left out");
 }
 
 TEST(StockMessageTest, NamesTheFirstRowsLeftOutAndCountsTheRest) {
@@ -456,13 +458,13 @@ TEST(PartListStockTest, TheStockFollowsThePartsAndReadsBack) {
 
 TEST(PartListStockTest, StockLinesPastTheMostKindsAreLeftOutAndThePartsKept) {
     std::string text = "lumisect definition file\n1000 800\n";
-    for (std::size_t i = 0; i <= kMaxStockKinds; ++i) {
+    for (std::size_t i = 0; i <= kKeptStockKinds; ++i) {
         text += "stock 100 100 1 0 0 0 0 0 0\n";
     }
     text += "20 30 0\n";
     std::istringstream in(text);
     const PartListReadResult result = ReadPartList(in, 0, 0);
-    EXPECT_EQ(result.content.stock.size(), kMaxStockKinds);
+    EXPECT_EQ(result.content.stock.size(), kKeptStockKinds);
     EXPECT_TRUE(result.stockLeftOut.tooManyKinds);
     EXPECT_EQ(result.content.parts, (std::vector<PartListEntry>{{20, 30, false}}));
 }
