@@ -9,7 +9,36 @@
 #include "result/PlanFigures.h"
 #include "result/PrintLayout.h"
 
+#include <algorithm>
 #include <string>
+
+namespace {
+
+// The kind beside the pane combo: "R-17: 3210 x 2250", or the size alone for a kind without id.
+std::string PaneStockText(const lumisect::StockKind& kind, lumisect::DimensionFormat format) {
+    std::string text = kind.id.empty() ? std::string() : kind.id + ": ";
+    return text + lumisect::FormatDimension(static_cast<double>(kind.width), format) + " x " +
+           lumisect::FormatDimension(static_cast<double>(kind.height), format);
+}
+
+// The lines after the figures of a plan of a stock list: its cost, and the parts it leaves out
+// when there are any ("Left out: 2 parts (4, 7)").
+std::string PlanCostLines(const lumisect::CuttingJob& job, const lumisect::Solution& plan) {
+    std::string text = "\r\n\r\nCost: " + lumisect::FormatPlain(lumisect::PlanCost(job, plan), 9);
+    const std::size_t nUnplaced = plan.unplaced.size();
+    if (nUnplaced > 0) {
+        text += "\r\nLeft out: " + std::to_string(nUnplaced) +
+                (nUnplaced == 1 ? " part (" : " parts (");
+        constexpr std::size_t kNamed = 12;
+        for (std::size_t i = 0; i < nUnplaced && i < kNamed; ++i) {
+            text += (i > 0 ? ", " : "") + std::to_string(plan.unplaced[i]);
+        }
+        text += nUnplaced > kNamed ? ", ...)" : ")";
+    }
+    return text;
+}
+
+} // namespace
 
 CResultDlg::CResultDlg(const lumisect::CuttingJob& job, const lumisect::SolutionList& solutions,
                        lumisect::DimensionFormat format, std::uint8_t nPanes,
@@ -32,7 +61,14 @@ CResultDlg::~CResultDlg() {
 bool CResultDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AttachControls();
-    m_dScale = lumisect::LayoutScale(m_job.MainPane().width, m_job.MainPane().height);
+    // The scale holds the largest sheet of the stock, whichever kind a pane is cut from.
+    float fWidest = 0;
+    float fHighest = 0;
+    for (const lumisect::StockKind& kind : m_job.Stock()) {
+        fWidest = std::max(fWidest, kind.width);
+        fHighest = std::max(fHighest, kind.height);
+    }
+    m_dScale = lumisect::LayoutScale(fWidest, fHighest);
     FillCombos();
     // A prefix search from the top: with the opener's selection, the first item of each.
     m_comboSolution.SelectString(-1, std::to_wstring(m_selection.currentSolution + 1));
@@ -122,6 +158,7 @@ void CResultDlg::DrawPane() {
     const std::vector<lumisect::LayoutPiece> pieces = ::DrawPane(hDC, drawing);
     const lumisect::WorkedPlan* pWorked = SelectedWorkedPlan();
     ShowFigures(pWorked);
+    ShowPaneStock();
     // The cut lines over the pieces, their numbers clear of the pieces' labels. Their tips
     // come first, so that over a line its tip answers rather than that of a piece beside it.
     const lumisect::PaneCutTree* pTree =
@@ -162,11 +199,24 @@ void CResultDlg::DrawPane() {
 }
 
 void CResultDlg::ShowFigures(const lumisect::WorkedPlan* pWorked) {
-    const std::string text =
+    std::string text =
         pWorked != nullptr
             ? lumisect::ShownFiguresText(pWorked->figures, m_selection.currentPane, m_format)
             : std::string();
+    const lumisect::Solution* pSolution = SelectedSolution();
+    if (pSolution != nullptr && m_job.HasStockList()) {
+        text += PlanCostLines(m_job, *pSolution);
+    }
     SetDlgItemTextW(GetHwnd(), IDC_FIGURES, Widen(text).c_str());
+}
+
+void CResultDlg::ShowPaneStock() {
+    std::string text;
+    if (m_job.HasStockList() && !m_job.Stock().empty()) {
+        text =
+            PaneStockText(m_job.StockOfPane(SelectedSolution(), m_selection.currentPane), m_format);
+    }
+    SetDlgItemTextW(GetHwnd(), IDC_PANE_STOCK, Widen(text).c_str());
 }
 
 bool CResultDlg::PreTranslateMessage(MSG& msg) {

@@ -78,8 +78,12 @@ private:
     // The selected plan worked out (its cut trees and figures), once for every plan picked;
     // none when the selection names no plan of the list.
     const lumisect::WorkedPlan* SelectedWorkedPlan();
-    // The line of figures of the shown pane and plan.
+    // The line of figures of the shown pane and plan; with a stock list the plan's cost and
+    // the parts it leaves out follow.
     void ShowFigures(const lumisect::WorkedPlan* pWorked);
+    // The stock kind the shown pane is cut from, beside the pane combo: its id and size. A job
+    // without a stock list shows nothing there.
+    void ShowPaneStock();
 
     const lumisect::CuttingJob& m_job;
     const lumisect::SolutionList& m_solutions;
