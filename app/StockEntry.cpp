@@ -1,5 +1,6 @@
 #include "app/StockEntry.h"
 
+#include "measure/DimensionText.h"
 #include "partlist/StockLine.h"
 
 #include <optional>
@@ -142,7 +143,7 @@ std::array<std::string, kStockColumnCount> StockCells(const StockKind& kind) {
             ExactNumberText(kind.width),
             ExactNumberText(kind.height),
             kind.quantity == kUnlimited ? std::string("unlimited") : std::to_string(kind.quantity),
-            ExactNumberText(kind.cost),
+            FormatPlain(kind.cost, 10),
             kind.offcut ? std::string("Yes") : std::string("No"),
             bTrimmed ? ExactNumberText(t.left) + " " + ExactNumberText(t.right) + " " +
                            ExactNumberText(t.top) + " " + ExactNumberText(t.bottom)
