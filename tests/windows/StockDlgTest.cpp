@@ -375,9 +375,11 @@ TEST_F(MainDlgStockTest, AStockFileThatIsGoneStartsAsAFirstStartDoes) {
 }
 
 TEST_F(MainDlgStockTest, CalculateCutsFromTheStockListAndKeepsItsOffcuts) {
+    // Every part has its place: no run says anything.
+    const CBoxWatcher watcher;
     Open();
     Enter(L"300", L"200");
-    Command(ID_ADD);
+    m_pDlg->OnAdd();
     Enter(L"250", L"250");
     m_pDlg->OnAdd();
     // One unlimited kind with trims: the ranked search's job, the box left as it is.
@@ -408,12 +410,13 @@ TEST_F(MainDlgStockTest, CalculateCutsFromTheStockListAndKeepsItsOffcuts) {
     ASSERT_EQ(g_process.job.Stock().size(), 1u);
     EXPECT_FALSE(g_process.job.HasStockList());
     EXPECT_EQ(g_process.job.MainPane().width, 1000.0f);
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(MainDlgStockTest, ARefusedKindOrAPartThatFitsNoKindIsSaidBeforeAnyRun) {
     Open();
     Enter(L"900", L"200");
-    Command(ID_ADD);
+    m_pDlg->OnAdd();
     struct Case {
         std::vector<StockKind> stock;
         std::wstring message;
@@ -422,7 +425,7 @@ TEST_F(MainDlgStockTest, ARefusedKindOrAPartThatFitsNoKindIsSaidBeforeAnyRun) {
         {{Kind("A", 1000, 1000), Kind("B", 1000, 1000, 1, -1, false, {600, 400, 0, 0})},
          L"The trims of stock kind 2 leave no area to cut parts from"},
         {{Kind("Small", 800, 800)},
-         L"Part 1 is larger than the usable area of every stock kind, turned or not"},
+         L"Part 1 is larger than the usable area of every stock kind, and it may not be turned"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.message));
