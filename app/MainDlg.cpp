@@ -632,6 +632,10 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
     if (read.content.parts.size() > nRows) {
         IsListFull();
     }
+    // A list saved with its stock brings it back; one without leaves the stock as it is.
+    if (!read.content.stock.empty()) {
+        SetStock(std::move(read.content.stock), g_process.keepOffcuts, L"");
+    }
     SetResultReady(false);
     MarkListClean();
 }

@@ -15,7 +15,7 @@ using lumisect::StockEntryField;
 namespace {
 
 // The column widths in pixels: the id takes what the numbers leave.
-constexpr int kColumnWidths[lumisect::kStockColumnCount] = {110, 62, 62, 62, 80, 46, 100};
+constexpr int kColumnWidths[lumisect::kStockColumnCount] = {90, 56, 56, 58, 70, 42, 76};
 
 int FieldId(StockEntryField field) {
     switch (field) {

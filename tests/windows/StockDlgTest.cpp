@@ -15,6 +15,8 @@
 #include "result/ResultDlg.h"
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 using namespace std::chrono_literals;
 using lumisect::StockKind;
@@ -439,6 +441,44 @@ TEST_F(MainDlgStockTest, ARefusedKindOrAPartThatFitsNoKindIsSaidBeforeAnyRun) {
         EXPECT_FALSE(m_pDlg->IsCalculationRunning());
         EXPECT_FALSE(m_pDlg->IsResultReady());
     }
+}
+
+TEST_F(MainDlgStockTest, APartListWithItsStockOpensWithItAndIsSavedWithIt) {
+    const std::string text = "lumisect definition file\r\n"
+                             "1000 800\r\n"
+                             "250 120.5 0\r\n"
+                             "stock 3210 2250 12 7.2225e+06 0 15 15 10 10 R-17\r\n"
+                             "stock 6000 3210 - 1.926e+07 0 0 0 0 0 Float 4 mm\r\n";
+    const CTempFile file(text);
+    // A save that fails says so: nothing may wait for a user.
+    const CBoxWatcher watcher;
+    Open();
+    m_pDlg->LoadPartList(file.Path());
+    ASSERT_EQ(g_process.stock.size(), 2u);
+    EXPECT_EQ(g_process.stock[0].id, "R-17");
+    EXPECT_EQ(g_process.stock[1].quantity, lumisect::kUnlimited);
+    EXPECT_TRUE(IsModeBoxTicked()) << "a limited kind";
+
+    const CTempPath saved(L".txt");
+    m_pDlg->m_chooseFile = [&](PartListDialog) {
+        return std::optional<std::wstring>(saved.Path());
+    };
+    // The file read whole and closed again, so that the next save may replace it.
+    const auto written = [&] {
+        std::ifstream in(std::filesystem::path(saved.Path()), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    m_pDlg->OnSave();
+    EXPECT_EQ(written(), text);
+
+    // A list without stock leaves the stock as it is, and is written as it always was.
+    const CTempFile plain("lumisect definition file\r\n1000 800\r\n250 120.5 0\r\n");
+    m_pDlg->LoadPartList(plain.Path());
+    EXPECT_EQ(g_process.stock.size(), 2u);
+    m_pDlg->SetStock({}, {}, L"");
+    m_pDlg->OnSave();
+    EXPECT_EQ(written(), "lumisect definition file\r\n1000 800\r\n250 120.5 0\r\n");
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 // ---------------------------------------------------------------------------------------
