@@ -298,6 +298,7 @@ class MainDlgStockTest : public lumisect_test::CMainDlgHarness {
 protected:
     void TearDown() override {
         CMainDlgHarness::TearDown();
+        CCalculationThread::SetSearch(nullptr);
         g_process.stock.clear();
         g_process.stockFile.clear();
         g_process.keepOffcuts = {};
@@ -479,6 +480,44 @@ TEST_F(MainDlgStockTest, APartListWithItsStockOpensWithItAndIsSavedWithIt) {
     m_pDlg->OnSave();
     EXPECT_EQ(written(), "lumisect definition file\r\n1000 800\r\n250 120.5 0\r\n");
     EXPECT_TRUE(g_boxes.empty());
+}
+
+// A search whose plans leave the job's last part out, as the least-cost search's do when a
+// limited stock runs out.
+lumisect::OptimizerResult
+SearchThatLeavesTheLastPartOut(const lumisect::CuttingJob& job, lumisect::OptimizerState& state,
+                               lumisect::SolutionList& solutions,
+                               const lumisect::OptimizerParameters& parameters) {
+    const lumisect::OptimizerResult result = lumisect::Optimize(job, state, solutions, parameters);
+    const auto last = static_cast<std::int16_t>(job.PartCount());
+    for (lumisect::Solution& plan : solutions) {
+        std::erase_if(plan.placements,
+                      [&](const lumisect::Placement& p) { return p.order == last; });
+        plan.unplaced = {last};
+    }
+    return result;
+}
+
+TEST_F(MainDlgStockTest, APlanThatLeavesPartsOutSaysWhichAfterTheRun) {
+    CCalculationThread::SetSearch(&SearchThatLeavesTheLastPartOut);
+    Open();
+    for (const wchar_t* pszWidth : {L"300", L"400", L"500"}) {
+        Enter(pszWidth, L"200");
+        m_pDlg->OnAdd();
+    }
+    m_pDlg->SetStock({Kind("R-17", 1000, 1000, 1)}, {}, L"");
+    {
+        const CBoxWatcher watcher;
+        CalculateToTheEnd();
+        PumpUntil([] { return !g_boxes.empty(); });
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].text,
+                  L"The stock is not enough for every part: 1 part could not be "
+                  L"placed (part 3). Add stock and calculate again to place them.");
+        EXPECT_TRUE(g_boxes[0].bExclamation);
+    }
+    // The plan of the parts that have their place is there to show.
+    EXPECT_TRUE(m_pDlg->IsResultReady());
 }
 
 // ---------------------------------------------------------------------------------------
