@@ -1,6 +1,7 @@
 #include "partlist/PartListCsv.h"
 
 #include "measure/DimensionText.h"
+#include "partlist/CsvRows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,223 +16,9 @@
 
 namespace lumisect {
 
+using namespace csv;
+
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// One logical row of the file: the characters up to a line feed outside quotes, at most
-// kLongestCsvRow of them kept.
-struct RawRow {
-    std::string text;
-    std::size_t line = 0; // where it starts
-    bool tooLong = false;
-};
-
-// Reads rows off a stream, never more than kLongestCsvFile bytes in all.
-class RowReader {
-public:
-    explicit RowReader(std::istream& in) : m_buffer(in.good() ? in.rdbuf() : nullptr) {}
-
-    // The next row, or none at the end of the file (or of what is read of it).
-    std::optional<RawRow> Next() {
-        if (m_buffer == nullptr || m_bEnded) {
-            return std::nullopt;
-        }
-        RawRow row;
-        row.line = m_nextLine;
-        bool bQuoted = false;
-        bool bAny = false;
-        for (;;) {
-            if (m_nRead == kLongestCsvFile) {
-                m_bEnded = true;
-                m_bStoppedAtLength =
-                    m_buffer->sgetc() != std::char_traits<char>::eof();
-                if (m_bStoppedAtLength) {
-                    // A row cut short could read as another part: it is not read at all.
-                    return std::nullopt;
-                }
-                break;
-            }
-            const int c = m_buffer->sbumpc();
-            if (c == std::char_traits<char>::eof()) {
-                m_bEnded = true;
-                break;
-            }
-            ++m_nRead;
-            bAny = true;
-            if (c == '\n') {
-                ++m_nextLine;
-                if (!bQuoted) {
-                    break;
-                }
-            }
-            if (c == '"') {
-                // An escaped quote ("") turns the state twice: it stays as it was.
-                bQuoted = !bQuoted;
-            }
-            if (row.text.size() < kLongestCsvRow) {
-                row.text.push_back(static_cast<char>(c));
-            } else {
-                row.tooLong = true;
-            }
-        }
-        if (!bAny) {
-            return std::nullopt;
-        }
-        if (!row.text.empty() && row.text.back() == '\r') {
-            row.text.pop_back();
-        }
-        return row;
-    }
-
-    bool StoppedAtLength() const { return m_bStoppedAtLength; }
-
-private:
-    std::streambuf* m_buffer;
-    std::size_t m_nRead = 0;
-    std::size_t m_nextLine = 1;
-    bool m_bEnded = false;
-    bool m_bStoppedAtLength = false;
-};
-
-constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
-
-// The row's fields, each trimmed of the blanks around it, a quoted field's quotes taken off
-// and its doubled quotes made single.
-std::vector<std::string> SplitFields(std::string_view row, char separator) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::size_t i = 0;
-    for (;;) {
-        field.clear();
-        while (i < row.size() && IsBlank(row[i])) {
-            ++i;
-        }
-        if (i < row.size() && row[i] == '"') {
-            ++i;
-            for (; i < row.size(); ++i) {
-                if (row[i] == '"') {
-                    if (i + 1 < row.size() && row[i + 1] == '"') {
-                        field.push_back('"');
-                        ++i;
-                    } else {
-                        ++i;
-                        break;
-                    }
-                } else {
-                    field.push_back(row[i]);
-                }
-            }
-        }
-        // Unquoted text, or whatever follows a closing quote before the separator.
-        for (; i < row.size() && row[i] != separator; ++i) {
-            field.push_back(row[i]);
-        }
-        fields.emplace_back(Trimmed(field));
-        if (i >= row.size()) {
-            return fields;
-        }
-        ++i; // the separator
-    }
-}
-
-// The header's separator: a semicolon if one stands outside quotes, else a comma.
-char SeparatorOf(std::string_view header) {
-    bool bQuoted = false;
-    for (const char c : header) {
-        if (c == '"') {
-            bQuoted = !bQuoted;
-        } else if (c == ';' && !bQuoted) {
-            return ';';
-        }
-    }
-    return ',';
-}
-
-bool IsEmptyRow(const std::vector<std::string>& fields) {
-    return std::all_of(fields.begin(), fields.end(),
-                       [](const std::string& field) { return field.empty(); });
-}
-
-constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
-
-struct Columns {
-    std::size_t width = kNoColumn;
-    std::size_t height = kNoColumn;
-    std::size_t quantity = kNoColumn;
-    std::size_t rotation = kNoColumn;
-};
-
-// The columns read, and the names of the others.
-Columns ColumnsOf(const std::vector<std::string>& header, std::vector<std::string>& others) {
-    Columns columns;
-    others.clear();
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        const std::string name = Lowered(header[i]);
-        // A name given twice means its first column.
-        std::size_t* column = name == "width"      ? &columns.width
-                              : name == "height"   ? &columns.height
-                              : name == "quantity" ? &columns.quantity
-                              : name == "rotation" ? &columns.rotation
-                                                   : nullptr;
-        if (column != nullptr && *column == kNoColumn) {
-            *column = i;
-        } else if (!name.empty()) {
-            others.push_back(header[i]);
-        }
-    }
-    return columns;
-}
-
-std::string_view FieldAt(const std::vector<std::string>& fields, std::size_t column) {
-    return column < fields.size() ? std::string_view(fields[column]) : std::string_view();
-}
-
-// The decimal marks the sizes of a file were read with.
-struct DecimalMarks {
-    bool point = false;
-    bool comma = false;
-};
-
-// A size: a plain decimal number above 0 (no hexadecimal, infinity or NaN forms), with a
-// decimal comma too where semicolons separate the fields.
-std::optional<float> ReadSize(std::string_view field, char separator, DecimalMarks& marks) {
-    std::string text(field);
-    if (text.find('.') != std::string::npos) {
-        marks.point = true;
-    } else if (separator == ';' && text.find(',') != std::string::npos) {
-        std::replace(text.begin(), text.end(), ',', '.');
-        marks.comma = true;
-    }
-    if (text.empty() || text.find_first_not_of("0123456789.eE+-") != std::string::npos) {
-        return std::nullopt;
-    }
-    const ScannedNumber<float> scanned = ScanFloat(text);
-    if (scanned.length != text.size() || !std::isfinite(scanned.value) || !(scanned.value > 0)) {
-        return std::nullopt;
-    }
-    return scanned.value;
-}
 
 // A quantity: a whole number of 1 or more, 1 for an empty cell. One beyond any count is
 // held as the largest count, which is past any list anyway.
@@ -256,17 +43,6 @@ std::optional<std::uint64_t> ReadQuantity(std::string_view field) {
     return quantity;
 }
 
-std::optional<bool> ReadRotation(std::string_view field) {
-    const std::string text = Lowered(field);
-    if (text.empty() || text == "no" || text == "false" || text == "0") {
-        return false;
-    }
-    if (text == "yes" || text == "true" || text == "1") {
-        return true;
-    }
-    return std::nullopt;
-}
-
 std::string_view ProblemText(CsvRowProblem problem) {
     switch (problem) {
     case CsvRowProblem::TooLong:
@@ -283,38 +59,20 @@ std::string_view ProblemText(CsvRowProblem problem) {
     return "";
 }
 
-} // namespace
-
-namespace {
-
 // The header row, and unless headerOnly the rows after it.
 void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
-
-    // The header: the first row that is not empty.
-    std::optional<RawRow> row;
-    bool bFirst = true;
-    char separator = ',';
-    std::vector<std::string> fields;
-    for (;;) {
-        row = reader.Next();
-        if (!row || row->tooLong) {
-            result.error = PartListError::WrongFormat;
-            result.headerTooLong = row.has_value();
-            return;
-        }
-        if (bFirst && row->text.starts_with(kByteOrderMark)) {
-            row->text.erase(0, kByteOrderMark.size());
-        }
-        bFirst = false;
-        separator = SeparatorOf(row->text);
-        fields = SplitFields(row->text, separator);
-        if (!IsEmptyRow(fields)) {
-            break;
-        }
+    HeaderRow header;
+    if (!ReadHeaderRow(reader, header)) {
+        result.error = PartListError::WrongFormat;
+        result.headerTooLong = header.tooLong;
+        return;
     }
-    const Columns columns = ColumnsOf(fields, result.otherColumns);
+    static constexpr std::string_view kNames[] = {"width", "height", "quantity", "rotation"};
+    const std::vector<std::size_t> columns =
+        MatchColumns(header.fields, kNames, result.otherColumns);
+    const char separator = header.separator;
     result.style.separator = separator;
-    if (columns.width == kNoColumn || columns.height == kNoColumn) {
+    if (columns[0] == kNoColumn || columns[1] == kNoColumn) {
         result.error = PartListError::WrongFormat;
         return;
     }
@@ -322,6 +80,8 @@ void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
         return;
     }
     DecimalMarks marks;
+    std::optional<RawRow> row;
+    std::vector<std::string> fields;
 
     const auto skip = [&](std::size_t line, CsvRowProblem problem) {
         if (result.skipped.size() < kNamedSkippedRows) {
@@ -339,25 +99,22 @@ void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
         if (IsEmptyRow(fields)) {
             continue;
         }
-        const std::optional<float> width =
-            ReadSize(FieldAt(fields, columns.width), separator, marks);
+        const std::optional<float> width = ReadSize(FieldAt(fields, columns[0]), separator, marks);
         if (!width) {
             skip(row->line, CsvRowProblem::BadWidth);
             continue;
         }
-        const std::optional<float> height =
-            ReadSize(FieldAt(fields, columns.height), separator, marks);
+        const std::optional<float> height = ReadSize(FieldAt(fields, columns[1]), separator, marks);
         if (!height) {
             skip(row->line, CsvRowProblem::BadHeight);
             continue;
         }
-        const std::optional<std::uint64_t> quantity =
-            ReadQuantity(FieldAt(fields, columns.quantity));
+        const std::optional<std::uint64_t> quantity = ReadQuantity(FieldAt(fields, columns[2]));
         if (!quantity) {
             skip(row->line, CsvRowProblem::BadQuantity);
             continue;
         }
-        const std::optional<bool> rotation = ReadRotation(FieldAt(fields, columns.rotation));
+        const std::optional<bool> rotation = ReadYesNo(FieldAt(fields, columns[3]));
         if (!rotation) {
             skip(row->line, CsvRowProblem::BadRotation);
             continue;
@@ -367,7 +124,7 @@ void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
         result.parts.insert(result.parts.end(), copies, PartListEntry{*width, *height, *rotation});
     }
     result.stoppedAtLength = reader.StoppedAtLength();
-    result.style.decimalMark = separator == ';' && !(marks.point && !marks.comma) ? ',' : '.';
+    result.style.decimalMark = DecimalMarkOf(separator, marks);
 }
 
 } // namespace
@@ -450,24 +207,14 @@ std::string CsvColumnsLostQuestion(std::string_view fileName,
 }
 
 std::string CsvSkippedMessage(const CsvReadResult& result) {
-    std::string message;
-    if (result.skippedCount > 0) {
-        message = result.skippedCount == 1
-                      ? "1 row of the file was left out:\n"
-                      : std::to_string(result.skippedCount) + " rows of the file were left out:\n";
-        for (const CsvSkippedRow& skipped : result.skipped) {
-            message += "line " + std::to_string(skipped.line) + ": ";
-            message += ProblemText(skipped.problem);
-            message += '\n';
-        }
-        if (result.skippedCount > result.skipped.size()) {
-            message += "and " + std::to_string(result.skippedCount - result.skipped.size()) +
-                       " more\n";
-        }
+    std::vector<LeftOutRow> named;
+    for (const CsvSkippedRow& skipped : result.skipped) {
+        named.push_back({skipped.line, ProblemText(skipped.problem)});
     }
+    std::string message;
+    AppendRowsLeftOut(message, result.skippedCount, named);
     if (result.stoppedAtLength) {
-        message += "The file is longer than " + std::to_string(kLongestCsvFile >> 20) +
-                   " MB: the rest of it was not read\n";
+        AppendStoppedAtLength(message);
     }
     if (!message.empty()) {
         message.pop_back();

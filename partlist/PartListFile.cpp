@@ -1,6 +1,7 @@
 #include "partlist/PartListFile.h"
 
 #include "measure/DimensionText.h"
+#include "partlist/TextLines.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,14 +9,19 @@
 #include <fstream>
 #include <istream>
 #include <new>
+#include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace lumisect {
+
+using namespace text;
 
 namespace {
 
 constexpr std::string_view kHeader = "lumisect definition file";
+constexpr std::string_view kStockWord = "stock";
 
 constexpr bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -52,87 +58,26 @@ private:
     std::string_view m_rest;
 };
 
-void StripCarriageReturn(std::string& line) {
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
+// The kind of a stock line ("stock" in any case, then a blank or the end of the line), or
+// none for every other line.
+std::optional<std::string_view> StockLineKind(std::string_view line) {
+    while (!line.empty() && IsCSpace(line.front())) {
+        line.remove_prefix(1);
     }
-}
-
-// The next line without its line feed, or false at the end of the stream. A line longer than
-// kLongestPartLine (its carriage return not counted) is read to its end but not kept: it comes
-// back empty, which no number can be read from. Reading character by character from the
-// buffer keeps a failure of the stream an exception, where std::getline would end the list
-// there as if the file had ended.
-bool ReadBoundedLine(std::streambuf& buffer, std::string& line) {
-    constexpr auto kEof = std::char_traits<char>::eof();
-    line.clear();
-    bool bAny = false;
-    bool bTooLong = false;
-    for (;;) {
-        const int c = buffer.sbumpc();
-        if (c == kEof) {
-            break;
-        }
-        bAny = true;
-        if (c == '\n') {
-            break;
-        }
-        if (bTooLong) {
-            continue;
-        }
-        if (line.size() == kLongestPartLine + 1) {
-            // Longer than a line and its carriage return: what was kept is dropped.
-            bTooLong = true;
-            line.clear();
-            continue;
-        }
-        line.push_back(static_cast<char>(c));
+    if (line.size() < kStockWord.size()) {
+        return std::nullopt;
     }
-    if (!bTooLong) {
-        StripCarriageReturn(line);
-        if (line.size() > kLongestPartLine) {
-            bTooLong = true;
-            line.clear();
+    for (std::size_t i = 0; i < kStockWord.size(); ++i) {
+        const char c = line[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kStockWord[i]) {
+            return std::nullopt;
         }
     }
-    return bAny;
-}
-
-// Line 1 as far as it could be the header: false when the stream has no first line, or when
-// the line goes on past the header and a carriage return, since such a line is refused anyway
-// and reading on could take the whole file (or never end, on a device or a pipe).
-bool ReadFirstLine(std::istream& in, std::string& line) {
-    constexpr std::size_t kLongest = kHeader.size() + 1;
-    line.clear();
-    std::streambuf* buffer = in.rdbuf();
-    if (buffer == nullptr || !in.good()) {
-        in.setstate(std::ios::failbit);
-        return false;
+    line.remove_prefix(kStockWord.size());
+    if (!line.empty() && line.front() != ' ' && line.front() != '\t') {
+        return std::nullopt;
     }
-    for (;;) {
-        const int c = buffer->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
-            return !line.empty();
-        }
-        if (c == '\n') {
-            return true;
-        }
-        if (line.size() == kLongest) {
-            return false;
-        }
-        line.push_back(static_cast<char>(c));
-    }
-}
-
-bool IsHeader(std::string line) {
-    StripCarriageReturn(line);
-    for (char& c : line) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return line == kHeader;
+    return line;
 }
 
 // A part is kept only where it provably fits: the comparisons are written so that a NaN main
@@ -181,7 +126,7 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
     PartListReadResult result;
     try {
         std::string line;
-        if (!ReadFirstLine(in, line) || !IsHeader(line)) {
+        if (!ReadFirstLine(in, line, kHeader.size()) || !IsHeaderLine(line, kHeader)) {
             result.error = PartListError::WrongFormat;
             return result;
         }
@@ -201,7 +146,23 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
         }
 
         // A list past kKeptParts is too long already: what follows is never used, nor read.
+        std::size_t lineNumber = 2;
         while (content.parts.size() < kKeptParts && ReadBoundedLine(buffer, line)) {
+            ++lineNumber;
+            if (const std::optional<std::string_view> kind = StockLineKind(line)) {
+                if (content.stock.size() == kKeptStockKinds) {
+                    result.stockLeftOut.tooManyKinds = true;
+                    continue;
+                }
+                StockKind stock;
+                const StockRowProblem problem = ReadStockLine(*kind, stock);
+                if (problem != StockRowProblem::None) {
+                    result.stockLeftOut.Add(lineNumber, problem);
+                    continue;
+                }
+                content.stock.push_back(std::move(stock));
+                continue;
+            }
             LineScanner scanner(line);
             PartListEntry part;
             if (!scanner.ReadFloat(part.width) || !scanner.ReadFloat(part.height)) {
@@ -252,6 +213,12 @@ std::string FormatPartList(const PartListContent& content) {
         text += ' ';
         text += FormatDecimal(part.height);
         text += part.rotationAllowed ? " 1\r\n" : " 0\r\n";
+    }
+    for (const StockKind& kind : content.stock) {
+        text += kStockWord;
+        text += ' ';
+        text += FormatStockLine(kind);
+        text += "\r\n";
     }
     return text;
 }

@@ -1,14 +1,26 @@
-// The part list file: a header line, the main pane line and one line per part.
+// The part list file: a header line, the main pane line and one line per part, then the
+// part list's stock if it has one, a line per kind.
 //
 //   lumisect definition file
 //   1000 800
 //   250 120.5 0
 //   300 300 1
+//   stock 3210 2250 12 7.2225e+06 0 15 15 10 10 R-17
+//   stock 6000 3210 - 1.926e+07 0 0 0 0 0 Float 4 mm
 //
 // The reader accepts CR LF or LF line ends; a line longer than kLongestPartLine is passed over
 // without being kept. The writer ends every line with CR LF. Numbers are "%g" texts in the C
 // locale.
+//
+// A stock line is the word "stock" (in any case), a blank and a kind as the stock file writes
+// it (see StockLine.h). A list without stock has no such line, so it is written as it always
+// was; and since the first item of a stock line is no number, a reader that knows no stock
+// passes over these lines as lines that hold no part: an older version of the program opens
+// such a file with its main pane and parts, without the stock, and saves it without the stock.
 #pragma once
+
+#include "optimizer/CuttingJob.h"
+#include "partlist/StockLine.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -42,13 +54,21 @@ struct PartListContent {
     float mainWidth = 0;
     float mainHeight = 0;
     std::vector<PartListEntry> parts; // in file order; order number = index + 1
+    // The list's own stock in file order, empty when it has none (then the main pane is the
+    // one kind of the job).
+    std::vector<StockKind> stock = {};
 
-    friend bool operator==(const PartListContent&, const PartListContent&) = default;
+    friend bool operator==(const PartListContent& a, const PartListContent& b) {
+        return a.mainWidth == b.mainWidth && a.mainHeight == b.mainHeight && a.parts == b.parts &&
+               SameStockLists(a.stock, b.stock);
+    }
 };
 
 struct PartListReadResult {
     PartListError error = PartListError::None;
     PartListContent content;
+    // The stock lines that were left out (StockLeftOutMessage says which and why).
+    StockRowsLeftOut stockLeftOut = {};
 };
 
 // The most parts a read keeps: one more than a list can hold, which is enough to tell a list
@@ -63,7 +83,9 @@ inline constexpr std::size_t kLongestPartLine = 4096;
 // without reading it to its end. Line 2 is scanned into the main pane; a number that cannot
 // be read (or is not finite) leaves the previous value given here. Part lines that lack their
 // two numbers, do not fit the main pane, have a size of 0 or less (or not finite), or are
-// longer than kLongestPartLine are skipped; at most kKeptParts parts are read. A stream that
+// longer than kLongestPartLine are skipped; at most kKeptParts parts are read. Stock lines
+// give the stock, at most kKeptStockKinds kinds; a stock line whose kind cannot be read (or is
+// too long) is left out and named in stockLeftOut by its line number. A stream that
 // fails while it is read gives CannotRead, an allocation that fails NoMemory: never the
 // parts read so far as if they were the whole list.
 PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
@@ -71,13 +93,13 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
 PartListReadResult ReadPartListFile(const std::filesystem::path& path, float previousMainWidth,
                                     float previousMainHeight);
 
-// Writes the file text (CR LF line ends, "%g %g" and "%g %g %d").
+// Writes the file text (CR LF line ends, "%g %g" and "%g %g %d", then a stock line for each
+// kind of the stock).
 std::string FormatPartList(const PartListContent& content);
 
 // Writes a part list file. The text goes to a temporary file beside the target, which then
 // replaces it, so that a failed save never leaves a truncated file in place of a good one.
-PartListError WritePartListFile(const std::filesystem::path& path,
-                                const PartListContent& content);
+PartListError WritePartListFile(const std::filesystem::path& path, const PartListContent& content);
 // The same for any text, written as it stands.
 PartListError WritePartListText(const std::filesystem::path& path, std::string_view text);
 
