@@ -441,7 +441,10 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     const int panes = state.bestPaneCount;
     const int plans = state.solutionCount;
     out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +
-           std::to_string(panes) + (panes == 1 ? " main pane" : " main panes") + " and " +
+           std::to_string(panes) +
+           (stockList ? (panes == 1 ? " sheet" : " sheets")
+                      : (panes == 1 ? " main pane" : " main panes")) +
+           " and " +
            std::to_string(state.bestScrapCount) +
            (state.bestScrapCount == 1 ? " significant scrap (area above "
                                       : " significant scraps (area above ") +
