@@ -422,13 +422,29 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     const CuttingJob& job = report.job;
     const OptimizerState& state = report.state;
     const std::size_t parts = job.PartCount();
-    std::string out = "Main pane " + Dim(job.MainPane().width) + " x " +
-                      Dim(job.MainPane().height) + ", saw width " + Dim(job.SawWidth()) + ", " +
-                      std::to_string(parts) + (parts == 1 ? " part\n" : " parts\n");
+    const bool stockList = job.HasStockList();
+    const auto KindName = [&](const StockKind& kind) {
+        return (kind.id.empty() ? std::string() : kind.id + ", ") + Dim(kind.width) + " x " +
+               Dim(kind.height);
+    };
+    std::string out;
+    if (stockList) {
+        const std::size_t kinds = job.Stock().size();
+        out = "Stock of " + std::to_string(kinds) + (kinds == 1 ? " kind" : " kinds") +
+              ", saw width " + Dim(job.SawWidth()) + ", " + std::to_string(parts) +
+              (parts == 1 ? " part\n" : " parts\n");
+    } else {
+        out = "Main pane " + Dim(job.MainPane().width) + " x " + Dim(job.MainPane().height) +
+              ", saw width " + Dim(job.SawWidth()) + ", " + std::to_string(parts) +
+              (parts == 1 ? " part\n" : " parts\n");
+    }
     const int panes = state.bestPaneCount;
     const int plans = state.solutionCount;
     out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +
-           std::to_string(panes) + (panes == 1 ? " main pane" : " main panes") + " and " +
+           std::to_string(panes) +
+           (stockList ? (panes == 1 ? " sheet" : " sheets")
+                      : (panes == 1 ? " main pane" : " main panes")) +
+           " and " +
            std::to_string(state.bestScrapCount) +
            (state.bestScrapCount == 1 ? " significant scrap (area above "
                                       : " significant scraps (area above ") +
@@ -444,8 +460,12 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
         pBest = &*ownBest;
     }
     out += "Plan 1 (the best):\n";
+    if (stockList) {
+        out += "  Cost " + FormatGeneral(PlanCost(job, best), 12) + "\n";
+    }
     for (int pane = 1; pane <= panes; ++pane) {
-        out += "  Pane " + std::to_string(pane) + "\n";
+        out += "  Pane " + std::to_string(pane) +
+               (stockList ? ": " + KindName(job.StockOfPane(best, pane)) : std::string()) + "\n";
         for (const Placement& p : best.placements) {
             if (p.pane != pane) {
                 continue;
@@ -480,6 +500,21 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
                SummaryFiguresSentence(pBest->figures.panes[static_cast<std::size_t>(pane - 1)],
                                       options.format) +
                "\n";
+    }
+    if (stockList) {
+        std::size_t number = 0;
+        for (const NewOffcut& offcut : NewOffcutsOf(job, best)) {
+            out += "  keep offcut " + NewOffcutId(++number) + ": " + Dim(offcut.width) + " x " +
+                   Dim(offcut.height) + " on pane " + std::to_string(offcut.pane) + " at x " +
+                   Dim(offcut.left) + ", y " + Dim(offcut.top) + "\n";
+        }
+        if (!best.unplaced.empty()) {
+            out += "  not placed, the stock runs out:";
+            for (const std::int16_t order : best.unplaced) {
+                out += " " + std::to_string(order);
+            }
+            out += "\n";
+        }
     }
     if (options.details) {
         const PlanFigures& figures = pBest->figures;

@@ -3,6 +3,7 @@
 #include "cli/CliReport.h"
 #include "partlist/PartListCells.h"
 #include "partlist/PartListCsv.h"
+#include "partlist/StockFile.h"
 #ifdef LUMISECT_HAVE_EXPORT
 #include "export/PlanExport.h"
 #endif
@@ -41,6 +42,7 @@ constexpr int kExitJobFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitStopped = 3;
 constexpr int kExitUnsound = 4;
+constexpr int kExitUnplaced = 5;
 constexpr int kExitCannotWrite = 6;
 
 // The main pane a file without a readable main pane line falls back to, as in the program.
@@ -53,6 +55,7 @@ constexpr const char* kUsage =
     "                          [--seed N] [--iterations N] [--check]\n"
     "                          [--details] [--pdf FILE] [--svg DIR] [--fractional]\n"
     "                          [--pane WIDTH HEIGHT] [--memory-limit MB]\n"
+    "                          [--stock STOCK] [--keep-offcuts W H] [--offcuts-out FILE]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
@@ -65,6 +68,21 @@ constexpr const char* kUsage =
     "  --pane WIDTH HEIGHT\n"
     "                 the main pane (a CSV file has none; without it 1000 x 1000, raised to\n"
     "                 the largest part); for CSV files only, a part list file has its own\n"
+    "  --stock STOCK  cut the parts from the sheets of a stock file (first line \"lumisect\n"
+    "                 stock file\", then a kind a line: width, height, quantity or -, cost,\n"
+    "                 offcut 0 or 1, the trims left, right, top and bottom, then its id) or\n"
+    "                 of a CSV file with the columns Id, Width, Height, Quantity, Cost,\n"
+    "                 Offcut, TrimLeft, TrimRight, TrimTop, TrimBottom (a blank quantity is\n"
+    "                 unlimited, a blank cost the sheet's area, 0 for an offcut); it\n"
+    "                 replaces the main pane, and a part list's own stock lines. With\n"
+    "                 several kinds or a limited quantity the least-cost mode runs\n"
+    "  --keep-offcuts W H\n"
+    "                 every leftover at least W x H (either way round) is a new offcut,\n"
+    "                 listed with the plan; plans of equal cost with fewer, larger offcuts\n"
+    "                 come first\n"
+    "  --offcuts-out FILE\n"
+    "                 write the best plan's new offcuts as a stock file (offcuts, quantity\n"
+    "                 1, cost 0) that a later job can read with --stock\n"
     "  --saw WIDTH    width lost at every cut (default 0)\n"
     "  --threads N    search on N threads, at most as many as the hardware runs at once\n"
     "                 (the default); 1 searches on one thread alone; the ranked mode's plans\n"
@@ -83,7 +101,10 @@ constexpr const char* kUsage =
     "                 earlier name, is still read);\n"
     "                 fewest-panes: the whole list at once, improving one plan until the\n"
     "                 time limit (10 seconds unless given), the iteration limit, or a plan\n"
-    "                 whose pane count a lower bound proves optimal\n"
+    "                 whose pane count a lower bound proves optimal; with a stock list it is\n"
+    "                 the least-cost mode (least-cost is its other name): it chooses the\n"
+    "                 kind of every sheet and keeps to the quantities, and the ranked mode\n"
+    "                 cannot be asked for\n"
     "  --memory-limit MB\n"
     "                 the most memory a ranked run may take, in megabytes (default 512):\n"
     "                 the equally good plans take what the search's own budgets leave; a\n"
@@ -111,7 +132,9 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read or the job cannot be solved,\n"
     "2 on a usage error, 3 when the time limit stopped the search, 4 when --check finds a plan\n"
-    "unsound, 6 when the output, the PDF or an SVG file cannot be written.\n";
+    "unsound, 5 when the stock runs out before every part is placed (the plan is printed, the\n"
+    "parts left out named), 6 when the output, the PDF, an SVG file or the offcut file cannot\n"
+    "be written.\n";
 
 struct Options {
     std::string file;
@@ -132,6 +155,10 @@ struct Options {
     bool paneGiven = false;       // --pane: the main pane below, not the file's
     float paneWidth = 0;
     float paneHeight = 0;
+    bool modeGiven = false;       // --mode was given
+    std::string stockFile;        // --stock; empty for the main pane or the file's own stock
+    OffcutSize keepOffcuts;       // --keep-offcuts; 0 x 0 for none
+    std::string offcutsOut;       // --offcuts-out; empty for none
 };
 
 #ifdef LUMISECT_HAVE_EXPORT
@@ -259,17 +286,19 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             options.timeLimit = seconds;
         } else if (arg == "--mode") {
             if (i + 1 >= argc) {
-                return "--mode needs ranked or fewest-panes";
+                return "--mode needs ranked, fewest-panes or least-cost";
             }
             const std::string_view text = argv[++i];
             // "exact" is the mode's earlier name, still read.
             if (text == "ranked" || text == "exact") {
                 options.mode = SearchMode::Exact;
-            } else if (text == "fewest-panes") {
+            } else if (text == "fewest-panes" || text == "least-cost") {
                 options.mode = SearchMode::FewestPanes;
             } else {
-                return "the mode must be ranked or fewest-panes: " + std::string(text);
+                return "the mode must be ranked, fewest-panes or least-cost: " +
+                       std::string(text);
             }
+            options.modeGiven = true;
         } else if (arg == "--seed" || arg == "--iterations") {
             if (i + 1 >= argc) {
                 return std::string(arg) + " needs a whole number";
@@ -294,6 +323,22 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                        std::to_string(kMostMegabytes) + ": " + std::string(text);
             }
             options.memoryLimit = static_cast<std::size_t>(megabytes) << 20;
+        } else if (arg == "--stock" || arg == "--offcuts-out") {
+            if (i + 1 >= argc) {
+                return std::string(arg) + " needs a file";
+            }
+            (arg == "--stock" ? options.stockFile : options.offcutsOut) = argv[++i];
+        } else if (arg == "--keep-offcuts") {
+            if (i + 2 >= argc) {
+                return "--keep-offcuts needs a width and a height";
+            }
+            const std::string_view width = argv[++i];
+            const std::string_view height = argv[++i];
+            if (!ParsePaneSide(width, options.keepOffcuts.width) ||
+                !ParsePaneSide(height, options.keepOffcuts.height)) {
+                return "the least offcut must be two numbers above 0: " + std::string(width) +
+                       " " + std::string(height);
+            }
         } else if (arg == "--pane") {
             if (i + 2 >= argc) {
                 return "--pane needs a width and a height";
@@ -347,16 +392,23 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
     if (options.paneGiven && !IsCsvPath(options.file)) {
         return "--pane is for CSV files: a part list file has its own main pane";
     }
+    if (!options.offcutsOut.empty() && !options.keepOffcuts.KeepsAny()) {
+        return "--offcuts-out needs --keep-offcuts: without a least size no leftover is kept";
+    }
     return {};
 }
 
 // "12,345,678"
 std::string Grouped(std::uint64_t n) {
-    std::string digits = std::to_string(n);
-    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
     }
-    return digits;
+    return grouped;
 }
 
 std::string ScrapCount(int scraps) {
@@ -547,6 +599,23 @@ PartListReadResult ReadCsvJob(const Options& options, std::string& error) {
     return read;
 }
 
+// The new offcuts of a plan as a stock list a later job reads: offcuts, one of each, free.
+std::vector<StockKind> OffcutStock(const CuttingJob& job, const Solution& plan) {
+    std::vector<StockKind> kinds;
+    std::size_t number = 0;
+    for (const NewOffcut& offcut : NewOffcutsOf(job, plan)) {
+        StockKind kind;
+        kind.id = NewOffcutId(++number);
+        kind.width = offcut.width;
+        kind.height = offcut.height;
+        kind.quantity = 1;
+        kind.cost = 0;
+        kind.offcut = true;
+        kinds.push_back(kind);
+    }
+    return kinds;
+}
+
 int Solve(const SearchFunction& search, const Options& options) {
     std::string error;
     const PartListReadResult read =
@@ -567,10 +636,34 @@ int Solve(const SearchFunction& search, const Options& options) {
     // show, "%g" texts of six significant digits.
     // With --fractional, as after Open in fractional format: the fractional-inch texts.
     const ShownPartList shown = ShowPartList(read.content, options.format);
+    std::vector<StockKind> stock;
+    if (!options.stockFile.empty()) {
+        const StockReadResult stockRead = ReadStockFile(options.stockFile);
+        if (stockRead.error != PartListError::None) {
+            return Fail(kExitJobFailed,
+                        options.stockFile + ": " + std::string(StockErrorMessage(stockRead)));
+        }
+        const std::string skipped = StockSkippedMessage(stockRead);
+        if (!skipped.empty()) {
+            std::fprintf(stderr, "lumisect-cli: %s: %s\n", Escaped(options.stockFile).c_str(),
+                         skipped.c_str());
+        }
+        if (stockRead.kinds.empty()) {
+            return Fail(kExitJobFailed, options.stockFile + ": the stock list is empty");
+        }
+        stock = stockRead.kinds;
+    } else {
+        if (read.stockLeftOut.count > 0) {
+            std::fprintf(stderr, "lumisect-cli: %s: %s\n", Escaped(options.file).c_str(),
+                         StockLeftOutMessage(read.stockLeftOut).c_str());
+        }
+        stock = read.content.stock;
+    }
     CuttingJob job;
     OptimizerState state;
-    const FillResult fill = FillJob(
-        shown.rows, JobSettings{shown.mainWidth, shown.mainHeight, {options.sawWidth}}, job, state);
+    JobSettings settings{shown.mainWidth, shown.mainHeight, {options.sawWidth, options.keepOffcuts}};
+    settings.stock = std::move(stock);
+    const FillResult fill = FillJob(shown.rows, settings, job, state);
     if (fill.status == FillStatus::TooManyParts) {
         return Fail(kExitJobFailed,
                     options.file + ": more than " + std::to_string(kMaxParts) + " parts");
@@ -579,8 +672,19 @@ int Solve(const SearchFunction& search, const Options& options) {
         return Fail(kExitJobFailed, options.file + ": " + FillRefusalMessage(fill));
     }
 
+    // Several kinds or a limited quantity: only the least-cost search chooses the sheets.
+    Options run = options;
+    if (!job.HasOneUnlimitedKind()) {
+        if (options.modeGiven && options.mode == SearchMode::Exact) {
+            return Fail(kExitUsage, options.file +
+                                        ": the ranked mode cuts one kind of sheet in unlimited "
+                                        "supply; this stock has several kinds or a limited "
+                                        "quantity: use --mode least-cost or leave --mode out");
+        }
+        run.mode = SearchMode::FewestPanes;
+    }
     SolutionList solutions;
-    const OptimizerResult result = RunWatched(search, options, job, state, solutions);
+    const OptimizerResult result = RunWatched(search, run, job, state, solutions);
     const OptimizerOutcome outcome = result.outcome;
     if (outcome == OptimizerOutcome::Stopped) {
         return ReportStopped(options);
@@ -613,6 +717,31 @@ int Solve(const SearchFunction& search, const Options& options) {
     if (!exportFailed.empty()) {
         return Fail(kExitCannotWrite, exportFailed);
     }
+    if (!options.offcutsOut.empty() && !solutions.empty()) {
+        if (WriteStockFile(options.offcutsOut, OffcutStock(job, solutions.front())) !=
+            PartListError::None) {
+            return Fail(kExitCannotWrite, "cannot write " + options.offcutsOut);
+        }
+    }
+    // The plan is printed all the same; the status and a line on stderr say what is missing.
+    const auto finish = [&](OutputWriter& output) {
+        const int status = output.Finish();
+        if (status != 0 || solutions.empty() || solutions.front().unplaced.empty()) {
+            return status;
+        }
+        const std::vector<std::int16_t>& unplaced = solutions.front().unplaced;
+        std::string parts;
+        for (const std::int16_t order : unplaced) {
+            if (!parts.empty()) {
+                parts += ", ";
+            }
+            parts += std::to_string(order);
+        }
+        return Fail(kExitUnplaced,
+                    options.file + ": the stock runs out: " + std::to_string(unplaced.size()) +
+                        (unplaced.size() == 1 ? " part is" : " parts are") +
+                        " not placed (" + parts + ")");
+    };
     const ReportOptions reportOptions{options.details, options.format};
     std::string note;
     if (result.plansCappedByMemory) {
@@ -627,10 +756,13 @@ int Solve(const SearchFunction& search, const Options& options) {
     if (options.json) {
         WriteJson(report, reportOptions,
                   [&](std::string_view piece) { return output.Write(piece); });
-        return output.Finish();
+        return finish(output);
     }
     std::string text = FormatSummary(report, reportOptions, pBest);
-    if (options.mode == SearchMode::FewestPanes) {
+    if (job.HasStockList() && run.mode == SearchMode::FewestPanes) {
+        text += "Mode: least cost; " + std::to_string(state.bestPaneCount) +
+                (state.bestPaneCount == 1 ? " sheet" : " sheets") + (result.provenOptimal ? ", proven optimal\n" : "\n");
+    } else if (run.mode == SearchMode::FewestPanes) {
         text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
                 (state.bestPaneCount == 1 ? " pane, " : " panes, ") +
                 (result.provenOptimal ? "proven optimal (lower bound "
@@ -641,7 +773,7 @@ int Solve(const SearchFunction& search, const Options& options) {
         text += "Note: " + note + "\n";
     }
     output.Write(text);
-    return output.Finish();
+    return finish(output);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "partlist/CellText.h"
 #include "partlist/PartListCells.h"
+#include "partlist/StockFile.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +396,58 @@ TEST(Cli, CheckKeepsTheOutputOfSoundPlans) {
     }
 }
 
+// A stock file replaces the main pane: the plans lie inside its trims, and the JSON lists the
+// stock after the plans and, in each plan, its panes' kinds, its cost, the parts it leaves
+// out and its new offcuts. A part list file's own stock lines do the same without --stock.
+TEST(Cli, AStockListReplacesTheMainPaneAndItsTrimsAreKept) {
+    const std::string placements =
+        R"("placements": [ {"top": 5, "left": 10, "order": 1, "pane": 1, "asEntered": true}, )"
+        R"({"top": 55, "left": 10, "order": 2, "pane": 1, "asEntered": true} ],)"
+        "\n      \"paneStock\": [ 0 ], \"cost\": 600000, \"unplaced\": [],"
+        "\n      \"offcuts\": [] }";
+    const std::string stock =
+        "\n  \"stock\": [ {\"id\": \"Float 4 mm\", \"width\": 1000, \"height\": 600, "
+        "\"quantity\": null, \"cost\": 600000, \"offcut\": false, \"trimLeft\": 10, "
+        "\"trimRight\": 20, \"trimTop\": 5, \"trimBottom\": 15} ]\n}\n";
+    const CliRun given = RunCli("solve " + Fixture("two-halves.txt") + " --json --stock " +
+                                Fixture("stock-trimmed.txt"));
+    ASSERT_EQ(given.exitCode, 0) << given.err;
+    EXPECT_NE(given.out.find(placements), std::string::npos) << given.out;
+    EXPECT_TRUE(given.out.ends_with(stock)) << given.out;
+
+    const TemporaryFile own("lumisect definition file\r\n100 50\r\n50 50 0\r\n50 50 0\r\n"
+                            "stock 1000 600 - 600000 0 10 20 5 15 Float 4 mm\r\n");
+    const CliRun inFile = RunCli("solve " + own.Path() + " --json");
+    ASSERT_EQ(inFile.exitCode, 0) << inFile.err;
+    EXPECT_EQ(inFile.out, given.out);
+}
+
+// The new offcuts of the best plan go into a stock file that the next job reads: offcuts,
+// one each, free, so that the next plan cuts them first.
+TEST(Cli, NewOffcutsAreWrittenAsAStockFileTheNextJobReads) {
+    const TemporaryFile offcuts("");
+    const CliRun run = RunCli("solve " + Fixture("two-halves.txt") + " --stock " +
+                              Fixture("stock-trimmed.txt") + " --keep-offcuts 100 100" +
+                              " --offcuts-out " + offcuts.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("keep offcut O1: 920 x 580 on pane 1 at x 60, y 5"), std::string::npos)
+        << run.out;
+    const lumisect::StockReadResult read = lumisect::ReadStockFile(offcuts.Path());
+    ASSERT_EQ(read.error, lumisect::PartListError::None);
+    ASSERT_EQ(read.kinds.size(), 1u);
+    EXPECT_EQ(read.kinds[0].id, "O1");
+    EXPECT_EQ(read.kinds[0].width, 920);
+    EXPECT_EQ(read.kinds[0].height, 580);
+    EXPECT_EQ(read.kinds[0].quantity, 1);
+    EXPECT_EQ(read.kinds[0].cost, 0);
+    EXPECT_TRUE(read.kinds[0].offcut);
+
+    const CliRun next =
+        RunCli("solve " + Fixture("two-halves.txt") + " --stock " + offcuts.Path());
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_NE(next.out.find("Cost 0\n  Pane 1: O1, 920 x 580\n"), std::string::npos) << next.out;
+}
+
 // A search whose second plan places its first part twice: --check names that plan and its
 // fault, and without --json (only the best plan printed) the plan is not looked at.
 TEST(CliDeathTest, CheckNamesTheUnsoundPlan) {
@@ -734,14 +787,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TimeLimitNotANumber",
                     "solve " + Fixture("two-halves.txt") + " --time-limit soon", 2, "time limit"},
         FailureCase{"UnknownMode", "solve " + Fixture("two-halves.txt") + " --mode best", 2,
-                    "the mode must be ranked or fewest-panes: best"},
+                    "the mode must be ranked, fewest-panes or least-cost: best"},
         FailureCase{"MoreThan255PanesFewestPanes",
                     "solve " + Fixture("too-many-panes.txt") + " --mode fewest-panes", 1,
                     "too-many-panes.txt: The parts do not fit into 255 main panes"},
         FailureCase{"ModeMissing", "solve " + Fixture("two-halves.txt") + " --mode", 2,
-                    "--mode needs ranked or fewest-panes"},
+                    "--mode needs ranked, fewest-panes or least-cost"},
         FailureCase{"ModeInCapitals", "solve " + Fixture("two-halves.txt") + " --mode Fewest-Panes",
-                    2, "the mode must be ranked or fewest-panes: Fewest-Panes"},
+                    2, "the mode must be ranked, fewest-panes or least-cost: Fewest-Panes"},
         FailureCase{"SeedMissing", "solve " + Fixture("two-halves.txt") + " --seed", 2,
                     "--seed needs a whole number"},
         FailureCase{"NegativeSeed", "solve " + Fixture("two-halves.txt") + " --seed -1", 2,
@@ -757,7 +810,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "solve " + Fixture("two-halves.txt") + " --iterations 10k", 2,
                     "the iteration count must be a whole number above 0: 10k"},
         FailureCase{"UnknownOption", "solve " + Fixture("two-halves.txt") + " --fast", 2,
-                    "unknown option --fast"}),
+                    "unknown option --fast"},
+        // The stock: a file that cannot be read, a part no sheet holds, the ranked mode asked
+        // for a stock of several kinds, offcuts written without a least size.
+        FailureCase{"StockMissing",
+                    "solve " + Fixture("two-halves.txt") + " --stock " + Fixture("missing.txt"), 1,
+                    "missing.txt: Cannot Open file"},
+        FailureCase{"PartFitsNoStock",
+                    "solve " + Fixture("two-halves.txt") + " --stock " +
+                        Fixture("stock-too-small.txt"),
+                    1,
+                    "two-halves.txt: Part 1 is larger than the usable area of every stock kind, "
+                    "and it may not be turned"},
+        FailureCase{"RankedWithSeveralKinds",
+                    "solve " + Fixture("two-halves.txt") + " --mode ranked --stock " +
+                        Fixture("stock-offcut-and-jumbo.txt"),
+                    2, "the ranked mode cuts one kind of sheet in unlimited supply"},
+        FailureCase{"OffcutsOutWithoutASize",
+                    "solve " + Fixture("two-halves.txt") + " --offcuts-out /tmp/o.txt", 2,
+                    "--offcuts-out needs --keep-offcuts"},
+        FailureCase{"NoOffcutSize",
+                    "solve " + Fixture("two-halves.txt") + " --keep-offcuts 0 5", 2,
+                    "the least offcut must be two numbers above 0: 0 5"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 #ifdef LUMISECT_HAVE_EXPORT
