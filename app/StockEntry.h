@@ -56,8 +56,8 @@ StockEntryTexts StockEntryOf(const StockKind& kind);
 inline constexpr int kStockColumnCount = 7;
 inline constexpr std::array<const char*, kStockColumnCount> kStockColumnNames{
     "Id", "Width", "Height", "Quantity", "Cost", "Offcut", "Trims"};
-// The cells of a kind's row: the cost a plain number, "unlimited" quantity, "Yes"/"No" offcut, the trims left, right,
-// top and bottom ("15 15 10 10"), or "none".
+// The cells of a kind's row: the cost a plain number, "unlimited" quantity, "Yes"/"No" offcut, the
+// trims left, right, top and bottom ("15 15 10 10"), or "none".
 std::array<std::string, kStockColumnCount> StockCells(const StockKind& kind);
 
 // Whether a plan of this stock is the least-cost search's: several kinds, or one of a limited
