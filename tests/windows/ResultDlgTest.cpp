@@ -392,7 +392,8 @@ TEST(ResultTemplate, IsTheViewResultDialog) {
          11},
         {IDC_SHOW_DIMENSION, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &dimension", 273,
          68, 66, 12},
-        {IDC_SHOW_CUTS, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &cuts", 273, 83, 60, 11},
+        {IDC_SHOW_CUTS, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &cuts", 273, 83, 60,
+         11},
         {IDC_FIGURES, L"Static", SS_LEFT, SS_TYPEMASK, 0, L"", 273, 100, 80, 120},
         {IDC_PRINT_PART_LIST, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Print partlist too",
          277, 230, 64, 10},
@@ -1323,10 +1324,11 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
     const lumisect::WorkedPlan worked(m_data.job, plan, DimensionFormat::Decimal);
     const lumisect::PlanFigures& figures = worked.figures;
     const std::wstring text = ItemText(m_hDlg, IDC_FIGURES);
-    EXPECT_EQ(Narrow(text), "Pane 1: " + lumisect::YieldLine(figures.panes[0]) + "\r\n" +
-                                lumisect::CutsLine(figures.panes[0], DimensionFormat::Decimal) +
-                                "\r\n\r\n" + "Plan: " + lumisect::YieldLine(figures.plan) + "\r\n" +
-                                lumisect::CutsLine(figures.plan, DimensionFormat::Decimal));
+    EXPECT_EQ(Narrow(text),
+              "Pane 1: " + lumisect::YieldLine(figures.panes[0]) + "\r\n" +
+                  lumisect::CutsLine(figures.panes[0], DimensionFormat::Decimal) + "\r\n\r\n" +
+                  "Plan: " + lumisect::YieldLine(figures.plan) + "\r\n" +
+                  lumisect::CutsLine(figures.plan, DimensionFormat::Decimal));
     EXPECT_NE(text.find(L"Yield " + Widen(lumisect::YieldText(figures.panes[0].yieldPercent))),
               std::wstring::npos);
 
@@ -1371,8 +1373,7 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
     for (std::size_t n = 0; n < plain.pieces.size(); ++n) {
         TipTool tool;
         ASSERT_TRUE(tip.GetToolRecord(static_cast<int>(lines.size() + n), tool));
-        EXPECT_EQ(tool.text,
-                  Widen(lumisect::PieceTipText(plain.pieces[n], DimensionFormat::Decimal)));
+        EXPECT_EQ(tool.text, Widen(lumisect::PieceTipText(plain.pieces[n], DimensionFormat::Decimal)));
     }
 
     // Off again: the drawing is the plain one, pixel for pixel.
