@@ -98,8 +98,7 @@ TEST(PanePage, BothLooksDrawEveryPieceWithItsLabelsAndEveryCutWithItsNumber) {
     const WorkedPlan worked(f.job, f.plan, DimensionFormat::Decimal);
     ASSERT_EQ(worked.panes, 2);
     const LabelOptions labels{true, true, DimensionFormat::Decimal};
-    const double printScale =
-        PrintScale(2400, 3300, f.job.MainPane().width, f.job.MainPane().height);
+    const double printScale = PrintScale(2400, 3300, f.job.MainPane().width, f.job.MainPane().height);
     const PanePageLook looks[] = {ExportPanePageLook(841.89, 595.28),
                                   PrintedPanePageLook(2400, 3300, printScale, labels)};
     for (const PanePageLook& look : looks) {

@@ -91,8 +91,8 @@ TEST(PieceTips, ToolRectangleIsTheDrawnOneMovedAndAtLeastOnePixel) {
     };
     const Case cases[] = {
         {{0, 0, 30, 12}, {20, 20, 50, 32}},
-        {{5, 7, 5, 19}, {25, 27, 26, 39}}, // narrower than a pixel
-        {{5, 7, 16, 7}, {25, 27, 36, 28}}, // lower than a pixel
+        {{5, 7, 5, 19}, {25, 27, 26, 39}},   // narrower than a pixel
+        {{5, 7, 16, 7}, {25, 27, 36, 28}},   // lower than a pixel
         {{354, 429, 354, 429}, {374, 449, 375, 450}},
     };
     for (const Case& c : cases) {
