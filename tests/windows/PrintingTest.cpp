@@ -987,11 +987,10 @@ TEST(PrintJob, EachPaneOfAStockListFillsThePageAtItsKindsSizeWithItsTrimsAndOffc
     ExpectEverythingReleased(recording);
     ASSERT_GE(recording.pages.size(), 3u);
     // The trims' light grey under their hatching.
-    EXPECT_TRUE(std::any_of(recording.brushes.begin(), recording.brushes.end(),
-                            [](const LOGBRUSH& brush) {
-                                return brush.lbStyle == BS_SOLID &&
-                                       brush.lbColor == RGB(225, 225, 225);
-                            }));
+    EXPECT_TRUE(
+        std::any_of(recording.brushes.begin(), recording.brushes.end(), [](const LOGBRUSH& brush) {
+            return brush.lbStyle == BS_SOLID && brush.lbColor == RGB(225, 225, 225);
+        }));
     const auto Starts = [](const std::vector<std::wstring>& texts, const std::wstring& start) {
         return std::any_of(texts.begin(), texts.end(),
                            [&](const std::wstring& text) { return text.rfind(start, 0) == 0; });
