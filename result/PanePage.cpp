@@ -60,18 +60,17 @@ void HatchedStrip(PageCanvas& canvas, const PageBox& box, const PanePageLook& lo
     }
 }
 
-// Whether the pane has trimmed strips or new offcuts, which the legend then explains.
-bool HasTrimsOrOffcuts(const WorkedPlan& worked, int nPane,
-                       const std::vector<std::string>& offcutIds) {
-    if (!TrimStripsOf(worked.job.StockOfPane(worked.plan, nPane)).empty()) {
-        return true;
-    }
+// The legend's line for the pane's trimmed strips and new offcuts; empty when it has neither.
+std::string TrimAndOffcutLegend(const WorkedPlan& worked, int nPane) {
+    const bool trims = !TrimStripsOf(worked.job.StockOfPane(worked.plan, nPane)).empty();
+    const std::vector<std::string> offcutIds = OffcutIdsOfScraps(worked.job, worked.plan);
+    bool offcuts = false;
     for (std::size_t i = 0; i < offcutIds.size(); ++i) {
-        if (!offcutIds[i].empty() && worked.plan.scraps[i].pane == nPane) {
-            return true;
-        }
+        offcuts = offcuts || (!offcutIds[i].empty() && worked.plan.scraps[i].pane == nPane);
     }
-    return false;
+    const std::string trimText = trims ? "Hatched: the trimmed edges." : "";
+    const std::string offcutText = offcuts ? "Green: the offcuts to keep, with their ids." : "";
+    return trims && offcuts ? trimText + " " + offcutText : trimText + offcutText;
 }
 
 PageTextPlace PlaceOf(LabelPlace place) {
@@ -140,10 +139,9 @@ PageBox DrawHeading(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
                     : "No through cuts free these pieces: " + pTree->fault,
                 kBlack);
     double bottom = legendY - look.lineStep;
-    if (HasTrimsOrOffcuts(worked, nPane, OffcutIdsOfScraps(worked.job, worked.plan))) {
-        canvas.Text(look.margin, bottom,
-                    "Hatched: the trimmed edges. Green: the offcuts to keep, with their ids.",
-                    kBlack);
+    const std::string stockLegend = TrimAndOffcutLegend(worked, nPane);
+    if (!stockLegend.empty()) {
+        canvas.Text(look.margin, bottom, stockLegend, kBlack);
         bottom -= look.lineStep;
     }
     const double top = look.margin + look.titleFont.size + 2 * look.lineStep;

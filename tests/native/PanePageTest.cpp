@@ -274,6 +274,9 @@ TEST(PanePage, APaneIsDrawnAtItsOwnKindsSizeWithItsTrimmedEdgesHatched) {
             EXPECT_NEAR(ground.height, 800 * d.scale, 1e-9);
             d.origin = {ground.left, ground.top};
             ASSERT_NE(FindText(d.canvas, "Pane 1 of 2: R-17, 400 x 800"), nullptr);
+            EXPECT_NE(FindText(d.canvas, "Hatched: the trimmed edges. Green: the offcuts to keep, "
+                                         "with their ids."),
+                      nullptr);
         }
         // The four trimmed strips, each filled and hatched with lines that stay inside it.
         const std::vector<PageBox> strips = FilledIn(d.canvas, d.look.trimFill);
@@ -314,6 +317,7 @@ TEST(PanePage, APaneIsDrawnAtItsOwnKindsSizeWithItsTrimmedEdgesHatched) {
     DrawPanePage(second, worked, 2, ExportPanePageLook(841.89, 595.28));
     EXPECT_TRUE(FilledIn(second, ExportPanePageLook(1, 1).trimFill).empty());
     EXPECT_NE(FindText(second, "Pane 2 of 2: Jumbo, 1000 x 500"), nullptr);
+    EXPECT_NE(FindText(second, "Green: the offcuts to keep, with their ids."), nullptr);
     EXPECT_DOUBLE_EQ(LayoutScaleOfPane(f.job, &f.plan, 1), LayoutScale(400, 800));
     EXPECT_DOUBLE_EQ(LayoutScaleOfPane(f.job, &f.plan, 2), LayoutScale(1000, 500));
 }
