@@ -32,7 +32,7 @@ CResultDlg::~CResultDlg() {
 bool CResultDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AttachControls();
-    m_dScale = lumisect::LayoutScale(m_job.MainPane().width, m_job.MainPane().height);
+    m_dScale = lumisect::LayoutScaleOfPane(m_job, SelectedSolution(), m_selection.currentPane);
     FillCombos();
     // A prefix search from the top: with the opener's selection, the first item of each.
     m_comboSolution.SelectString(-1, std::to_wstring(m_selection.currentSolution + 1));
@@ -106,6 +106,8 @@ void CResultDlg::DrawPane() {
     if (!m_memDC) {
         return;
     }
+    // Each pane is drawn at its own stock kind's size.
+    m_dScale = lumisect::LayoutScaleOfPane(m_job, SelectedSolution(), m_selection.currentPane);
     PaneDrawing drawing;
     drawing.pJob = &m_job;
     drawing.pSolution = SelectedSolution();

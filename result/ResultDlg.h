@@ -40,7 +40,7 @@ public:
     // check boxes ask for. It does not repaint: the caller invalidates.
     void DrawPane();
 
-    // Pixels per length unit, fixed when the dialog opens.
+    // Pixels per length unit of the pane drawn last, at its stock kind's size.
     double GetScale() const noexcept { return m_dScale; }
     // The memory device context that holds the drawing bitmap; none before the dialog opens.
     HDC GetMemoryDC() const noexcept { return m_memDC ? m_memDC->Get() : nullptr; }
