@@ -248,7 +248,7 @@ std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) 
     const WorkedPlan& worked = own.Get();
     double width = 0;
     double height = 0;
-    PageSizeFor(exported.job.MainPane(), width, height);
+    PageSizeFor(exported.job.StockOfPane(exported.plan, 1), width, height);
     ExportFile file(path);
     std::string failed = file.Open();
     if (!failed.empty()) {
@@ -263,6 +263,16 @@ std::string WritePlanPdf(const ExportedPlan& exported, const std::string& path) 
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "lumisect-cli");
     const Context cr(cairo_create(surface.get()));
     for (int pane = 1; pane <= worked.panes; ++pane) {
+        // Each pane's page is turned to suit its own kind; the size is set only where it
+        // changes.
+        double paneWidth = 0;
+        double paneHeight = 0;
+        PageSizeFor(exported.job.StockOfPane(exported.plan, pane), paneWidth, paneHeight);
+        if (paneWidth != width || paneHeight != height) {
+            width = paneWidth;
+            height = paneHeight;
+            cairo_pdf_surface_set_size(surface.get(), width, height);
+        }
         DrawPane(cr.get(), width, height, worked, pane);
         cairo_show_page(cr.get());
     }
@@ -280,9 +290,6 @@ std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& direc
     }
     const Worked own(exported);
     const WorkedPlan& worked = own.Get();
-    double width = 0;
-    double height = 0;
-    PageSizeFor(exported.job.MainPane(), width, height);
     // Every pane's file is written whole before any takes its place, so that a failure leaves
     // the folder as it was.
     std::vector<std::unique_ptr<ExportFile>> files;
@@ -290,6 +297,9 @@ std::string WritePaneSvgs(const ExportedPlan& exported, const std::string& direc
         files.push_back(
             std::make_unique<ExportFile>((fs::path(directory) / PaneFileName(pane)).string()));
         ExportFile& file = *files.back();
+        double width = 0;
+        double height = 0;
+        PageSizeFor(exported.job.StockOfPane(exported.plan, pane), width, height);
         std::string failed = file.Open();
         if (!failed.empty()) {
             return failed;

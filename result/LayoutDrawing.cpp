@@ -40,13 +40,17 @@ CPen FlatPen(int nWidth, COLORREF colour) {
                              &brush, 0, nullptr));
 }
 
-// The pieces with the pen and the brush selected: outline and fill, then the labels, each
-// clipped to its piece (DrawText clips without DT_NOCLIP).
-void DrawPieces(HDC hDC, std::span<const LayoutPiece> pieces,
+// The pieces with the pen selected: outline and fill, a new offcut with its own brush and the
+// others with the one given, then the labels, each clipped to its piece (DrawText clips
+// without DT_NOCLIP).
+void DrawPieces(HDC hDC, std::span<const LayoutPiece> pieces, HBRUSH hBrush, HBRUSH hOffcutBrush,
                 const lumisect::LabelOptions& options) {
     for (const LayoutPiece& piece : pieces) {
         const RECT rect = ToRect(piece.rect);
-        Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
+        {
+            const CSelectObject selectedBrush(hDC, piece.offcutId.empty() ? hBrush : hOffcutBrush);
+            Rectangle(hDC, rect.left, rect.top, rect.right, rect.bottom);
+        }
         for (const lumisect::PieceLabel& label : lumisect::PieceLabels(piece, options)) {
             DrawPieceLabel(hDC, rect, label);
         }
@@ -75,6 +79,8 @@ std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
     const CPen pen(PS_SOLID, 1, ToColorRef(lumisect::kOutlineColour));
     const CBrush partBrush(ToColorRef(lumisect::kPartFillColour));
     const CBrush scrapBrush(ToColorRef(lumisect::kScrapFillColour));
+    const CBrush offcutBrush(ToColorRef(lumisect::kOffcutFillColour));
+    const CBrush trimBrush(CreateHatchBrush(HS_BDIAGONAL, ToColorRef(lumisect::kTrimHatchColour)));
     // Background mode, colours and selections come back with the state saved here, before
     // the pen and the brushes are deleted.
     const CSaveDC saved(hDC);
@@ -82,20 +88,22 @@ std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
     const lumisect::StockKind& stock = job.StockOfPane(drawing.pSolution, drawing.nPane);
     FillSolid(hDC, ToRect(lumisect::PaneArea(stock.width, stock.height, drawing.dScale)),
               ToColorRef(lumisect::kSawCutColour));
+    // The trimmed edges hatched, their gaps in the saw cuts' grey FillSolid left as the
+    // background colour.
+    for (const lumisect::TrimStrip& strip : lumisect::TrimStripsOf(stock)) {
+        const RECT rect = ToRect(lumisect::TrimStripRect(strip, drawing.dScale));
+        FillRect(hDC, &rect, trimBrush.Get());
+    }
 
     // LayOutPane puts every part before the first scrap.
     const auto firstScrap = std::find_if(pieces.begin(), pieces.end(), [](const LayoutPiece& p) {
         return p.kind == PieceKind::Scrap;
     });
     const CSelectObject selectedPen(hDC, pen.Get());
-    {
-        const CSelectObject selectedBrush(hDC, partBrush.Get());
-        DrawPieces(hDC, std::span<const LayoutPiece>(pieces.begin(), firstScrap), drawing.labels);
-    }
-    {
-        const CSelectObject selectedBrush(hDC, scrapBrush.Get());
-        DrawPieces(hDC, std::span<const LayoutPiece>(firstScrap, pieces.end()), drawing.labels);
-    }
+    DrawPieces(hDC, std::span<const LayoutPiece>(pieces.begin(), firstScrap), partBrush.Get(),
+               offcutBrush.Get(), drawing.labels);
+    DrawPieces(hDC, std::span<const LayoutPiece>(firstScrap, pieces.end()), scrapBrush.Get(),
+               offcutBrush.Get(), drawing.labels);
     return pieces;
 }
 

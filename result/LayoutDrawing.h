@@ -1,6 +1,6 @@
-// The layout drawing on a device context: one main pane of one plan, parts white
-// and scraps black with red outlines, on the grey of the saw cuts, with the labels asked
-// for. The geometry comes from result/PaneLayout.h.
+// The layout drawing on a device context: one main pane of one plan, parts white, scraps
+// black and new offcuts dark green with red outlines, on the grey of the saw cuts, its
+// trimmed edges hatched, with the labels asked for. The geometry comes from result/PaneLayout.h.
 #pragma once
 
 #include "result/CutNumbers.h"
@@ -21,9 +21,10 @@ struct PaneDrawing {
     lumisect::LabelOptions labels;
 };
 
-// Fills the main pane's area of hDC from (0, 0) with the saw cut grey and draws the pane's
-// pieces over it in drawing order, each label in the device context's own font and clipped
-// to its piece. Selections, background mode and text colour are as before when it returns,
+// Fills the main pane's area of hDC from (0, 0) at its own stock kind's size with the saw
+// cut grey, hatches its trimmed edges and draws the pane's pieces over it in drawing order
+// (a new offcut dark green), each label in the device context's own font and clipped to its
+// piece. Selections, background mode and text colour are as before when it returns,
 // and its pen and brushes are gone. Returns the pieces as drawn, for the piece tips.
 std::vector<lumisect::LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing);
 

@@ -28,6 +28,11 @@ double LayoutScale(float mainWidth, float mainHeight) {
     return scale;
 }
 
+double LayoutScaleOfPane(const CuttingJob& job, const Solution* plan, int pane) {
+    const StockKind& stock = job.StockOfPane(plan, pane);
+    return LayoutScale(stock.width, stock.height);
+}
+
 int ToPixel(double value, double scale, double offset) {
     return TruncateToPixel(value * scale + offset);
 }
@@ -58,9 +63,55 @@ PieceExtents ScrapExtents(const Scrap& scrap) {
     return {static_cast<float>(horizontal), static_cast<float>(vertical)};
 }
 
+std::vector<std::string> OffcutIdsOfScraps(const CuttingJob& job, const Solution& plan) {
+    std::vector<std::string> ids(plan.scraps.size());
+    const std::vector<NewOffcut> offcuts = NewOffcutsOf(job, plan);
+    // Scraps do not overlap, so a pane and a top-left corner name one.
+    for (std::size_t k = 0; k < offcuts.size(); ++k) {
+        for (std::size_t i = 0; i < plan.scraps.size(); ++i) {
+            const Scrap& s = plan.scraps[i];
+            if (s.pane == offcuts[k].pane && s.left == offcuts[k].left && s.top == offcuts[k].top) {
+                ids[i] = NewOffcutId(k + 1);
+                break;
+            }
+        }
+    }
+    return ids;
+}
+
+std::string OffcutLabel(const std::string& id) {
+    return "keep " + id;
+}
+
+std::vector<TrimStrip> TrimStripsOf(const StockKind& kind) {
+    std::vector<TrimStrip> strips;
+    const UsableArea area = UsableAreaOf(kind);
+    if (kind.trims.left > 0) {
+        strips.push_back({0, 0, area.left, kind.height});
+    }
+    if (kind.trims.right > 0) {
+        strips.push_back({area.right, 0, kind.width, kind.height});
+    }
+    if (kind.trims.top > 0) {
+        strips.push_back({area.left, 0, area.right, area.top});
+    }
+    if (kind.trims.bottom > 0) {
+        strips.push_back({area.left, area.bottom, area.right, kind.height});
+    }
+    return strips;
+}
+
+RectEdges TrimStripRect(const TrimStrip& strip, double scale, double offset) {
+    return {ToPixel(static_cast<double>(strip.left), scale, offset),
+            ToPixel(static_cast<double>(strip.top), scale, offset),
+            ToPixel(static_cast<double>(strip.right), scale, offset),
+            ToPixel(static_cast<double>(strip.bottom), scale, offset)};
+}
+
 std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solution, int pane,
                                     double scale, double offset) {
     std::vector<LayoutPiece> pieces;
+    const std::vector<std::string> offcutIds = OffcutIdsOfScraps(job, solution);
     for (std::size_t i = 0; i < solution.placements.size(); ++i) {
         const Placement& placement = solution.placements[i];
         if (placement.pane != pane) {
@@ -90,6 +141,7 @@ std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solut
                       ToPixel(static_cast<double>(scrap.top), scale, offset),
                       ToPixel(static_cast<double>(scrap.right), scale, offset),
                       ToPixel(static_cast<double>(scrap.bottom), scale, offset)};
+        piece.offcutId = offcutIds[i];
         pieces.push_back(piece);
     }
     return pieces;
@@ -109,6 +161,9 @@ std::vector<PieceLabel> PieceLabels(const LayoutPiece& piece, const LabelOptions
     }
     if (options.showOrder && piece.kind == PieceKind::Part) {
         labels.push_back({std::to_string(piece.order), LabelPlace::Centre, kOrderTextColour});
+    }
+    if (!piece.offcutId.empty()) {
+        labels.push_back({OffcutLabel(piece.offcutId), LabelPlace::Centre, kOffcutTextColour});
     }
     return labels;
 }

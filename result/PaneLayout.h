@@ -36,10 +36,18 @@ inline constexpr std::uint32_t kPartFillColour = LayoutRgb(255, 255, 255);
 inline constexpr std::uint32_t kScrapFillColour = LayoutRgb(0, 0, 0);
 inline constexpr std::uint32_t kDimensionTextColour = LayoutRgb(192, 192, 192);
 inline constexpr std::uint32_t kOrderTextColour = LayoutRgb(0, 0, 0);
+// A new offcut, a scrap the job keeps: dark green, its label white.
+inline constexpr std::uint32_t kOffcutFillColour = LayoutRgb(0, 100, 0);
+inline constexpr std::uint32_t kOffcutTextColour = LayoutRgb(255, 255, 255);
+// A sheet's trimmed edges: hatched in dark grey over the saw cuts' grey.
+inline constexpr std::uint32_t kTrimHatchColour = LayoutRgb(70, 70, 70);
 
 // Pixels per length unit: the largest scale at which the main pane fits the drawing area,
 // the smaller of 355 / width and 430 / height in double precision.
 double LayoutScale(float mainWidth, float mainHeight);
+// The scale of pane `pane` (from 1) of the plan, at its own kind's size; without a plan, of
+// the job's first kind.
+double LayoutScaleOfPane(const CuttingJob& job, const Solution* plan, int pane);
 
 // A length as a pixel coordinate: trunc(value x scale + offset), toward zero. The screen
 // has no offset; a printed page has its margin. (NaN gives 0, and what lies beyond a billion
@@ -77,12 +85,34 @@ struct LayoutPiece {
     RectEdges rect;
     PieceExtents extents;
     int order = 0; // the part's order number; 0 for a scrap
+    // A scrap the job keeps as a new offcut: its id ("O2"); empty for any other piece.
+    std::string offcutId;
 };
+
+// The id of each of the plan's scraps that is a new offcut (NewOffcutsOf, numbered from 1 in
+// its order), at the scrap's index in the plan's scraps; empty for the others.
+std::vector<std::string> OffcutIdsOfScraps(const CuttingJob& job, const Solution& plan);
+
+// A new offcut's label: "keep O2".
+std::string OffcutLabel(const std::string& id);
+
+// A strip along a sheet's edge that its trim takes, in the sheet's coordinates.
+struct TrimStrip {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+// The trimmed strips of a sheet of the kind: the left and right ones the sheet's full height,
+// the top and bottom ones between them; none for a side without trim.
+std::vector<TrimStrip> TrimStripsOf(const StockKind& kind);
+// A strip in pixels, as ToPixel gives its edges.
+RectEdges TrimStripRect(const TrimStrip& strip, double scale, double offset = 0);
 
 // The pieces of pane `pane` of the plan in drawing order: its parts in placement order, then
 // its scraps from the last of the list to the first. Records of other panes are left out, so
 // a later piece that shares an edge pixel with an earlier one wins it. Every coordinate is
-// ToPixel's with the scale and the offset.
+// ToPixel's with the scale and the offset. A scrap kept as a new offcut has its id.
 std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solution, int pane,
                                     double scale, double offset = 0);
 
@@ -111,7 +141,8 @@ struct PieceLabel {
 std::string DimensionLabel(double value, DimensionFormat format);
 
 // A piece's labels in drawing order: with showDimension its horizontal and then its vertical
-// extent in light grey; for a part with showOrder then its order number ("%d") in black.
+// extent in light grey; for a part with showOrder then its order number ("%d") in black; for
+// a new offcut, whatever is shown, its OffcutLabel in the centre in white.
 std::vector<PieceLabel> PieceLabels(const LayoutPiece& piece, const LabelOptions& options);
 
 // Where DrawText puts a single line of textWidth x textHeight pixels in the rectangle:

@@ -3,6 +3,7 @@
 #include "result/CutNumbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <string>
@@ -41,6 +42,35 @@ void CrossBox(PageCanvas& canvas, const PageBox& box, const PageColour& colour, 
     const double bottom = box.top + box.height;
     canvas.Line({box.left, box.top}, {right, bottom}, colour, width);
     canvas.Line({right, box.top}, {box.left, bottom}, colour, width);
+}
+
+// A trimmed strip: filled, then hatched with rising lines `step` apart, each clipped to it.
+void HatchedStrip(PageCanvas& canvas, const PageBox& box, const PanePageLook& look) {
+    canvas.Rectangle(box, look.trimFill, look.outline, look.outlineWidth);
+    const double right = box.left + box.width;
+    const double bottom = box.top + box.height;
+    const double step = std::max(look.trimHatchStep, 1.0);
+    // The line x + y = c, for c from the top-left corner to the bottom-right one.
+    for (double c = box.left + box.top + step; c < right + bottom; c += step) {
+        const double x1 = std::max(box.left, c - bottom);
+        const double x2 = std::min(right, c - box.top);
+        if (x2 > x1) {
+            canvas.Line({x1, c - x1}, {x2, c - x2}, look.trimHatch, look.trimHatchWidth);
+        }
+    }
+}
+
+// The legend's line for the pane's trimmed strips and new offcuts; empty when it has neither.
+std::string TrimAndOffcutLegend(const WorkedPlan& worked, int nPane) {
+    const bool trims = !TrimStripsOf(worked.job.StockOfPane(worked.plan, nPane)).empty();
+    const std::vector<std::string> offcutIds = OffcutIdsOfScraps(worked.job, worked.plan);
+    bool offcuts = false;
+    for (std::size_t i = 0; i < offcutIds.size(); ++i) {
+        offcuts = offcuts || (!offcutIds[i].empty() && worked.plan.scraps[i].pane == nPane);
+    }
+    const std::string trimText = trims ? "Hatched: the trimmed edges." : "";
+    const std::string offcutText = offcuts ? "Green: the offcuts to keep, with their ids." : "";
+    return trims && offcuts ? trimText + " " + offcutText : trimText + offcutText;
 }
 
 PageTextPlace PlaceOf(LabelPlace place) {
@@ -94,7 +124,7 @@ PageBox DrawHeading(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
     canvas.UseFont(look.titleFont);
     canvas.Text(look.margin, look.margin + look.titleFont.size,
                 "Pane " + std::to_string(nPane) + " of " + std::to_string(worked.panes) + ": " +
-                    worked.Dim(stock.width) + " x " + worked.Dim(stock.height),
+                    StockKindName(stock.id, stock.width, stock.height, worked.format),
                 kBlack);
     canvas.UseFont(look.textFont);
     if (pFigures != nullptr) {
@@ -108,8 +138,14 @@ PageBox DrawHeading(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
                       "numbered in the order they are made."
                     : "No through cuts free these pieces: " + pTree->fault,
                 kBlack);
+    double bottom = legendY - look.lineStep;
+    const std::string stockLegend = TrimAndOffcutLegend(worked, nPane);
+    if (!stockLegend.empty()) {
+        canvas.Text(look.margin, bottom, stockLegend, kBlack);
+        bottom -= look.lineStep;
+    }
     const double top = look.margin + look.titleFont.size + 2 * look.lineStep;
-    return {look.margin, top, look.pageWidth - 2 * look.margin, legendY - look.lineStep - top};
+    return {look.margin, top, look.pageWidth - 2 * look.margin, bottom - top};
 }
 
 // The export's pieces: to scale in the area, each label fitted in its piece.
@@ -124,20 +160,35 @@ void DrawScaledPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
         canvas.Rectangle({X(0), Y(0), stock.width * scale, stock.height * scale}, look.sawGround,
                          look.outline, look.outlineWidth);
     }
-    for (const Scrap& s : worked.plan.scraps) {
+    for (const TrimStrip& strip : TrimStripsOf(stock)) {
+        HatchedStrip(canvas,
+                     {X(strip.left), Y(strip.top), (strip.right - strip.left) * scale,
+                      (strip.bottom - strip.top) * scale},
+                     look);
+    }
+    const std::vector<std::string> offcutIds = OffcutIdsOfScraps(worked.job, worked.plan);
+    for (std::size_t i = 0; i < worked.plan.scraps.size(); ++i) {
+        const Scrap& s = worked.plan.scraps[i];
         if (s.pane != nPane) {
             continue;
         }
         const PieceExtents size = ScrapExtents(s);
-        const bool significant = IsSignificant(s, worked.job.ScrapThreshold());
+        const std::string sizeText =
+            worked.Dim(size.horizontal) + " x " + worked.Dim(size.vertical);
         const PageBox box{X(s.left), Y(s.top), size.horizontal * scale, size.vertical * scale};
+        if (!offcutIds[i].empty()) {
+            canvas.Rectangle(box, look.offcutFill, look.scrapOutline, look.outlineWidth);
+            FittedLines(canvas, box, {OffcutLabel(offcutIds[i]), sizeText}, look.partLabelFont,
+                        look.offcutLabelColour);
+            continue;
+        }
+        const bool significant = IsSignificant(s, worked.job.ScrapThreshold());
         canvas.Rectangle(box, significant ? look.significantScrapFill : look.scrapFill,
                          look.scrapOutline, look.outlineWidth);
         if (look.crossScraps) {
             CrossBox(canvas, box, look.scrapOutline, look.outlineWidth);
         }
-        FittedLines(canvas, box, {worked.Dim(size.horizontal) + " x " + worked.Dim(size.vertical)},
-                    look.scrapLabelFont, look.scrapLabelColour);
+        FittedLines(canvas, box, {sizeText}, look.scrapLabelFont, look.scrapLabelColour);
     }
     for (const Placement& p : worked.plan.placements) {
         if (p.pane != nPane) {
@@ -204,14 +255,21 @@ void DrawWholeUnitPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane
     if (look.sawGround) {
         canvas.Rectangle(BoxOf(drawing), look.sawGround, look.outline, look.outlineWidth);
     }
+    for (const TrimStrip& strip : TrimStripsOf(stock)) {
+        HatchedStrip(canvas, BoxOf(TrimStripRect(strip, scale, kPrintMargin)), look);
+    }
     canvas.UseFont(look.scrapLabelFont);
     for (const PrintedPiece& scrap : pane.scraps) {
         const PageBox box = BoxOf(scrap.rect);
+        const bool offcut = !scrap.offcutId.empty();
         const bool significant =
             IsSignificant(worked.plan.scraps[scrap.index], worked.job.ScrapThreshold());
-        canvas.Rectangle(box, significant ? look.significantScrapFill : look.scrapFill,
+        canvas.Rectangle(box,
+                         offcut        ? look.offcutFill
+                         : significant ? look.significantScrapFill
+                                       : look.scrapFill,
                          look.scrapOutline, look.outlineWidth);
-        if (look.crossScraps) {
+        if (look.crossScraps && !offcut) {
             CrossBox(canvas, box, look.scrapOutline, look.outlineWidth);
         }
         DrawEdgeLabels(canvas, scrap, labelRects, measure);
@@ -264,6 +322,12 @@ PanePageLook ExportPanePageLook(double pageWidth, double pageHeight) {
     look.scrapFill = {0.88, 0.88, 0.88};
     look.significantScrapFill = {0.80, 0.84, 0.90};
     look.scrapOutline = {0.35, 0.35, 0.35};
+    look.offcutFill = {0.78, 0.90, 0.76};
+    look.offcutLabelColour = {0.05, 0.30, 0.05};
+    look.trimFill = {0.74, 0.70, 0.64};
+    look.trimHatch = {0.35, 0.32, 0.28};
+    look.trimHatchStep = 4;
+    look.trimHatchWidth = 0.4;
     look.layout = PanePageLayout::Scaled;
     look.scrapLabelFont = {kExportFont, 7, kRegular};
     look.partLabelFont = {kExportFont, 11, kRegular};
@@ -290,6 +354,13 @@ PanePageLook PrintedPanePageLook(float pageWidth, float pageHeight, double scale
     look.significantScrapFill = look.partFill;
     look.scrapOutline = look.outline;
     look.crossScraps = true;
+    // On paper an offcut is a white piece with its label, a trim black hatching on light grey.
+    look.offcutFill = look.partFill;
+    look.offcutLabelColour = PageColourOf(kPrintTextColour);
+    look.trimFill = PageColourOf(LayoutRgb(225, 225, 225));
+    look.trimHatch = look.outline;
+    look.trimHatchStep = std::max(4.0, static_cast<double>(pageHeight) / 150);
+    look.trimHatchWidth = PrintedCutPenUnit(pageHeight);
     look.labelOptions = labels;
     const double fontHeight = LabelFontHeight(pageHeight);
     look.scrapLabelFont = {kPrintFontFace, fontHeight, kScrapLabelWeight};
@@ -370,9 +441,23 @@ void DrawExportPartTable(PageCanvas& canvas, const WorkedPlan& worked, double pa
 
     const YieldFigures& t = worked.figures.plan;
     const CuttingJob& job = worked.job;
-    const std::string totals[][2] = {
-        {"Main panes", std::to_string(worked.panes) + " of " + worked.Dim(job.MainPane().width) +
-                           " x " + worked.Dim(job.MainPane().height)},
+    std::vector<std::array<std::string, 2>> totals;
+    if (worked.figures.stockList) {
+        totals.push_back({"Panes", std::to_string(worked.panes)});
+        totals.push_back({"Cost", AreaText(worked.figures.cost)});
+        for (const KindUse& kind : worked.figures.kinds) {
+            totals.push_back({(kind.offcut ? "Offcut " : "Stock ") +
+                                  StockKindName(kind.id, kind.width, kind.height, worked.format),
+                              std::to_string(kind.sheets) +
+                                  (kind.sheets == 1 ? " sheet, area " : " sheets, area ") +
+                                  AreaText(kind.area)});
+        }
+    } else {
+        totals.push_back({"Main panes", std::to_string(worked.panes) + " of " +
+                                            worked.Dim(job.MainPane().width) + " x " +
+                                            worked.Dim(job.MainPane().height)});
+    }
+    const std::array<std::string, 2> rest[] = {
         {"Saw width", worked.Dim(job.SawWidth())},
         {"Parts", std::to_string(job.PartCount()) + ", area " + AreaText(t.partsArea)},
         {"Pane area", AreaText(t.paneArea)},
@@ -384,7 +469,8 @@ void DrawExportPartTable(PageCanvas& canvas, const WorkedPlan& worked, double pa
         {"Significant scraps (area above " + AreaText(job.ScrapThreshold()) + ")",
          std::to_string(t.significantScraps)},
     };
-    if (y + (std::size(totals) + 3) * kLineStep > pageHeight - kMargin) {
+    totals.insert(totals.end(), std::begin(rest), std::end(rest));
+    if (y + static_cast<double>(totals.size() + 3) * kLineStep > pageHeight - kMargin) {
         NewPage(false);
     }
     y += kLineStep;

@@ -59,6 +59,14 @@ struct PanePageLook {
     PageColour significantScrapFill;
     PageColour scrapOutline;
     bool crossScraps = false; // each scrap crossed corner to corner
+    // A scrap kept as a new offcut: never crossed, labelled "keep" with its id.
+    PageColour offcutFill;
+    PageColour offcutLabelColour; // Scaled; WholeUnits labels have their own colours
+    // The strips a sheet's trims take: filled, then hatched with lines this far apart.
+    PageColour trimFill;
+    PageColour trimHatch;
+    double trimHatchStep = 1;
+    double trimHatchWidth = 1;
 
     LabelOptions labelOptions; // WholeUnits: what shows, and the lengths' format
     PageFont scrapLabelFont;   // Scaled: its size is the largest
@@ -73,19 +81,24 @@ struct PanePageLook {
 };
 
 // The export's pane page on a page of the size (points), and the printout's on a device page
-// of the extents at the scale.
+// of the extents at the scale (PrintScale of the pane's kind: a look drawing panes of other
+// kinds has its scale set for each).
 PanePageLook ExportPanePageLook(double pageWidth, double pageHeight);
 PanePageLook PrintedPanePageLook(float pageWidth, float pageHeight, double scale,
                                  const LabelOptions& labels);
 
-// Draws main pane nPane of the worked plan on the canvas as the look says: the scraps first,
-// in list order, then the parts in placement order, then the cuts of its tree over them.
+// Draws main pane nPane of the worked plan on the canvas as the look says, at the size of
+// its own stock kind: its trimmed strips, then the scraps in list order (the new offcuts
+// among them labelled "keep" with their ids), then the parts in placement order, then the
+// cuts of its tree over them. The export's title names the kind's id when it has one.
 void DrawPanePage(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
                   const PanePageLook& look);
 
 // The export's part table, as many pages as it takes, then the plan's totals, on pages of
 // the height: a part a line in list order with its size, whether it may turn, and where it
-// is placed. newPage ends a full page and starts the next.
+// is placed. newPage ends a full page and starts the next. With a stock list the totals give
+// the panes' count, the cost and the sheets and area of each kind used in place of the main
+// pane's size.
 void DrawExportPartTable(PageCanvas& canvas, const WorkedPlan& worked, double pageHeight,
                          const std::function<void()>& newPage);
 

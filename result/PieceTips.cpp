@@ -21,6 +21,12 @@ constexpr const char* kScrapDecimal =
 constexpr const char* kScrapFractional =
     "<b><ct=0x0000FF><al_c>Unused scrap</b><br><ct=0x00AA00><hr=100%%></ct><br>"
     "Width=%s<br>Height=%s";
+constexpr const char* kOffcutDecimal =
+    "<b><ct=0x0000FF><al_c>Offcut to keep</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Id=%s<br>Width=%g<br>Height=%g";
+constexpr const char* kOffcutFractional =
+    "<b><ct=0x0000FF><al_c>Offcut to keep</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Id=%s<br>Width=%s<br>Height=%s";
 
 // printf into a string: measured first, so no length of a value is too long.
 template <class... Args> std::string Format(const char* pszFormat, Args... args) {
@@ -34,9 +40,8 @@ template <class... Args> std::string Format(const char* pszFormat, Args... args)
     return text;
 }
 
-constexpr const char* kCut =
-    "<b><ct=0x0000FF><al_c>Cut %d</b><br><ct=0x00AA00><hr=100%%></ct><br>"
-    "Level=%d<br>Length=%s";
+constexpr const char* kCut = "<b><ct=0x0000FF><al_c>Cut %d</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+                             "Level=%d<br>Length=%s";
 
 } // namespace
 
@@ -44,6 +49,14 @@ std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format) {
     const auto width = static_cast<double>(piece.extents.horizontal);
     const auto height = static_cast<double>(piece.extents.vertical);
     const bool bPart = piece.kind == PieceKind::Part;
+    // The id is the program's own ("O12"), no mark-up in it.
+    const char* pszId = piece.offcutId.c_str();
+    if (!bPart && !piece.offcutId.empty()) {
+        return format == DimensionFormat::Decimal
+                   ? Format(kOffcutDecimal, pszId, width, height)
+                   : Format(kOffcutFractional, pszId, FormatFraction(width).c_str(),
+                            FormatFraction(height).c_str());
+    }
     if (format == DimensionFormat::Decimal) {
         return bPart ? Format(kPartDecimal, piece.order, width, height)
                      : Format(kScrapDecimal, width, height);

@@ -11,7 +11,8 @@ namespace lumisect {
 // "Individual part" with Order, Width and Height, or "Unused scrap" with Width and Height,
 // under a bold red centred title and a green rule. Width is the horizontal extent as drawn
 // (a turned part's entered height), Height the vertical one; "%g" of each widened to double,
-// or its fractional-inch text.
+// or its fractional-inch text. A scrap kept as a new offcut is an "Offcut to keep" with its
+// Id before its Width and Height.
 std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format);
 
 // Where a piece's tip answers in the result dialog's client area: its rectangle in the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 namespace lumisect {
 
@@ -72,7 +73,67 @@ PlanFigures FiguresOfPlan(const CuttingJob& job, const Solution& plan,
     }
     total.wasteArea = total.paneArea - total.partsArea;
     total.yieldPercent = RoundedPercent(total.partsArea, total.paneArea);
+
+    if (job.HasStockList()) {
+        figures.stockList = true;
+        figures.cost = PlanCost(job, plan);
+        // Each kind's place in `kinds` once it is used, in the stock's order.
+        const std::span<const StockKind> stock(job.Stock());
+        std::vector<int> sheets(stock.size(), 0);
+        std::vector<std::size_t> kindOfPane;
+        for (std::size_t k = 0; k < figures.panes.size(); ++k) {
+            const auto index = static_cast<std::size_t>(
+                &job.StockOfPane(plan, static_cast<int>(k + 1)) - stock.data());
+            ++sheets[index];
+            kindOfPane.push_back(index);
+        }
+        std::vector<std::size_t> placeOfKind(stock.size(), 0);
+        for (std::size_t index = 0; index < stock.size(); ++index) {
+            if (sheets[index] == 0) {
+                continue;
+            }
+            const StockKind& kind = stock[index];
+            placeOfKind[index] = figures.kinds.size();
+            figures.kinds.push_back({kind.id, kind.width, kind.height, kind.offcut, sheets[index],
+                                     sheets[index] * static_cast<double>(kind.width) *
+                                         static_cast<double>(kind.height)});
+        }
+        for (const std::size_t index : kindOfPane) {
+            figures.paneKinds.push_back(placeOfKind[index]);
+        }
+    }
     return figures;
+}
+
+std::string StockKindName(const std::string& id, float width, float height,
+                          DimensionFormat format) {
+    const std::string size =
+        FormatDimension(width, format) + " x " + FormatDimension(height, format);
+    return id.empty() ? size : id + ", " + size;
+}
+
+std::string PaneStockName(const PlanFigures& figures, int pane, DimensionFormat format) {
+    if (!figures.stockList || pane < 1 ||
+        static_cast<std::size_t>(pane) > figures.paneKinds.size()) {
+        return {};
+    }
+    const KindUse& kind = figures.kinds[figures.paneKinds[static_cast<std::size_t>(pane - 1)]];
+    return StockKindName(kind.id, kind.width, kind.height, format);
+}
+
+std::vector<std::string> StockUseLines(const PlanFigures& figures, DimensionFormat format) {
+    std::vector<std::string> lines;
+    if (!figures.stockList) {
+        return lines;
+    }
+    lines.push_back("Cost " + AreaText(figures.cost));
+    for (const KindUse& kind : figures.kinds) {
+        lines.push_back((kind.offcut ? "Offcut " : "") +
+                        StockKindName(kind.id, kind.width, kind.height, format) + ": " +
+                        CountOf(static_cast<std::size_t>(kind.sheets), "sheet", "sheets") +
+                        ", area " + AreaText(kind.area));
+    }
+    return lines;
 }
 
 std::string YieldText(double percent) {
@@ -124,20 +185,34 @@ std::string SummaryFiguresSentence(const YieldFigures& figures, DimensionFormat 
     return figures.cuttable ? line : line + " (the cuts of the panes that through cuts free)";
 }
 
+namespace {
+
+// "Pane 2: " or, of a named kind, "Pane 2 (R-17, 3210 x 2250): ".
+std::string PaneTitle(int pane, const std::string& stockName) {
+    return "Pane " + std::to_string(pane) + (stockName.empty() ? "" : " (" + stockName + ")") +
+           ": ";
+}
+
+} // namespace
+
 std::string ShownFiguresText(const PlanFigures& figures, int pane, DimensionFormat format) {
     std::string text;
     if (pane >= 1 && static_cast<std::size_t>(pane) <= figures.panes.size()) {
         const YieldFigures& shown = figures.panes[static_cast<std::size_t>(pane - 1)];
-        text += "Pane " + std::to_string(pane) + ": " + YieldLine(shown) + "\r\n" +
+        text += PaneTitle(pane, PaneStockName(figures, pane, format)) + YieldLine(shown) + "\r\n" +
                 CutsLine(shown, format) + "\r\n\r\n";
     }
-    return text + "Plan: " + YieldLine(figures.plan) + "\r\n" + CutsLine(figures.plan, format);
+    text += "Plan: " + YieldLine(figures.plan) + "\r\n" + CutsLine(figures.plan, format);
+    for (const std::string& line : StockUseLines(figures, format)) {
+        text += "\r\n" + line;
+    }
+    return text;
 }
 
 std::vector<std::string> PrintedPaneFigures(int pane, const YieldFigures& figures,
-                                            DimensionFormat format) {
-    std::vector<std::string> lines = {"Pane " + std::to_string(pane) + ": " + YieldLine(figures) +
-                                          ", " + CutsLine(figures, format),
+                                            DimensionFormat format, const std::string& stockName) {
+    std::vector<std::string> lines = {PaneTitle(pane, stockName) + YieldLine(figures) + ", " +
+                                          CutsLine(figures, format),
                                       WasteLine(figures)};
     if (!figures.cuttable) {
         lines.push_back("Through cuts cannot free the parts of this pane.");
@@ -147,9 +222,13 @@ std::vector<std::string> PrintedPaneFigures(int pane, const YieldFigures& figure
 
 std::vector<std::string> PrintedPlanFigures(const PlanFigures& figures, DimensionFormat format) {
     const std::size_t panes = figures.panes.size();
-    return {"The plan, " + std::to_string(panes) + (panes == 1 ? " pane: " : " panes: ") +
-                YieldLine(figures.plan) + ", " + CutsLine(figures.plan, format),
-            WasteLine(figures.plan)};
+    std::vector<std::string> lines = {
+        "The plan, " + std::to_string(panes) + (panes == 1 ? " pane: " : " panes: ") +
+            YieldLine(figures.plan) + ", " + CutsLine(figures.plan, format),
+        WasteLine(figures.plan)};
+    const std::vector<std::string> stock = StockUseLines(figures, format);
+    lines.insert(lines.end(), stock.begin(), stock.end());
+    return lines;
 }
 
 } // namespace lumisect

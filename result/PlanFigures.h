@@ -21,15 +21,41 @@ struct YieldFigures {
     // only the panes that can.
     bool cuttable = true;
     std::size_t cutCount = 0;
-    double cutLength = 0;         // the cuts' lengths added up
-    double largestScrap = 0;      // area of the largest scrap; 0 when there is none
+    double cutLength = 0;              // the cuts' lengths added up
+    double largestScrap = 0;           // area of the largest scrap; 0 when there is none
     std::size_t significantScraps = 0; // scraps whose area is greater than the threshold
+};
+
+// The sheets of one stock kind a plan uses, and their area.
+struct KindUse {
+    std::string id; // the kind's, empty when it has none
+    float width = 0;
+    float height = 0;
+    bool offcut = false;
+    int sheets = 0;
+    double area = 0;
 };
 
 struct PlanFigures {
     std::vector<YieldFigures> panes; // panes[k] is main pane k + 1
     YieldFigures plan;               // all panes together
+    // Only for a job with a stock list (CuttingJob::HasStockList); without one the figures
+    // are those of the main pane alone, as they always were.
+    bool stockList = false;
+    double cost = 0;                    // what the stock used costs (PlanCost)
+    std::vector<KindUse> kinds;         // every kind the plan uses, in the stock's order
+    std::vector<std::size_t> paneKinds; // pane k + 1 is of kinds[paneKinds[k]]
 };
+
+// A stock kind as a pane's title names it: "R-17, 3210 x 2250", or "3210 x 2250" without
+// an id.
+std::string StockKindName(const std::string& id, float width, float height, DimensionFormat format);
+// The kind of pane `pane` (from 1) named so; empty without a stock list or outside the plan.
+std::string PaneStockName(const PlanFigures& figures, int pane, DimensionFormat format);
+// The stock a plan uses, a line for its cost and one for each kind: "Cost 9630000",
+// "R-17, 3210 x 2250: 2 sheets, area 14445000" (an offcut kind "Offcut R-17, ..."). No lines
+// without a stock list.
+std::vector<std::string> StockUseLines(const PlanFigures& figures, DimensionFormat format);
 
 // A scrap counts as significant when its area is greater than the job's threshold. trees[k]
 // is the cut tree of main pane k + 1.
@@ -65,14 +91,19 @@ std::string SummaryFiguresSentence(const YieldFigures& figures, DimensionFormat 
 
 // The result dialog's figures box: the shown pane's yield and cuts when it is a pane of the
 // plan ("Pane 2: Yield 85.8%", the cuts line, a blank line), then the plan's ("Plan: ...").
+// With a stock list the pane's line names its kind ("Pane 2 (R-17, 3210 x 2250): ...") and
+// the stock used follows the plan's lines (StockUseLines).
 std::string ShownFiguresText(const PlanFigures& figures, int pane, DimensionFormat format);
 
 // The lines above a printed pane's cut list: "Pane 2: Yield 85.8%, 12 cuts, cut length ...",
-// the waste line, and a line that says so when through cuts cannot free its parts.
+// the waste line, and a line that says so when through cuts cannot free its parts. A pane
+// of a named stock kind (`stockName`, PaneStockName) says which: "Pane 2 (R-17, 3210 x
+// 2250): Yield ...".
 std::vector<std::string> PrintedPaneFigures(int pane, const YieldFigures& figures,
-                                            DimensionFormat format);
+                                            DimensionFormat format,
+                                            const std::string& stockName = {});
 // The plan's totals under the printed part table: "The plan, 3 panes: Yield ..., ..." and
-// the waste line.
+// the waste line, then with a stock list the stock used (StockUseLines).
 std::vector<std::string> PrintedPlanFigures(const PlanFigures& figures, DimensionFormat format);
 
 } // namespace lumisect

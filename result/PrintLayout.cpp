@@ -65,6 +65,11 @@ PrintedPane LayOutPrintedPane(const CuttingJob& job, const Solution& solution, i
             printed.labels.push_back({DimensionLabel(vertical, options.format),
                                       LabelPlace::LeftMiddle, kPrintTextColour});
         }
+        printed.offcutId = it->offcutId;
+        if (!printed.offcutId.empty()) {
+            printed.labels.push_back(
+                {OffcutLabel(printed.offcutId), LabelPlace::Centre, kPrintTextColour});
+        }
         page.scraps.push_back(std::move(printed));
     }
     for (const LayoutPiece& piece : pieces) {

@@ -1,8 +1,8 @@
 // What a printout shows, without a printer: the page extents and the scale, the pieces of a
 // pane page in device units with their labels, the label font's height, and the part table
 // cut into pages of 50 rows under a repeated header. result/PanePage.cpp draws from this on a
-// page canvas, result/Printing.cpp on the printer's; the screen's geometry (result/PaneLayout.h) gives the
-// rectangles and the label texts.
+// page canvas, result/Printing.cpp on the printer's; the screen's geometry (result/PaneLayout.h)
+// gives the rectangles and the label texts.
 #pragma once
 
 #include "result/CutNumbers.h"
@@ -54,13 +54,15 @@ struct PrintedPiece {
     std::size_t index = 0; // the record's position in the plan's scraps or placements
     RectEdges rect;        // device units with the margin, right and bottom exclusive
     std::vector<PieceLabel> labels;
+    std::string offcutId; // a scrap kept as a new offcut: its id; else empty
 };
 
 // One pane page: first the scraps of the pane in list order, each outlined and crossed
 // from corner to corner, with their extents in black when asked for; then its parts in
 // placement order, outlined and white, their extents in grey and their order numbers in
 // black. A scrap's extents are the double differences of its edges, not rounded to
-// single precision as on screen.
+// single precision as on screen. A scrap kept as a new offcut is not crossed and is labelled
+// in black in its centre, whatever else is shown: "keep O2".
 struct PrintedPane {
     std::vector<PrintedPiece> scraps;
     std::vector<PrintedPiece> parts;

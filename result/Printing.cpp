@@ -160,6 +160,10 @@ bool CPrintJob::PrintPanePage(int nPane) {
         m_canvas->UseFont(m_look.scrapLabelFont);
         m_tableColour = kBlack;
     }
+    // Each pane fills the page at its own kind's size.
+    const lumisect::StockKind& stock = m_content.pJob->StockOfPane(m_content.pSolution, nPane);
+    m_dScale = lumisect::PrintScale(m_fPageWidth, m_fPageHeight, stock.width, stock.height);
+    m_look.scale = m_dScale;
     DrawPanePage(nPane);
     if (m_content.pSolution != nullptr) {
         return PrintCutList(nPane);
@@ -179,8 +183,9 @@ bool CPrintJob::PrintCutList(int nPane) {
     const lumisect::PaneCutTree noTree;
     std::vector<std::string> figures;
     if (pTree != nullptr) {
-        figures = lumisect::PrintedPaneFigures(nPane, *m_pWorked->FiguresOfPane(nPane),
-                                               m_content.labels.format);
+        figures = lumisect::PrintedPaneFigures(
+            nPane, *m_pWorked->FiguresOfPane(nPane), m_content.labels.format,
+            lumisect::PaneStockName(m_pWorked->figures, nPane, m_content.labels.format));
     }
     const lumisect::RectEdges drawing =
         PrintedDrawing(m_content.pJob->StockOfPane(m_content.pSolution, nPane), m_dScale);

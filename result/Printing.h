@@ -76,9 +76,10 @@ public:
     // scale read and the drawing tools made and selected. false: either call failed (the
     // document, if it was started, is aborted).
     bool Start();
-    // Draws pane nPane on the open page (after the first pane on a new page), with a plan
-    // its cut lines and their numbers over the pieces, and ends the page. false: a page call
-    // failed, and the document is aborted.
+    // Draws pane nPane on the open page (after the first pane on a new page) at the scale of
+    // its stock kind, with a plan its trims, its new offcuts, its cut lines and their numbers
+    // over the pieces, and ends the page. false: a page call failed, and the document is
+    // aborted.
     bool PrintPanePage(int nPane);
     // The part table on pages of its own after the pane pages: every part of the job, 50 a
     // page under a repeated header. false: a page call failed and the document is aborted.
@@ -87,7 +88,9 @@ public:
     // service has gone), or no document was open.
     bool End();
 
-    // The page's extents (HORZRES and VERTRES, 0 taken as 1) and the scale, from Start on.
+    // The page's extents (HORZRES and VERTRES, 0 taken as 1) and the scale, from Start on:
+    // the first stock kind's, then that of the pane last printed, each pane drawn at its own
+    // kind's size.
     float GetPageWidth() const noexcept { return m_fPageWidth; }
     float GetPageHeight() const noexcept { return m_fPageHeight; }
     double GetScale() const noexcept { return m_dScale; }

@@ -14,28 +14,19 @@
 
 namespace {
 
-// The kind beside the pane combo: "R-17: 3210 x 2250", or the size alone for a kind without id.
-std::string PaneStockText(const lumisect::StockKind& kind, lumisect::DimensionFormat format) {
-    std::string text = kind.id.empty() ? std::string() : kind.id + ": ";
-    return text + lumisect::FormatDimension(static_cast<double>(kind.width), format) + " x " +
-           lumisect::FormatDimension(static_cast<double>(kind.height), format);
-}
-
-// The lines after the figures of a plan of a stock list: its cost, and the parts it leaves out
-// when there are any ("Left out: 2 parts (4, 7)").
-std::string PlanCostLines(const lumisect::CuttingJob& job, const lumisect::Solution& plan) {
-    std::string text = "\r\n\r\nCost: " + lumisect::FormatPlain(lumisect::PlanCost(job, plan), 9);
+// The line after the figures of a plan that leaves parts out: "Left out: 2 parts (4, 7)".
+std::string LeftOutLine(const lumisect::Solution& plan) {
     const std::size_t nUnplaced = plan.unplaced.size();
-    if (nUnplaced > 0) {
-        text += "\r\nLeft out: " + std::to_string(nUnplaced) +
-                (nUnplaced == 1 ? " part (" : " parts (");
-        constexpr std::size_t kNamed = 12;
-        for (std::size_t i = 0; i < nUnplaced && i < kNamed; ++i) {
-            text += (i > 0 ? ", " : "") + std::to_string(plan.unplaced[i]);
-        }
-        text += nUnplaced > kNamed ? ", ...)" : ")";
+    if (nUnplaced == 0) {
+        return std::string();
     }
-    return text;
+    std::string text =
+        "\r\nLeft out: " + std::to_string(nUnplaced) + (nUnplaced == 1 ? " part (" : " parts (");
+    constexpr std::size_t kNamed = 12;
+    for (std::size_t i = 0; i < nUnplaced && i < kNamed; ++i) {
+        text += (i > 0 ? ", " : "") + std::to_string(plan.unplaced[i]);
+    }
+    return text + (nUnplaced > kNamed ? ", ...)" : ")");
 }
 
 } // namespace
@@ -61,14 +52,7 @@ CResultDlg::~CResultDlg() {
 bool CResultDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AttachControls();
-    // The scale holds the largest sheet of the stock, whichever kind a pane is cut from.
-    float fWidest = 0;
-    float fHighest = 0;
-    for (const lumisect::StockKind& kind : m_job.Stock()) {
-        fWidest = std::max(fWidest, kind.width);
-        fHighest = std::max(fHighest, kind.height);
-    }
-    m_dScale = lumisect::LayoutScale(fWidest, fHighest);
+    m_dScale = lumisect::LayoutScaleOfPane(m_job, SelectedSolution(), m_selection.currentPane);
     FillCombos();
     // A prefix search from the top: with the opener's selection, the first item of each.
     m_comboSolution.SelectString(-1, std::to_wstring(m_selection.currentSolution + 1));
@@ -142,6 +126,8 @@ void CResultDlg::DrawPane() {
     if (!m_memDC) {
         return;
     }
+    // Each pane is drawn at its own stock kind's size.
+    m_dScale = lumisect::LayoutScaleOfPane(m_job, SelectedSolution(), m_selection.currentPane);
     PaneDrawing drawing;
     drawing.pJob = &m_job;
     drawing.pSolution = SelectedSolution();
@@ -203,9 +189,10 @@ void CResultDlg::ShowFigures(const lumisect::WorkedPlan* pWorked) {
         pWorked != nullptr
             ? lumisect::ShownFiguresText(pWorked->figures, m_selection.currentPane, m_format)
             : std::string();
+    // The figures give the plan's cost; the parts the stock could not hold follow.
     const lumisect::Solution* pSolution = SelectedSolution();
-    if (pSolution != nullptr && m_job.HasStockList()) {
-        text += PlanCostLines(m_job, *pSolution);
+    if (pWorked != nullptr && pSolution != nullptr) {
+        text += LeftOutLine(*pSolution);
     }
     SetDlgItemTextW(GetHwnd(), IDC_FIGURES, Widen(text).c_str());
 }
@@ -213,8 +200,9 @@ void CResultDlg::ShowFigures(const lumisect::WorkedPlan* pWorked) {
 void CResultDlg::ShowPaneStock() {
     std::string text;
     if (m_job.HasStockList() && !m_job.Stock().empty()) {
-        text =
-            PaneStockText(m_job.StockOfPane(SelectedSolution(), m_selection.currentPane), m_format);
+        const lumisect::StockKind& kind =
+            m_job.StockOfPane(SelectedSolution(), m_selection.currentPane);
+        text = lumisect::StockKindName(kind.id, kind.width, kind.height, m_format);
     }
     SetDlgItemTextW(GetHwnd(), IDC_PANE_STOCK, Widen(text).c_str());
 }

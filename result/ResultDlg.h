@@ -40,7 +40,7 @@ public:
     // check boxes ask for. It does not repaint: the caller invalidates.
     void DrawPane();
 
-    // Pixels per length unit, fixed when the dialog opens.
+    // Pixels per length unit of the pane drawn last, at its stock kind's size.
     double GetScale() const noexcept { return m_dScale; }
     // The memory device context that holds the drawing bitmap; none before the dialog opens.
     HDC GetMemoryDC() const noexcept { return m_memDC ? m_memDC->Get() : nullptr; }
@@ -78,11 +78,10 @@ private:
     // The selected plan worked out (its cut trees and figures), once for every plan picked;
     // none when the selection names no plan of the list.
     const lumisect::WorkedPlan* SelectedWorkedPlan();
-    // The line of figures of the shown pane and plan; with a stock list the plan's cost and
-    // the parts it leaves out follow.
+    // The line of figures of the shown pane and plan; the parts a plan leaves out follow.
     void ShowFigures(const lumisect::WorkedPlan* pWorked);
-    // The stock kind the shown pane is cut from, beside the pane combo: its id and size. A job
-    // without a stock list shows nothing there.
+    // The stock kind the shown pane is cut from, under the pane combo: "R-17, 3210 x 2250". A
+    // job without a stock list shows nothing there.
     void ShowPaneStock();
 
     const lumisect::CuttingJob& m_job;

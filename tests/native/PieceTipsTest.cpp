@@ -51,6 +51,36 @@ TEST(PieceTips, PartsGiveOrderAndTheExtentsAsDrawnScrapsTheirExtents) {
     }
 }
 
+// A scrap the job keeps as a new offcut: its id on its piece, "keep" and the id as its label
+// whatever else shows, and a tip that says it is kept; a scrap too small to keep stays one.
+TEST(PieceTips, AKeptOffcutSaysSoWithItsId) {
+    CuttingRules rules;
+    rules.keepOffcuts = {40, 40};
+    const CuttingJob job({MainPaneStock(100, 50)}, {Part{0, 30, 12, 0}}, rules);
+    Solution solution;
+    solution.placements = {Placement{0, 0, 1, 1, 1}};
+    solution.scraps = {Scrap{12, 0, 30, 50, 18 * 30, 1}, Scrap{0, 30, 100, 50, 70 * 50, 1}};
+    const std::vector<LayoutPiece> pieces = LayOutPane(job, solution, 1, LayoutScale(100, 50));
+    ASSERT_EQ(pieces.size(), 3u);
+    // Drawn from the last scrap to the first: the 70 x 50 (O1), then the 30 x 38, too small.
+    EXPECT_EQ(pieces[1].offcutId, "O1");
+    EXPECT_EQ(pieces[2].offcutId, "");
+    const std::string kOffcutTitle =
+        "<b><ct=0x0000FF><al_c>Offcut to keep</b><br><ct=0x00AA00><hr=100%></ct><br>";
+    EXPECT_EQ(PieceTipText(pieces[1], DimensionFormat::Decimal),
+              kOffcutTitle + "Id=O1<br>Width=70<br>Height=50");
+    EXPECT_EQ(PieceTipText(pieces[1], DimensionFormat::Fractional),
+              kOffcutTitle + "Id=O1<br>Width=70\"<br>Height=50\"");
+    EXPECT_EQ(PieceTipText(pieces[2], DimensionFormat::Decimal),
+              kScrapTitle + "Width=30<br>Height=38");
+    const LabelOptions none{false, false, DimensionFormat::Decimal};
+    const std::vector<PieceLabel> labels = PieceLabels(pieces[1], none);
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, "keep O1");
+    EXPECT_EQ(labels[0].place, LabelPlace::Centre);
+    EXPECT_TRUE(PieceLabels(pieces[2], none).empty());
+}
+
 // Where the tip answers: the drawn rectangle moved to (20, 20) on the dialog, and never
 // less than a pixel each way, so that no tool is left without area (which would make it
 // answer over the whole dialog).

@@ -946,6 +946,73 @@ TEST(PrintJob, ACutListWithoutRoomGoesOnAPageOfItsOwn) {
 // The example part list's plan, two panes of 3210 x 2250 with areas in the millions, printed
 // in both display formats: every figure a plain number, and each pane page with its cut
 // lines in the cut colour and their numbers, as its cut list names them.
+// A stock list: pane 1 from "R-17", 400 x 800 trimmed 10, 20, 30 and 40, part 1 in its
+// trimmed corner and the 300 x 230 under it kept as O1; pane 2 from "Jumbo", 1000 x 500.
+PrintFixture StockPanes() {
+    PrintFixture f;
+    lumisect::StockKind jumbo = lumisect::MainPaneStock(1000, 500);
+    jumbo.id = "Jumbo";
+    lumisect::StockKind sheet = lumisect::MainPaneStock(400, 800);
+    sheet.id = "R-17";
+    sheet.cost = 100;
+    sheet.trims = {10, 20, 30, 40};
+    lumisect::CuttingRules rules;
+    rules.keepOffcuts = {250, 200};
+    f.job = lumisect::CuttingJob(
+        {jumbo, sheet}, {lumisect::Part{0, 300, 500, 0}, lumisect::Part{0, 1000, 250, 0}}, rules);
+    f.solution.placements = {{30, 10, 1, 1, 1}, {0, 0, 2, 2, 1}};
+    f.solution.paneStock = {1, 0};
+    f.solution.scraps = {{30, 310, 380, 760, lumisect::RectangleArea(30, 310, 380, 760), 1},
+                         {530, 10, 310, 760, lumisect::RectangleArea(530, 10, 310, 760), 1},
+                         {250, 0, 1000, 500, lumisect::RectangleArea(250, 0, 1000, 500), 2}};
+    return f;
+}
+
+TEST(PrintJob, EachPaneOfAStockListFillsThePageAtItsKindsSizeWithItsTrimsAndOffcuts) {
+    const PrintFixture f = StockPanes();
+    auto pLog = std::make_shared<DeviceLog>();
+    CMetafilePrinter printer(kSquarePage, pLog);
+    {
+        CPrintJob job(printer, Content(f, {true, false, lumisect::DimensionFormat::Decimal}));
+        ASSERT_TRUE(job.Start());
+        // 2000 units across: 800 high at 2.5, then 1000 wide at 2.
+        ASSERT_TRUE(job.PrintPanePage(1));
+        EXPECT_DOUBLE_EQ(job.GetScale(), 2.5);
+        ASSERT_TRUE(job.PrintPanePage(2));
+        EXPECT_DOUBLE_EQ(job.GetScale(), 2.0);
+        ASSERT_TRUE(job.PrintPartList());
+        job.End();
+    }
+    const Recording recording = Read(printer);
+    ExpectEverythingReleased(recording);
+    ASSERT_GE(recording.pages.size(), 3u);
+    // The trims' light grey under their hatching.
+    EXPECT_TRUE(
+        std::any_of(recording.brushes.begin(), recording.brushes.end(), [](const LOGBRUSH& brush) {
+            return brush.lbStyle == BS_SOLID && brush.lbColor == RGB(225, 225, 225);
+        }));
+    const auto Starts = [](const std::vector<std::wstring>& texts, const std::wstring& start) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::wstring& text) { return text.rfind(start, 0) == 0; });
+    };
+    // Each pane's drawing on its page, its figures after it (on a page of their own when the
+    // pane fills its page).
+    EXPECT_TRUE(Holds(TextsOf(recording.pages[0]), L"keep O1"));
+    std::vector<std::wstring> texts;
+    for (const PageRecords& page : recording.pages) {
+        const std::vector<std::wstring> more = TextsOf(page);
+        texts.insert(texts.end(), more.begin(), more.end());
+    }
+    EXPECT_TRUE(Holds(texts, L"keep O2"));
+    EXPECT_TRUE(Starts(texts, L"Pane 1 (R-17, 400 x 800): Yield "));
+    EXPECT_TRUE(Starts(texts, L"Pane 2 (Jumbo, 1000 x 500): Yield "));
+    const std::vector<std::wstring> table = TextsOf(recording.pages.back());
+    for (const wchar_t* pszLine : {L"Cost 500100", L"Jumbo, 1000 x 500: 1 sheet, area 500000",
+                                   L"R-17, 400 x 800: 1 sheet, area 320000"}) {
+        EXPECT_TRUE(Holds(table, pszLine)) << Narrow(pszLine);
+    }
+}
+
 TEST(PrintJob, PanePagesDrawTheirCutsAndEveryFigureIsAPlainNumber) {
     const lumisect::test::Calculation c = lumisect::test::ExampleCalculation();
     ASSERT_FALSE(c.solutions.empty());

@@ -1056,6 +1056,99 @@ TEST(LayoutDrawing, WithoutAPlanOnlyTheGreyIsDrawn) {
     EXPECT_EQ(CheckDrawing(pixels, {{}, RectEdges{0, 0, 355, 430}, drawing.labels}), 0);
 }
 
+// A stock list: pane 1 from "R-17", 400 x 800 trimmed 10 left, 20 right, 30 at the top and 40
+// at the bottom, part 1 of 300 x 500 in its trimmed corner, a strip of 70 x 730 beside it and
+// 300 x 230 under it, kept as offcut O1; pane 2 from "Jumbo", 1000 x 500, untrimmed.
+struct StockPlan {
+    lumisect::CuttingJob job;
+    lumisect::Solution plan;
+    StockPlan() {
+        lumisect::StockKind jumbo = lumisect::MainPaneStock(1000, 500);
+        jumbo.id = "Jumbo";
+        lumisect::StockKind sheet = lumisect::MainPaneStock(400, 800);
+        sheet.id = "R-17";
+        sheet.trims = {10, 20, 30, 40};
+        lumisect::CuttingRules rules;
+        rules.keepOffcuts = {250, 200};
+        job = lumisect::CuttingJob(
+            {jumbo, sheet}, {lumisect::Part{0, 300, 500, 0}, lumisect::Part{0, 1000, 250, 0}},
+            rules);
+        plan.placements = {{30, 10, 1, 1, 1}, {0, 0, 2, 2, 1}};
+        plan.paneStock = {1, 0};
+        plan.scraps = {{30, 310, 380, 760, lumisect::RectangleArea(30, 310, 380, 760), 1},
+                       {530, 10, 310, 760, lumisect::RectangleArea(530, 10, 310, 760), 1},
+                       {250, 0, 1000, 500, lumisect::RectangleArea(250, 0, 1000, 500), 2}};
+    }
+};
+
+TEST_F(ResultDlgTest, APaneOfAStockListIsDrawnAtItsKindsSizeTrimsHatchedOffcutsKept) {
+    const StockPlan stock;
+    m_data.job = stock.job;
+    m_data.solutions = {stock.plan};
+    m_state.bestPaneCount = 2;
+    m_data.resultSelection.currentSolution = 0;
+    m_data.resultSelection.currentPane = 1;
+    Open();
+    ASSERT_TRUE(m_pDlg->IsWindow());
+
+    // Pane 1 fills the height at 400 x 800, not the first kind's 1000 x 500.
+    const double scale = lumisect::LayoutScale(400, 800);
+    EXPECT_DOUBLE_EQ(m_pDlg->GetScale(), scale);
+    const CPixels pixels = Bitmap();
+    const std::uint32_t grey = DibColour(lumisect::kSawCutColour);
+    const std::uint32_t hatch = DibColour(lumisect::kTrimHatchColour);
+    for (const lumisect::TrimStrip& strip : lumisect::TrimStripsOf(m_data.job.Stock()[1])) {
+        const RectEdges rect = lumisect::TrimStripRect(strip, scale);
+        int nHatched = 0;
+        int nOther = 0;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            for (int x = rect.left; x < rect.right; ++x) {
+                const std::uint32_t pixel = pixels.At(x, y);
+                nHatched += pixel == hatch ? 1 : 0;
+                nOther += pixel != hatch && pixel != grey ? 1 : 0;
+            }
+        }
+        EXPECT_GT(nHatched, 0) << "strip at " << rect.left << ", " << rect.top;
+        EXPECT_EQ(nOther, 0) << "strip at " << rect.left << ", " << rect.top;
+    }
+    // The offcut's inside is green but for its white "keep O1"; the strip beside it black.
+    const std::vector<LayoutPiece> pieces =
+        lumisect::LayOutPane(m_data.job, m_data.solutions[0], 1, scale);
+    int nGreen = 0;
+    int nLabel = 0;
+    int nBlack = 0;
+    for (const LayoutPiece& piece : pieces) {
+        if (piece.kind != PieceKind::Scrap) {
+            continue;
+        }
+        for (int y = piece.rect.top + 1; y < piece.rect.bottom - 1; ++y) {
+            for (int x = piece.rect.left + 1; x < piece.rect.right - 1; ++x) {
+                const std::uint32_t pixel = pixels.At(x, y);
+                if (piece.offcutId == "O1") {
+                    nGreen += pixel == DibColour(lumisect::kOffcutFillColour) ? 1 : 0;
+                    nLabel += pixel == DibColour(lumisect::kOffcutTextColour) ? 1 : 0;
+                } else {
+                    nBlack += pixel == DibColour(lumisect::kScrapFillColour) ? 0 : 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(nGreen, 0);
+    EXPECT_GT(nLabel, 0);
+    EXPECT_EQ(nBlack, 0) << "pixels of the strip not black";
+
+    // The figures name the pane's kind and give the stock used.
+    wchar_t text[512] = {};
+    GetDlgItemTextW(m_hDlg, IDC_FIGURES, text, static_cast<int>(std::size(text)));
+    const std::wstring figures = text;
+    EXPECT_EQ(figures.rfind(L"Pane 1 (R-17, 400 x 800): Yield ", 0), 0u) << figures;
+    EXPECT_NE(figures.find(L"\r\nCost "), std::wstring::npos) << figures;
+
+    // Pane 2 at its own size.
+    Choose(IDC_PANE, 1);
+    EXPECT_DOUBLE_EQ(m_pDlg->GetScale(), lumisect::LayoutScale(1000, 500));
+}
+
 // ---------------------------------------------------------------------------------------
 // The main dialog's Show command
 

@@ -546,16 +546,16 @@ TEST(ResultDlgStock, EachPaneNamesItsKindAndTheFiguresGiveTheCostAndThePartsLeft
         GetDlgItemTextW(dlg.GetHwnd(), nId, buffer, 512);
         return std::wstring(buffer);
     };
-    EXPECT_EQ(text(IDC_PANE_STOCK), L"O-3: 600 x 500");
+    EXPECT_EQ(text(IDC_PANE_STOCK), L"O-3, 600 x 500");
     const std::wstring figures = text(IDC_FIGURES);
-    EXPECT_NE(figures.find(L"Cost: 5"), std::wstring::npos) << Narrow(figures);
+    EXPECT_NE(figures.find(L"Cost 5"), std::wstring::npos) << Narrow(figures);
     EXPECT_NE(figures.find(L"Left out: 1 part (3)"), std::wstring::npos) << Narrow(figures);
 
     const HWND hPane = GetDlgItem(dlg.GetHwnd(), IDC_PANE);
     SendMessageW(hPane, CB_SETCURSEL, 1, 0);
     SendMessageW(dlg.GetHwnd(), WM_COMMAND, MAKEWPARAM(IDC_PANE, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(hPane));
-    EXPECT_EQ(text(IDC_PANE_STOCK), L"R-17: 2000 x 1000");
+    EXPECT_EQ(text(IDC_PANE_STOCK), L"R-17, 2000 x 1000");
     dlg.DestroyWindow();
 }
 
