@@ -4,11 +4,13 @@
 #include "app/PartCountDlg.h"
 #include "app/ProcessData.h"
 #include "app/Settings.h"
+#include "app/StockDlg.h"
 #include "framework/Gdi.h"
 #include "framework/Text.h"
 #include "measure/RectEdgesGdi.h"
 #include "partlist/PartListCsv.h"
 #include "partlist/PartListFile.h"
+#include "partlist/StockFile.h"
 #include "res/resource.h"
 #include "result/AboutDlg.h"
 
@@ -39,11 +41,11 @@ struct CommandEntry {
     void (CMainDlg::*pHandler)();
 };
 constexpr CommandEntry kCommands[] = {
-    {ID_ADD, &CMainDlg::OnAddRepeated}, {ID_REPLACE, &CMainDlg::OnReplace},
-    {ID_DELETE, &CMainDlg::OnDelete},   {ID_NEW, &CMainDlg::OnNew},
-    {ID_OPEN, &CMainDlg::OnOpen},       {ID_SAVE, &CMainDlg::OnSave},
+    {ID_ADD, &CMainDlg::OnAddRepeated},     {ID_REPLACE, &CMainDlg::OnReplace},
+    {ID_DELETE, &CMainDlg::OnDelete},       {ID_NEW, &CMainDlg::OnNew},
+    {ID_OPEN, &CMainDlg::OnOpen},           {ID_SAVE, &CMainDlg::OnSave},
     {ID_CALCULATE, &CMainDlg::OnCalculate}, {ID_SHOW, &CMainDlg::OnShow},
-    {ID_EXIT, &CMainDlg::OnExit},
+    {ID_EXIT, &CMainDlg::OnExit},           {ID_STOCK, &CMainDlg::OnStock},
 };
 
 } // namespace
@@ -86,8 +88,8 @@ bool CMainDlg::OnInitDialog() {
     }
     CutWindowToFace();
     for (int n = 0; n < lumisect::kImageButtonCount; ++n) {
-        m_rcButtons[static_cast<std::size_t>(n)] = ToRect(lumisect::kImageButtonRects[
-            static_cast<std::size_t>(n)]);
+        m_rcButtons[static_cast<std::size_t>(n)] =
+            ToRect(lumisect::kImageButtonRects[static_cast<std::size_t>(n)]);
     }
     AddTipTools();
     const HINSTANCE hInstance = GetModuleHandleW(nullptr);
@@ -128,6 +130,12 @@ void CMainDlg::AddAboutItemToSystemMenu() {
     if (strAbout.empty() || hMenu == nullptr) {
         return;
     }
+    // The dialog has no menu of its own: the stock dialog is opened from here, above About.
+    const std::wstring strStock = LoadResString(IDS_STOCK_MENU);
+    if (!strStock.empty()) {
+        AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(hMenu, MF_STRING, IDM_STOCK, strStock.c_str());
+    }
     AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(hMenu, MF_STRING, IDM_ABOUTBOX, strAbout.c_str());
 }
@@ -139,8 +147,8 @@ void CMainDlg::CutWindowToFace() {
     const RECT rcWindow = GetWindowRect();
     const int dx = ptClient.x - rcWindow.left;
     const int dy = ptClient.y - rcWindow.top;
-    CRgn rgn = CRgn::RoundRect(RECT{dx, dy, dx + kFaceWidth, dy + kFaceHeight},
-                               kFaceCornerDiameter, kFaceCornerDiameter);
+    CRgn rgn = CRgn::RoundRect(RECT{dx, dy, dx + kFaceWidth, dy + kFaceHeight}, kFaceCornerDiameter,
+                               kFaceCornerDiameter);
     if (SetWindowRgn(GetHwnd(), rgn.Get(), TRUE) != 0) {
         rgn.Release(); // the window owns it now
     }
@@ -160,6 +168,72 @@ void CMainDlg::LoadSettingsIntoFields() {
     m_fields.WriteDecimal(Dimension::MainWidth, static_cast<double>(settings.mainWidth));
     m_fields.WriteDecimal(Dimension::MainHeight, static_cast<double>(settings.mainHeight));
     m_checkFewestPanes.SetCheck(settings.fewestPanes);
+    m_bFewestPanesChoice = settings.fewestPanes;
+    g_process.keepOffcuts =
+        lumisect::OffcutSize{settings.keepOffcutWidth, settings.keepOffcutHeight};
+    LoadSettingsStock(settings.stockFile);
+}
+
+void CMainDlg::LoadSettingsStock(const std::wstring& strStockFile) {
+    g_process.stock.clear();
+    g_process.stockFile.clear();
+    if (!strStockFile.empty()) {
+        lumisect::StockReadResult read =
+            lumisect::ReadStockFile(std::filesystem::path(strStockFile));
+        if (read.error == lumisect::PartListError::None && !read.kinds.empty()) {
+            g_process.stock = std::move(read.kinds);
+            g_process.stockFile = strStockFile;
+        }
+    }
+    UpdateModeBox();
+}
+
+bool CMainDlg::IsLeastCostForced() const {
+    return lumisect::StockNeedsLeastCost(g_process.stock);
+}
+
+void CMainDlg::UpdateModeBox() {
+    const bool bForced = IsLeastCostForced();
+    if (bForced && !m_bModeForced) {
+        m_bFewestPanesChoice = m_checkFewestPanes.IsChecked();
+    }
+    if (bForced) {
+        m_checkFewestPanes.SetCheck(true);
+    } else if (m_bModeForced) {
+        m_checkFewestPanes.SetCheck(m_bFewestPanesChoice);
+    }
+    m_checkFewestPanes.Enable(!bForced);
+    m_bModeForced = bForced;
+}
+
+void CMainDlg::SetStock(std::vector<lumisect::StockKind> kinds, lumisect::OffcutSize keepOffcuts,
+                        std::wstring strStockFile) {
+    g_process.stock = std::move(kinds);
+    g_process.keepOffcuts = keepOffcuts;
+    g_process.stockFile = std::move(strStockFile);
+    SetResultReady(false);
+    UpdateModeBox();
+}
+
+bool CMainDlg::RunStockDialog(std::vector<lumisect::StockKind>& kinds,
+                              lumisect::OffcutSize& keepOffcuts, std::wstring& strStockFile) {
+    CStockDlg dlgStock(kinds, keepOffcuts, strStockFile);
+    if (dlgStock.DoModal(GetHwnd()) != IDOK) {
+        return false;
+    }
+    kinds = dlgStock.GetKinds();
+    keepOffcuts = dlgStock.GetKeepOffcuts();
+    strStockFile = dlgStock.GetStockFile();
+    return true;
+}
+
+void CMainDlg::OnStock() {
+    std::vector<lumisect::StockKind> kinds = g_process.stock;
+    lumisect::OffcutSize keepOffcuts = g_process.keepOffcuts;
+    std::wstring strStockFile = g_process.stockFile;
+    if (RunStockDialog(kinds, keepOffcuts, strStockFile)) {
+        SetStock(std::move(kinds), keepOffcuts, std::move(strStockFile));
+    }
 }
 
 void CMainDlg::LoadPictures() {
@@ -202,10 +276,17 @@ bool CMainDlg::OnCommand(int nId, int nCode, HWND hCtl) {
     if (hCtl != nullptr) {
         if (nCode == EN_CHANGE) {
             switch (nId) {
-            case IDC_MAIN_WIDTH: OnChangeMainWidth(); return true;
-            case IDC_MAIN_HEIGHT: OnChangeMainHeight(); return true;
-            case IDC_SAW_WIDTH: OnChangeSawWidth(); return true;
-            default: return false;
+            case IDC_MAIN_WIDTH:
+                OnChangeMainWidth();
+                return true;
+            case IDC_MAIN_HEIGHT:
+                OnChangeMainHeight();
+                return true;
+            case IDC_SAW_WIDTH:
+                OnChangeSawWidth();
+                return true;
+            default:
+                return false;
             }
         }
         if (nCode == EN_KILLFOCUS) {
@@ -216,9 +297,14 @@ bool CMainDlg::OnCommand(int nId, int nCode, HWND hCtl) {
                 return true;
             }
             switch (nId) {
-            case IDC_MAIN_WIDTH: OnKillFocusMainWidth(); return true;
-            case IDC_MAIN_HEIGHT: OnKillFocusMainHeight(); return true;
-            default: return false;
+            case IDC_MAIN_WIDTH:
+                OnKillFocusMainWidth();
+                return true;
+            case IDC_MAIN_HEIGHT:
+                OnKillFocusMainHeight();
+                return true;
+            default:
+                return false;
             }
         }
         // The rotation check box is read when a part is added or replaced, the fewest-panes
@@ -235,8 +321,7 @@ bool CMainDlg::OnCommand(int nId, int nCode, HWND hCtl) {
 }
 
 bool CMainDlg::OnNotify(NMHDR& header, LRESULT& result) {
-    if (header.idFrom != IDC_LIST_PARTS ||
-        (header.code != NM_CLICK && header.code != NM_DBLCLK)) {
+    if (header.idFrom != IDC_LIST_PARTS || (header.code != NM_CLICK && header.code != NM_DBLCLK)) {
         return false;
     }
     // The row and column under the click, from the list itself.
@@ -255,7 +340,12 @@ bool CMainDlg::OnNotify(NMHDR& header, LRESULT& result) {
 }
 
 bool CMainDlg::OnSysCommand(UINT nCommand, LPARAM) {
-    // The About item opens the About box; the rest is the system's.
+    // The About item opens the About box, the Stock item the stock dialog; the rest is the
+    // system's.
+    if ((nCommand & 0xFFF0u) == IDM_STOCK) {
+        OnStock();
+        return true;
+    }
     if ((nCommand & 0xFFF0u) != IDM_ABOUTBOX) {
         return false;
     }
@@ -284,7 +374,10 @@ void CMainDlg::OnExit() {
     settings.mainHeight = g_process.mainHeight;
     settings.format = g_process.dimensionFormat;
     settings.showCuts = g_process.showCuts;
-    settings.fewestPanes = m_checkFewestPanes.IsChecked();
+    settings.fewestPanes = m_bModeForced ? m_bFewestPanesChoice : m_checkFewestPanes.IsChecked();
+    settings.stockFile = g_process.stockFile;
+    settings.keepOffcutWidth = g_process.keepOffcuts.width;
+    settings.keepOffcutHeight = g_process.keepOffcuts.height;
     SaveSettings(settings);
     EndDialog(IDCANCEL);
 }
@@ -348,8 +441,7 @@ void CMainDlg::OnPartListChange(const PartListChange& change) {
     if (change.nColumn == lumisect::kPartColumnWidth) {
         m_fields.ShowCell(Dimension::PartWidth, change.strText, static_cast<double>(change.value));
     } else if (change.nColumn == lumisect::kPartColumnHeight) {
-        m_fields.ShowCell(Dimension::PartHeight, change.strText,
-                          static_cast<double>(change.value));
+        m_fields.ShowCell(Dimension::PartHeight, change.strText, static_cast<double>(change.value));
     }
     SetResultReady(false);
 }
@@ -381,8 +473,7 @@ void CMainDlg::OnAddRepeated() {
     {
         const CWaitCursor wait;
         const CRedrawOff redraw(m_partList.Window());
-        for (; nAdded < nCopies && m_partList.GetRowCount() < lumisect::kMaxListRows;
-             ++nAdded) {
+        for (; nAdded < nCopies && m_partList.GetRowCount() < lumisect::kMaxListRows; ++nAdded) {
             if (!OnAdd()) {
                 return;
             }
@@ -433,8 +524,7 @@ void CMainDlg::OnClickList(int nRow, int nColumn) {
     const std::wstring strWidth = m_partList.GetCellText(nRow, lumisect::kPartColumnWidth);
     const std::wstring strHeight = m_partList.GetCellText(nRow, lumisect::kPartColumnHeight);
     m_fields.ShowCell(Dimension::PartWidth, strWidth, lumisect::ParseFraction(Narrow(strWidth)));
-    m_fields.ShowCell(Dimension::PartHeight, strHeight,
-                      lumisect::ParseFraction(Narrow(strHeight)));
+    m_fields.ShowCell(Dimension::PartHeight, strHeight, lumisect::ParseFraction(Narrow(strHeight)));
     if (nColumn == lumisect::kPartColumnOrder || nColumn == lumisect::kPartColumnWidth) {
         m_fields.Focus(Dimension::PartWidth, true);
     } else if (nColumn == lumisect::kPartColumnHeight) {
@@ -477,8 +567,8 @@ void CMainDlg::CheckMainPaneSide(lumisect::PaneSide side) {
     m_nMainPaneEdited = static_cast<std::uint8_t>(m_nMainPaneEdited & ~nBit);
 
     const Dimension field = bWidth ? Dimension::MainWidth : Dimension::MainHeight;
-    const lumisect::PaneCorrection correction = lumisect::CorrectMainPane(
-        m_fields.ReadDecimal(field), m_partList.ReadDecimalSizes(side));
+    const lumisect::PaneCorrection correction =
+        lumisect::CorrectMainPane(m_fields.ReadDecimal(field), m_partList.ReadDecimalSizes(side));
     if (correction.corrected) {
         ShowInputMessage(lumisect::PaneCorrectionMessage(side));
         m_fields.WriteDecimal(field, correction.value);
@@ -541,6 +631,10 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
     // The parts the list has no room for are left out, out loud.
     if (read.content.parts.size() > nRows) {
         IsListFull();
+    }
+    // A list saved with its stock brings it back; one without leaves the stock as it is.
+    if (!read.content.stock.empty()) {
+        SetStock(std::move(read.content.stock), g_process.keepOffcuts, L"");
     }
     SetResultReady(false);
     MarkListClean();
@@ -618,8 +712,7 @@ bool CMainDlg::OnMouseMove(UINT, POINT point) {
         Move(rc, true);
         return true;
     }
-    switch (lumisect::FaceCursorAt(point.x, point.y, m_bResultReady,
-                                   g_process.dimensionFormat)) {
+    switch (lumisect::FaceCursorAt(point.x, point.y, m_bResultReady, g_process.dimensionFormat)) {
     case lumisect::FaceCursor::Hand:
         SetCursor(m_hCursorHand);
         break;
@@ -640,16 +733,36 @@ bool CMainDlg::OnLButtonUp(UINT, POINT) {
 
 void CMainDlg::RunImageButton(ImageButton button) {
     switch (button) {
-    case ImageButton::Exit: OnExit(); break;
-    case ImageButton::Add: OnAdd(); break;
-    case ImageButton::Replace: OnReplace(); break;
-    case ImageButton::Remove: OnDelete(); break;
-    case ImageButton::New: OnNew(); break;
-    case ImageButton::Open: OnOpen(); break;
-    case ImageButton::Save: OnSave(); break;
-    case ImageButton::Calculate: OnCalculate(); break;
-    case ImageButton::Show: OnShow(); break;
+    case ImageButton::Exit:
+        OnExit();
+        break;
+    case ImageButton::Add:
+        OnAdd();
+        break;
+    case ImageButton::Replace:
+        OnReplace();
+        break;
+    case ImageButton::Remove:
+        OnDelete();
+        break;
+    case ImageButton::New:
+        OnNew();
+        break;
+    case ImageButton::Open:
+        OnOpen();
+        break;
+    case ImageButton::Save:
+        OnSave();
+        break;
+    case ImageButton::Calculate:
+        OnCalculate();
+        break;
+    case ImageButton::Show:
+        OnShow();
+        break;
     case ImageButton::Decimal:
-    case ImageButton::Fractional: ToggleDimensionFormat(); break;
+    case ImageButton::Fractional:
+        ToggleDimensionFormat();
+        break;
     }
 }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CMainDlg : public CDialog {
 public:
@@ -45,6 +46,13 @@ public:
     void OnSave();
     void OnCalculate();
     void OnShow();
+    // The stock dialog; its OK takes the list, the offcut size and the stock file over.
+    void OnStock();
+    // The stock the next Calculate cuts from (an empty list: the main pane fields), the size
+    // of the leftovers it keeps and the stock file they came from; the mode box shows whether
+    // that stock takes the least-cost search. A result shown is withdrawn.
+    void SetStock(std::vector<lumisect::StockKind> kinds, lumisect::OffcutSize keepOffcuts,
+                  std::wstring strStockFile);
     // Saves the settings and ends the dialog, which ends the program; when the part list has
     // unsaved changes, asks first whether to save them (and stays when that is cancelled or
     // the save fails).
@@ -80,6 +88,10 @@ protected:
     // Save's starts on the CSV type of the list's CSV file, when it has one, and a CSV type
     // chosen there sets m_saveCsvStyle. Tests answer it without a dialog.
     virtual std::optional<std::wstring> ChoosePartListFile(PartListDialog kind);
+    // Runs the stock dialog on the stock there is; true when it ended with OK, the dialog's
+    // list then in kinds. Tests answer it without a dialog.
+    virtual bool RunStockDialog(std::vector<lumisect::StockKind>& kinds,
+                                lumisect::OffcutSize& keepOffcuts, std::wstring& strStockFile);
 
     bool OnInitDialog() override;
     // Enter does nothing: the dialog ends only through OnExit.
@@ -115,6 +127,13 @@ private:
     void AddAboutItemToSystemMenu();
     void CutWindowToFace();
     void LoadSettingsIntoFields();
+    // The stock file of the settings, read quietly: one that cannot be read leaves the main
+    // pane as the stock, as at a first start.
+    void LoadSettingsStock(const std::wstring& strStockFile);
+    // A stock of several kinds or a limited one is cut by the least-cost search: the mode box
+    // is then ticked and cannot be changed; otherwise it shows the user's own choice.
+    void UpdateModeBox();
+    bool IsLeastCostForced() const;
     void LoadPictures();
     // The help tips of the image buttons and the part list.
     void AddTipTools();
@@ -188,8 +207,13 @@ private:
     CDimensionFields m_fields;
     CPartListCtrl m_partList{[this](const PartListChange& change) { OnPartListChange(change); }};
     CCheckBox m_checkRotation;
-    // Calculate runs the fewest-panes search; kept in the settings.
+    // Calculate runs the fewest-panes search (with a stock list of several kinds or a limited
+    // one: the least-cost search); kept in the settings.
     CCheckBox m_checkFewestPanes;
+    // The user's tick of that box while the stock forces it, for the settings and for when
+    // the stock no longer does.
+    bool m_bFewestPanesChoice = false;
+    bool m_bModeForced = false;
     HICON m_hIcon = nullptr;
     CRichToolTip m_toolTip;
 };

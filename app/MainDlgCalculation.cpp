@@ -3,6 +3,7 @@
 #include "app/MainDlg.h"
 
 #include "app/ProcessData.h"
+#include "app/StockEntry.h"
 #include "framework/Text.h"
 #include "partlist/PartListCells.h"
 
@@ -43,9 +44,13 @@ void CMainDlg::OnCalculate() {
     // end, which is what Show offers, until this one does.
     lumisect::CuttingJob runJob;
     lumisect::OptimizerState runState;
+    // The stock list, when it has a kind, replaces the main pane fields.
     const lumisect::FillResult fill = lumisect::FillJob(
-        rows, lumisect::JobSettings{g_process.mainWidth, g_process.mainHeight, {sawWidth}}, runJob,
-        runState);
+        rows,
+        lumisect::JobSettings{g_process.mainWidth, g_process.mainHeight,
+                              lumisect::CuttingRules{sawWidth, g_process.keepOffcuts},
+                              g_process.stock},
+        runJob, runState);
     if (fill.status == lumisect::FillStatus::TooManyParts) {
         // More rows than 16-bit order numbers can number: no plan can be made, which the
         // program says as for a job beyond 255 panes.
@@ -54,8 +59,11 @@ void CMainDlg::OnCalculate() {
         return;
     }
     if (fill.status != lumisect::FillStatus::Filled) {
-        // A part the search cannot place soundly: nothing is calculated, and the row is shown.
-        m_partList.EnsureVisible(static_cast<int>(fill.part) - 1);
+        // A part the search cannot place soundly, or a stock kind no plan can use: nothing is
+        // calculated, and the part's row is shown.
+        if (fill.status != lumisect::FillStatus::StockRefused && fill.part > 0) {
+            m_partList.EnsureVisible(static_cast<int>(fill.part) - 1);
+        }
         ShowInputMessage(lumisect::FillRefusalMessage(fill));
         return;
     }
@@ -65,9 +73,12 @@ void CMainDlg::OnCalculate() {
         m_fields.ShowMainPane(g_process.mainWidth, g_process.mainHeight);
     }
 
-    const lumisect::SearchMode mode = m_checkFewestPanes.IsChecked()
-                                          ? lumisect::SearchMode::FewestPanes
-                                          : lumisect::SearchMode::Exact;
+    // Several kinds or a limited stock take the least-cost search, which the mode box shows
+    // ticked; the fewest-panes mode is that search on the one kind.
+    const lumisect::SearchMode mode =
+        m_checkFewestPanes.IsChecked() || !runJob.HasOneUnlimitedKind()
+            ? lumisect::SearchMode::FewestPanes
+            : lumisect::SearchMode::Exact;
     m_pProgressDlg.reset();
     m_pProgressDlg = std::make_unique<CProgressDlg>(m_calculation, mode);
     if (!m_pProgressDlg->Create(GetHwnd())) {
@@ -113,6 +124,14 @@ bool CMainDlg::OnCalculationMessage(UINT nMsg, WPARAM nRun) {
     EndCalculation(bCompleted);
     if (!bCompleted) {
         ShowCalculationFailure(lumisect::kTooManyPanesText);
+    } else if (!g_process.solutions.empty() && !g_process.solutions.front().unplaced.empty()) {
+        // The stock ran out: the plan is there to show, and the parts it leaves out are named.
+        ShowMessage(GetHwnd(),
+                    Widen(lumisect::UnplacedPartsText(g_process.solutions.front().unplaced)),
+                    Widen(lumisect::kMessageCaption), MB_OK | MB_ICONEXCLAMATION);
+        if (m_calculation.IsBestSoFarRequested()) {
+            OnShow();
+        }
     } else if (m_calculation.IsBestSoFarRequested()) {
         // Show best asked to see the plan: it opens as Show opens it. A run that ends by
         // itself, at its time limit or at a plan its lower bound proves, lights up Show as

@@ -76,8 +76,11 @@ bool CMainDlg::SavePartList() {
         const std::vector<lumisect::PartCells> cells = m_partList.ReadCells();
         const std::vector<lumisect::PartRow> rows =
             lumisect::ReadPartRows(cells, g_process.dimensionFormat);
-        const lumisect::PartListContent content =
+        lumisect::PartListContent content =
             lumisect::PartListOfRows(mainPane.width, mainPane.height, rows);
+        // The list's stock goes with it, so that it opens again on the stock it is cut from;
+        // without a stock list the file is what it always was.
+        content.stock = g_process.stock;
         // A CSV file holds the parts only: one row each, quantity 1.
         error = bCsv ? lumisect::WritePartListCsvFile(path, content.parts, m_saveCsvStyle)
                      : lumisect::WritePartListFile(path, content);
@@ -115,8 +118,7 @@ void CMainDlg::LoadPartListCsv(const std::wstring& strPath) {
     m_csvStyle = m_bCsvFile ? read.style : lumisect::kCommaCsv;
     if (read.error != lumisect::PartListError::None) {
         ShowMessage(GetHwnd(), Widen(lumisect::CsvErrorMessage(read)),
-                    Widen(lumisect::kMessageCaption),
-                    MB_OK | MB_ICONSTOP);
+                    Widen(lumisect::kMessageCaption), MB_OK | MB_ICONSTOP);
         return;
     }
     // The parts the list has no room for are left out, out loud.

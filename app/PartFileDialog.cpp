@@ -10,6 +10,12 @@ constexpr wchar_t kSaveFilter[] = L"PaneList files (text files)\0*.txt\0"
                                   L"CSV files, comma separated\0*.csv\0"
                                   L"CSV files, semicolon separated (decimal comma)\0*.csv\0"
                                   L"All files\0*.*\0";
+constexpr wchar_t kStockOpenFilter[] =
+    L"Stock files (text files)\0*.txt\0CSV files (spreadsheets)\0*.csv\0All files\0*.*\0";
+constexpr wchar_t kStockSaveFilter[] = L"Stock files (text files)\0*.txt\0"
+                                       L"CSV files, comma separated\0*.csv\0"
+                                       L"CSV files, semicolon separated (decimal comma)\0*.csv\0"
+                                       L"All files\0*.*\0";
 
 // Room for a long path: the dialog fails rather than cut a longer one.
 constexpr std::size_t kPathChars = 32768;
@@ -17,16 +23,19 @@ constexpr std::size_t kPathChars = 32768;
 } // namespace
 
 CPartListDialogOptions::CPartListDialogOptions(PartListDialog kind, HWND hOwner,
-                                               SaveFileType saveType)
+                                               SaveFileType saveType, FileDialogSubject subject)
     : m_path(kPathChars, L'\0') {
     const bool bOpen = kind == PartListDialog::Open;
+    const bool bStock = subject == FileDialogSubject::Stock;
     m_options.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     m_options.hwndOwner = hOwner;
-    m_options.lpstrFilter = bOpen ? kOpenFilter : kSaveFilter;
+    m_options.lpstrFilter = bStock ? (bOpen ? kStockOpenFilter : kStockSaveFilter)
+                                   : (bOpen ? kOpenFilter : kSaveFilter);
     m_options.nFilterIndex = bOpen ? 1 : static_cast<DWORD>(saveType);
     m_options.lpstrFile = m_path.data();
     m_options.nMaxFile = static_cast<DWORD>(m_path.size());
-    m_options.lpstrTitle = bOpen ? L"Open PaneList" : L"Save PaneList";
+    m_options.lpstrTitle = bStock ? (bOpen ? L"Open stock list" : L"Save stock list")
+                                  : (bOpen ? L"Open PaneList" : L"Save PaneList");
     m_options.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     if (bOpen) {
         m_options.Flags |= OFN_FILEMUSTEXIST;
@@ -36,9 +45,9 @@ CPartListDialogOptions::CPartListDialogOptions(PartListDialog kind, HWND hOwner,
 }
 
 std::optional<std::wstring> RunPartListDialog(PartListDialog kind, HWND hOwner,
-                                              SaveFileType* pSaveType) {
+                                              SaveFileType* pSaveType, FileDialogSubject subject) {
     CPartListDialogOptions options(kind, hOwner,
-                                   pSaveType != nullptr ? *pSaveType : SaveFileType::Text);
+                                   pSaveType != nullptr ? *pSaveType : SaveFileType::Text, subject);
     const BOOL bChosen = kind == PartListDialog::Open ? GetOpenFileNameW(&options.Get())
                                                       : GetSaveFileNameW(&options.Get());
     if (bChosen == FALSE) {

@@ -10,6 +10,9 @@
 
 enum class PartListDialog { Open, Save };
 
+// What the file holds: a part list, or a stock list (the stock dialog's Open and Save).
+enum class FileDialogSubject { PartList, Stock };
+
 // The file types of the Save dialog, by their place in its list: a CSV type says how the
 // fields are separated. Open has one CSV type for both, which its reader tells apart.
 enum class SaveFileType : DWORD { Text = 1, CsvComma = 2, CsvSemicolon = 3, AllFiles = 4 };
@@ -19,7 +22,8 @@ enum class SaveFileType : DWORD { Text = 1, CsvComma = 2, CsvSemicolon = 3, AllF
 class CPartListDialogOptions {
 public:
     CPartListDialogOptions(PartListDialog kind, HWND hOwner,
-                           SaveFileType saveType = SaveFileType::Text);
+                           SaveFileType saveType = SaveFileType::Text,
+                           FileDialogSubject subject = FileDialogSubject::PartList);
     CPartListDialogOptions(const CPartListDialogOptions&) = delete;
     CPartListDialogOptions& operator=(const CPartListDialogOptions&) = delete;
 
@@ -40,6 +44,8 @@ private:
 
 // Runs the dialog modally; the chosen file's full path, or none when it was cancelled (or
 // could not be shown). A Save dialog starts on *pSaveType when one is given and writes the
-// type chosen there.
-std::optional<std::wstring> RunPartListDialog(PartListDialog kind, HWND hOwner,
-                                              SaveFileType* pSaveType = nullptr);
+// type chosen there. A stock list's dialogs are titled "Open stock list" and "Save stock
+// list", their first type "Stock files (text files)".
+std::optional<std::wstring>
+RunPartListDialog(PartListDialog kind, HWND hOwner, SaveFileType* pSaveType = nullptr,
+                  FileDialogSubject subject = FileDialogSubject::PartList);

@@ -7,6 +7,9 @@
 #include "optimizer/CuttingJob.h"
 #include "result/ResultSelection.h"
 
+#include <string>
+#include <vector>
+
 class CMainDlg;
 
 struct ProcessData {
@@ -16,6 +19,12 @@ struct ProcessData {
     float mainHeight = 0;
     // The job of the last Calculate that filled one: its main pane, parts and saw width.
     lumisect::CuttingJob job;
+    // The stock list of the stock dialog, which replaces the main pane when it has a kind; the
+    // size of the leftovers kept as new offcuts; the stock file last opened or saved there
+    // (empty: none). The settings keep the file and the size.
+    std::vector<lumisect::StockKind> stock;
+    lumisect::OffcutSize keepOffcuts;
+    std::wstring stockFile;
     // The equally best plans of the last run, best first.
     lumisect::SolutionList solutions;
     lumisect::DimensionFormat dimensionFormat = lumisect::DimensionFormat::Decimal;

@@ -15,6 +15,9 @@ namespace {
 
 // Reads a value of exactly nSize bytes; a shorter or longer one is left alone, since its
 // bytes would not be the number it claims to hold.
+// The longest text value read: a path of 32767 characters.
+constexpr DWORD kMaxStringBytes = 32768 * sizeof(wchar_t);
+
 bool ReadExact(HKEY hKey, const wchar_t* pszName, void* pTarget, DWORD nSize) noexcept {
     std::uint8_t buffer[8]{};
     DWORD nRead = sizeof(buffer);
@@ -26,7 +29,24 @@ bool ReadExact(HKEY hKey, const wchar_t* pszName, void* pTarget, DWORD nSize) no
     return true;
 }
 
-void ReadValues(HKEY hKey, LumisectSettings& settings) noexcept {
+// A text value: REG_SZ of at most a long path, its terminating zero not kept.
+bool ReadString(HKEY hKey, const wchar_t* pszName, std::wstring& target) {
+    DWORD nType = 0;
+    DWORD nBytes = 0;
+    if (RegQueryValueExW(hKey, pszName, nullptr, &nType, nullptr, &nBytes) != ERROR_SUCCESS ||
+        nType != REG_SZ || nBytes > kMaxStringBytes) {
+        return false;
+    }
+    std::vector<wchar_t> buffer(nBytes / sizeof(wchar_t) + 1, L'\0');
+    if (RegQueryValueExW(hKey, pszName, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer.data()),
+                         &nBytes) != ERROR_SUCCESS) {
+        return false;
+    }
+    target = buffer.data();
+    return true;
+}
+
+void ReadValues(HKEY hKey, LumisectSettings& settings) {
     ReadExact(hKey, L"SawWidth", &settings.sawWidth, sizeof(float));
     ReadExact(hKey, L"MainWidth", &settings.mainWidth, sizeof(float));
     ReadExact(hKey, L"MainHeight", &settings.mainHeight, sizeof(float));
@@ -44,6 +64,9 @@ void ReadValues(HKEY hKey, LumisectSettings& settings) noexcept {
     if (ReadExact(hKey, L"FewestPanes", &nFewestPanes, 1)) {
         settings.fewestPanes = nFewestPanes != 0;
     }
+    ReadString(hKey, L"StockFile", settings.stockFile);
+    ReadExact(hKey, L"KeepOffcutWidth", &settings.keepOffcutWidth, sizeof(float));
+    ReadExact(hKey, L"KeepOffcutHeight", &settings.keepOffcutHeight, sizeof(float));
 }
 
 bool WriteBinary(HKEY hKey, const wchar_t* pszName, const void* pData, DWORD nSize) noexcept {
@@ -63,6 +86,12 @@ bool WriteValues(HKEY hKey, const LumisectSettings& settings,
            WriteBinary(hKey, L"Decimal", &nDecimal, 1) &&
            WriteBinary(hKey, L"ShowCuts", &nShowCuts, 1) &&
            WriteBinary(hKey, L"FewestPanes", &nFewestPanes, 1) &&
+           RegSetValueExW(hKey, L"StockFile", 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(settings.stockFile.c_str()),
+                          static_cast<DWORD>((settings.stockFile.size() + 1) * sizeof(wchar_t))) ==
+               ERROR_SUCCESS &&
+           WriteBinary(hKey, L"KeepOffcutWidth", &settings.keepOffcutWidth, sizeof(float)) &&
+           WriteBinary(hKey, L"KeepOffcutHeight", &settings.keepOffcutHeight, sizeof(float)) &&
            RegSetValueExW(hKey, L"FullPath", 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(fullPath.c_str()),
                           nPathBytes) == ERROR_SUCCESS;

@@ -1,6 +1,7 @@
 // The program's settings in the registry: the saw width, the stock pane's size, the
-// dimension format and the search mode. They are kept machine-wide under HKEY_LOCAL_MACHINE; a user who may not
-// write there keeps them under HKEY_CURRENT_USER, which is read last and so wins.
+// dimension format, the search mode, the stock file and the size of the offcuts kept. They are kept
+// machine-wide under HKEY_LOCAL_MACHINE; a user who may not write there keeps them under
+// HKEY_CURRENT_USER, which is read last and so wins.
 #pragma once
 
 #include "measure/DimensionText.h"
@@ -15,10 +16,16 @@ struct LumisectSettings {
     float sawWidth = 0;
     float mainWidth = 1000;
     float mainHeight = 1000;
-    lumisect::DimensionFormat format = lumisect::DimensionFormat::Decimal;  // measure/DimensionText.h
-    bool showCuts = false; // the result dialog's "Show cuts" box
+    lumisect::DimensionFormat format =
+        lumisect::DimensionFormat::Decimal; // measure/DimensionText.h
+    bool showCuts = false;                  // the result dialog's "Show cuts" box
     // Calculate runs the fewest-panes search instead of the exact one.
     bool fewestPanes = false;
+    // The stock file last opened or saved in the stock dialog (empty: none), read again at
+    // the next start; the least size of a leftover kept as a new offcut (0 x 0: none).
+    std::wstring stockFile;
+    float keepOffcutWidth = 0;
+    float keepOffcutHeight = 0;
 };
 // Reads the settings over their defaults; false when no settings key could be opened (the
 // defaults stand).

@@ -10,6 +10,7 @@
 #define IDD_RESULT                      133
 #define IDD_PROGRESS                    142
 #define IDD_PART_COUNT                  152
+#define IDD_STOCK                       162
 
 // Icons. windows.h has IDI_INFORMATION for the system one; ours is IDI_INFO_SIGN.
 #define IDI_MAIN                        128
@@ -19,6 +20,8 @@
 
 // Strings. IDS_ABOUTBOX is the system menu item that opens the About box.
 #define IDS_ABOUTBOX                    130
+// The system menu item that opens the stock dialog
+#define IDS_STOCK_MENU                  131
 
 // The progress dialog's animation
 #define IDR_PROGRESS_AVI                143
@@ -49,6 +52,8 @@
 #define IDC_PRINT_EACH_PANE             1028
 #define IDC_SHOW_CUTS                   1060
 #define IDC_FIGURES                     1061
+// The stock kind of the pane shown, beside the pane combo
+#define IDC_PANE_STOCK                  1062
 
 // Controls of the main dialog; IDC_PART_WIDTH is also the count field of IDD_PART_COUNT
 #define IDC_LIST_PARTS                  1016
@@ -59,6 +64,26 @@
 #define IDC_ROTATION                    1023
 #define IDC_SAW_WIDTH                   1026
 #define IDC_FEWEST_PANES                1040
+
+// Controls of the stock dialog
+#define IDC_STOCK_LIST                  1070
+#define IDC_STOCK_ID                    1071
+#define IDC_STOCK_WIDTH                 1072
+#define IDC_STOCK_HEIGHT                1073
+#define IDC_STOCK_QUANTITY              1074
+#define IDC_STOCK_COST                  1075
+#define IDC_STOCK_OFFCUT                1076
+#define IDC_TRIM_LEFT                   1077
+#define IDC_TRIM_RIGHT                  1078
+#define IDC_TRIM_TOP                    1079
+#define IDC_TRIM_BOTTOM                 1080
+#define IDC_STOCK_ADD                   1081
+#define IDC_STOCK_REPLACE               1082
+#define IDC_STOCK_REMOVE                1083
+#define IDC_STOCK_OPEN                  1084
+#define IDC_STOCK_SAVE                  1085
+#define IDC_KEEP_WIDTH                  1086
+#define IDC_KEEP_HEIGHT                 1087
 
 // The About box's web link
 #define IDC_WEB_LINK                    1021
@@ -93,9 +118,13 @@
 #define ID_CALCULATE                    32777
 #define ID_SHOW                         32779
 #define ID_EXIT                         32780
+// The stock dialog, from the system menu
+#define ID_STOCK                        32781
 
 // The system menu command of the About box item
 #define IDM_ABOUTBOX                    0x0010
+// ... and of the Stock item
+#define IDM_STOCK                       0x0020
 
 // The About box: the address its link opens
 #define IDS_PRODUCT_WEB_ADDRESS         171

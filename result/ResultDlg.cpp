@@ -9,7 +9,27 @@
 #include "result/PlanFigures.h"
 #include "result/PrintLayout.h"
 
+#include <algorithm>
 #include <string>
+
+namespace {
+
+// The line after the figures of a plan that leaves parts out: "Left out: 2 parts (4, 7)".
+std::string LeftOutLine(const lumisect::Solution& plan) {
+    const std::size_t nUnplaced = plan.unplaced.size();
+    if (nUnplaced == 0) {
+        return std::string();
+    }
+    std::string text =
+        "\r\nLeft out: " + std::to_string(nUnplaced) + (nUnplaced == 1 ? " part (" : " parts (");
+    constexpr std::size_t kNamed = 12;
+    for (std::size_t i = 0; i < nUnplaced && i < kNamed; ++i) {
+        text += (i > 0 ? ", " : "") + std::to_string(plan.unplaced[i]);
+    }
+    return text + (nUnplaced > kNamed ? ", ...)" : ")");
+}
+
+} // namespace
 
 CResultDlg::CResultDlg(const lumisect::CuttingJob& job, const lumisect::SolutionList& solutions,
                        lumisect::DimensionFormat format, std::uint8_t nPanes,
@@ -124,6 +144,7 @@ void CResultDlg::DrawPane() {
     const std::vector<lumisect::LayoutPiece> pieces = ::DrawPane(hDC, drawing);
     const lumisect::WorkedPlan* pWorked = SelectedWorkedPlan();
     ShowFigures(pWorked);
+    ShowPaneStock();
     // The cut lines over the pieces, their numbers clear of the pieces' labels. Their tips
     // come first, so that over a line its tip answers rather than that of a piece beside it.
     const lumisect::PaneCutTree* pTree =
@@ -164,11 +185,26 @@ void CResultDlg::DrawPane() {
 }
 
 void CResultDlg::ShowFigures(const lumisect::WorkedPlan* pWorked) {
-    const std::string text =
+    std::string text =
         pWorked != nullptr
             ? lumisect::ShownFiguresText(pWorked->figures, m_selection.currentPane, m_format)
             : std::string();
+    // The figures give the plan's cost; the parts the stock could not hold follow.
+    const lumisect::Solution* pSolution = SelectedSolution();
+    if (pWorked != nullptr && pSolution != nullptr) {
+        text += LeftOutLine(*pSolution);
+    }
     SetDlgItemTextW(GetHwnd(), IDC_FIGURES, Widen(text).c_str());
+}
+
+void CResultDlg::ShowPaneStock() {
+    std::string text;
+    if (m_job.HasStockList() && !m_job.Stock().empty()) {
+        const lumisect::StockKind& kind =
+            m_job.StockOfPane(SelectedSolution(), m_selection.currentPane);
+        text = lumisect::StockKindName(kind.id, kind.width, kind.height, m_format);
+    }
+    SetDlgItemTextW(GetHwnd(), IDC_PANE_STOCK, Widen(text).c_str());
 }
 
 bool CResultDlg::PreTranslateMessage(MSG& msg) {

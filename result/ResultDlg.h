@@ -78,8 +78,11 @@ private:
     // The selected plan worked out (its cut trees and figures), once for every plan picked;
     // none when the selection names no plan of the list.
     const lumisect::WorkedPlan* SelectedWorkedPlan();
-    // The line of figures of the shown pane and plan.
+    // The line of figures of the shown pane and plan; the parts a plan leaves out follow.
     void ShowFigures(const lumisect::WorkedPlan* pWorked);
+    // The stock kind the shown pane is cut from, under the pane combo: "R-17, 3210 x 2250". A
+    // job without a stock list shows nothing there.
+    void ShowPaneStock();
 
     const lumisect::CuttingJob& m_job;
     const lumisect::SolutionList& m_solutions;

@@ -138,6 +138,10 @@ class CTestMainDlg : public CMainDlg {
 public:
     std::function<std::optional<std::wstring>(PartListDialog)> m_chooseFile;
     int m_nFileDialogs = 0;
+    // The stock dialog's part: what it would hand back on OK (true); without it, every stock
+    // dialog is cancelled. No real stock dialog ever opens.
+    std::function<bool(std::vector<lumisect::StockKind>&, lumisect::OffcutSize&, std::wstring&)>
+        m_runStockDialog;
 
     // The program's own file dialog, as the dialog runs it without a test.
     std::optional<std::wstring> ChooseInTheFileDialog(PartListDialog kind) {
@@ -148,6 +152,10 @@ protected:
     std::optional<std::wstring> ChoosePartListFile(PartListDialog kind) override {
         ++m_nFileDialogs;
         return m_chooseFile ? m_chooseFile(kind) : std::nullopt;
+    }
+    bool RunStockDialog(std::vector<lumisect::StockKind>& kinds, lumisect::OffcutSize& keepOffcuts,
+                        std::wstring& strStockFile) override {
+        return m_runStockDialog && m_runStockDialog(kinds, keepOffcuts, strStockFile);
     }
 };
 
@@ -207,8 +215,7 @@ protected:
     void Enter(const wchar_t* pszWidth, const wchar_t* pszHeight, bool bRotation = false) {
         SetText(IDC_PART_WIDTH, pszWidth);
         SetText(IDC_PART_HEIGHT, pszHeight);
-        SendMessageW(Item(IDC_ROTATION), BM_SETCHECK, bRotation ? BST_CHECKED : BST_UNCHECKED,
-                     0);
+        SendMessageW(Item(IDC_ROTATION), BM_SETCHECK, bRotation ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     // Every row's cells, order first.
     Table Rows() const {

@@ -389,6 +389,7 @@ TEST(ResourceStrings, CommandNamesAndTheAboutItem) {
         {ID_DELETE, "Delete"},                {ID_NEW, "New"},         {ID_OPEN, "Open"},
         {ID_SAVE, "Save"},                    {ID_CALCULATE, "Calculate"}, {ID_SHOW, "Show"},
         {ID_EXIT, "Exit"},                    {32778, ""},
+        {ID_STOCK, "Stock"},                  {IDS_STOCK_MENU, "&Stock..."},
     };
     for (const auto& expected : strings) {
         EXPECT_EQ(Narrow(LoadText(expected.id)), expected.text) << "string " << expected.id;

@@ -388,12 +388,14 @@ TEST(ResultTemplate, IsTheViewResultDialog) {
         {-1, L"Static", SS_LEFT, SS_TYPEMASK, 0, L"&Pane", 273, 32, 20, 9},
         {IDC_PANE, L"ComboBox", CBS_DROPDOWNLIST, kCombo | CBS_SORT, WS_VSCROLL, L"", 310, 30, 41,
          113},
+        // The stock kind of the pane shown, under its combo.
+        {IDC_PANE_STOCK, L"Static", SS_LEFT, SS_TYPEMASK, SS_NOPREFIX | SS_ENDELLIPSIS, L"", 273,
+         44, 80, 8},
         {IDC_SHOW_ORDER, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &order", 273, 53, 60,
          11},
         {IDC_SHOW_DIMENSION, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &dimension", 273,
          68, 66, 12},
-        {IDC_SHOW_CUTS, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &cuts", 273, 83, 60,
-         11},
+        {IDC_SHOW_CUTS, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Show &cuts", 273, 83, 60, 11},
         {IDC_FIGURES, L"Static", SS_LEFT, SS_TYPEMASK, 0, L"", 273, 100, 80, 120},
         {IDC_PRINT_PART_LIST, L"Button", BS_AUTOCHECKBOX, BS_TYPEMASK, 0, L"Print partlist too",
          277, 230, 64, 10},
@@ -1324,11 +1326,10 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
     const lumisect::WorkedPlan worked(m_data.job, plan, DimensionFormat::Decimal);
     const lumisect::PlanFigures& figures = worked.figures;
     const std::wstring text = ItemText(m_hDlg, IDC_FIGURES);
-    EXPECT_EQ(Narrow(text),
-              "Pane 1: " + lumisect::YieldLine(figures.panes[0]) + "\r\n" +
-                  lumisect::CutsLine(figures.panes[0], DimensionFormat::Decimal) + "\r\n\r\n" +
-                  "Plan: " + lumisect::YieldLine(figures.plan) + "\r\n" +
-                  lumisect::CutsLine(figures.plan, DimensionFormat::Decimal));
+    EXPECT_EQ(Narrow(text), "Pane 1: " + lumisect::YieldLine(figures.panes[0]) + "\r\n" +
+                                lumisect::CutsLine(figures.panes[0], DimensionFormat::Decimal) +
+                                "\r\n\r\n" + "Plan: " + lumisect::YieldLine(figures.plan) + "\r\n" +
+                                lumisect::CutsLine(figures.plan, DimensionFormat::Decimal));
     EXPECT_NE(text.find(L"Yield " + Widen(lumisect::YieldText(figures.panes[0].yieldPercent))),
               std::wstring::npos);
 
@@ -1373,7 +1374,8 @@ TEST_F(ResultDlgTest, ShowCutsDrawsEveryCutLineWhereTheTreePutsItWithItsTip) {
     for (std::size_t n = 0; n < plain.pieces.size(); ++n) {
         TipTool tool;
         ASSERT_TRUE(tip.GetToolRecord(static_cast<int>(lines.size() + n), tool));
-        EXPECT_EQ(tool.text, Widen(lumisect::PieceTipText(plain.pieces[n], DimensionFormat::Decimal)));
+        EXPECT_EQ(tool.text,
+                  Widen(lumisect::PieceTipText(plain.pieces[n], DimensionFormat::Decimal)));
     }
 
     // Off again: the drawing is the plain one, pixel for pixel.

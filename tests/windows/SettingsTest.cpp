@@ -171,6 +171,46 @@ TEST_F(SettingsTest, TheFewestPanesModeIsAByteThatRoundTrips) {
     EXPECT_FALSE(loaded.fewestPanes) << "settings saved before the mode existed";
 }
 
+// The stock file is a text value and the offcut size two floats beside the others; settings
+// from before they existed, or a value of the wrong type or size, leave no stock file and no
+// offcuts kept, as a first start has.
+TEST_F(SettingsTest, TheStockFileAndTheOffcutSizeRoundTrip) {
+    EXPECT_TRUE(LumisectSettings{}.stockFile.empty());
+    EXPECT_EQ(LumisectSettings{}.keepOffcutWidth, 0.0f);
+    LumisectSettings stock = Sample();
+    stock.stockFile = L"C:\\Glass\\stock \u00e9t\u00e9.csv";
+    stock.keepOffcutWidth = 500;
+    stock.keepOffcutHeight = 300.5f;
+    ASSERT_TRUE(settings_store::SaveSettingsTo(stock, L"C:\\Lumisect.exe", m_roots));
+    const auto [nType, bytes] = Get(m_hMachine, L"StockFile");
+    EXPECT_EQ(nType, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(bytes.size(), (stock.stockFile.size() + 1) * sizeof(wchar_t));
+    EXPECT_EQ(Get(m_hMachine, L"KeepOffcutWidth"),
+              std::make_pair(DWORD{REG_BINARY}, FloatBytes(500)));
+    EXPECT_EQ(Get(m_hMachine, L"KeepOffcutHeight"),
+              std::make_pair(DWORD{REG_BINARY}, FloatBytes(300.5f)));
+    LumisectSettings loaded;
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    ExpectEqual(loaded, stock);
+    EXPECT_EQ(loaded.stockFile, stock.stockFile);
+    EXPECT_EQ(loaded.keepOffcutWidth, 500.0f);
+    EXPECT_EQ(loaded.keepOffcutHeight, 300.5f);
+
+    // A stock file as binary bytes is no path, an offcut size of 2 bytes no float.
+    Put(m_hMachine, L"StockFile", {'C', 0, ':', 0, 0, 0});
+    Put(m_hMachine, L"KeepOffcutWidth", {1, 2});
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    EXPECT_TRUE(loaded.stockFile.empty());
+    EXPECT_EQ(loaded.keepOffcutWidth, 0.0f);
+    EXPECT_EQ(loaded.keepOffcutHeight, 300.5f);
+    for (const wchar_t* pszName : {L"StockFile", L"KeepOffcutWidth", L"KeepOffcutHeight"}) {
+        RegDeleteKeyValueW(m_hMachine, settings_store::kKeyPath, pszName);
+    }
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    EXPECT_TRUE(loaded.stockFile.empty());
+    EXPECT_EQ(loaded.keepOffcutHeight, 0.0f) << "settings saved before the stock existed";
+}
+
 TEST_F(SettingsTest, WithoutAnyKeyTheDefaultsStandAndLoadingFails) {
     LumisectSettings settings = Sample(); // what an earlier reading left
     EXPECT_FALSE(settings_store::LoadSettingsFrom(settings, m_roots));
