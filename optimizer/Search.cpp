@@ -2,6 +2,7 @@
 
 #include "optimizer/exact/Optimizer.h"
 #include "optimizer/fewest/FewestPanes.h"
+#include "optimizer/fewest/LeastCost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,8 +20,14 @@ double PartArea(const Part& part) {
 
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters) {
-    if (parameters.mode == SearchMode::FewestPanes) {
+    // The fewest-panes search knows one unlimited, untrimmed kind; any other stock takes the
+    // least-cost search, which for that one kind would be the fewest panes too.
+    const bool plainStock = job.HasOneUnlimitedKind() && !job.HasTrims();
+    if (parameters.mode == SearchMode::FewestPanes && plainStock) {
         return OptimizeFewestPanes(job, state, solutions, parameters);
+    }
+    if (parameters.mode == SearchMode::FewestPanes || !job.HasOneUnlimitedKind()) {
+        return OptimizeLeastCost(job, state, solutions, parameters);
     }
     if (!job.HasTrims()) {
         return OptimizeExact(job, state, solutions, parameters);

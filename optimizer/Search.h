@@ -28,8 +28,8 @@ struct SearchStatistics {
     std::uint64_t subtreesGivenAway = 0; // by a thread to idle ones, when searching on several
     std::uint64_t tasksCutShort = 0;     // ended by a thread whose leaves outgrew its share
     std::uint64_t repeatedLeaves = 0;    // not passed on: the same scrap areas as the leaf before
-    std::uint64_t stagesInOrder = 0; // stages that went on one task at a time (SequentialSwitch)
-    std::uint64_t tasksSortedOut = 0;     // kept only the leaves that change what a stage keeps
+    std::uint64_t stagesInOrder = 0;  // stages that went on one task at a time (SequentialSwitch)
+    std::uint64_t tasksSortedOut = 0; // kept only the leaves that change what a stage keeps
     std::uint64_t tasksSearchedAgain = 0; // their leaves sorted out against an outdated kept plan
     std::uint64_t situationsSkipped = 0;  // searched before, and no leaf below could count
     std::uint64_t situationsSkippedAsKept = 0; // searched before, and nothing below replaced
@@ -145,6 +145,11 @@ struct OptimizerResult {
     // The fewest-panes search only: how many greedy packings the first plan was chosen from,
     // fewer when a stop or the time limit came while they were made.
     std::uint32_t firstPlanPackings = 0;
+    // The least-cost search only (several kinds, limited quantities or trims): the cost of the
+    // plan's stock and the proven lower bound on it; provenOptimal then says the plan meets
+    // it, and lowerBound is 0.
+    double cost = 0;
+    double costLowerBound = 0;
 };
 
 // A whole calculation on a job and state that FillJob filled: sorts the parts by descending
