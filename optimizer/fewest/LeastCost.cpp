@@ -504,6 +504,24 @@ double CostLowerBound(const CuttingJob& job) {
         bound += take * share.ratio;
         needed -= take;
     }
+    // Each part's area, with its saw, at the least cost per area of the kinds it fits: a
+    // sheet costs at least its cost per area times the area of what it holds.
+    double byPart = 0;
+    for (const Part& part : job.Parts()) {
+        double least = std::numeric_limits<double>::max();
+        for (const StockKind& kind : job.Stock()) {
+            const UsableArea u = UsableAreaOf(kind);
+            const double area = (u.Width() + saw) * (u.Height() + saw);
+            if (kind.quantity != 0 && area > 0 &&
+                FitsKind(kind, part.width, part.height, part.rotationAllowed != 0)) {
+                least = std::min(least, kind.cost / area);
+            }
+        }
+        if (least != std::numeric_limits<double>::max()) {
+            byPart += (part.width + saw) * (part.height + saw) * least;
+        }
+    }
+    bound = std::max(bound, byPart);
     // One sheet at least, of a kind that holds the largest part.
     const Part* largest = &job.Parts().front();
     for (const Part& part : job.Parts()) {

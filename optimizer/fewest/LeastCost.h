@@ -14,10 +14,11 @@
 // (fewer first), then as the staged search ranks plans of as many panes: fewer significant
 // scraps, then the larger scraps.
 //
-// The cost's lower bound: the parts' area with the saw width around each, covered by the
-// usable areas of the kinds from the cheapest per area up, each no more often than it is in
-// stock, and at least the cost of the cheapest kind that holds the largest part. A plan that
-// meets it is proven optimal.
+// The cost's lower bound, the greatest of: the parts' area with the saw width beside and
+// below each, covered by the usable areas of the kinds from the cheapest per area up, each no
+// more often than it is in stock; each part's area at the least cost per area of the kinds it
+// fits; the cost of the cheapest kind that holds the largest part; and for one unlimited kind
+// whole sheets. A plan of every part that meets it is proven optimal.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
