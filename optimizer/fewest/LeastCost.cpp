@@ -21,6 +21,12 @@ namespace {
 constexpr std::uint64_t kPublishEvery = 64;
 // The noise on the parts' order when panes are built again.
 constexpr double kOrderNoise = 0.3;
+// The noise on a kind's cost per area when panes are built again.
+constexpr double kKindNoise = 0.1;
+// The share of steps that may take a plan that costs more than the one improved, up to this
+// much more than the best (relative), so that the search leaves a plan no single step betters.
+constexpr double kWanderShare = 1.0 / 16;
+constexpr double kWanderCost = 0.03;
 // The most panes one step takes the parts off.
 constexpr std::size_t kMostRuined = 3;
 // Costs this close (relative) are one cost.
@@ -92,6 +98,9 @@ public:
             double bestCost = 0;
             Pane bestPane;
             std::vector<Item> bestRest;
+            int closeKind = -1;
+            Pane closePane;
+            double leastRatio = std::numeric_limits<double>::max();
             for (std::size_t k = 0; k < m_kinds.size(); ++k) {
                 if (left[k] == 0) {
                     continue;
@@ -106,11 +115,18 @@ public:
                 if (trial.placed.empty()) {
                     continue;
                 }
+                leastRatio = std::min(leastRatio, m_kinds[k].cost / trial.used);
+                if (rest.empty() &&
+                    (closeKind < 0 ||
+                     m_kinds[k].cost < m_kinds[static_cast<std::size_t>(closeKind)].cost)) {
+                    closeKind = static_cast<int>(k);
+                    closePane = trial;
+                }
                 // The area held with a trace of the whole sheet, so that of two kinds that
                 // cost nothing the larger one comes first.
                 double ratio = m_kinds[k].cost / trial.used;
                 if (random != nullptr) {
-                    ratio *= 1 + 0.02 * (2 * random->Unit() - 1);
+                    ratio *= 1 + kKindNoise * (2 * random->Unit() - 1);
                 }
                 if (bestKind < 0 || ratio < bestRatio ||
                     (ratio == bestRatio && m_kinds[k].cost < bestCost)) {
@@ -123,6 +139,16 @@ public:
             }
             if (bestKind < 0) {
                 break;
+            }
+            // A kind that holds everything left ends the plan: taken when it costs no more
+            // than the kind chosen with the rest at the least cost per area any pane held.
+            if (!bestRest.empty() && closeKind >= 0 &&
+                m_kinds[static_cast<std::size_t>(closeKind)].cost <=
+                    bestCost + AreaOf(bestRest) * leastRatio) {
+                bestKind = closeKind;
+                bestCost = m_kinds[static_cast<std::size_t>(closeKind)].cost;
+                bestPane = std::move(closePane);
+                bestRest.clear();
             }
             if (left[static_cast<std::size_t>(bestKind)] != kUnlimited) {
                 --left[static_cast<std::size_t>(bestKind)];
@@ -286,6 +312,14 @@ public:
         }
         std::sort(solution.unplaced.begin(), solution.unplaced.end());
         return solution;
+    }
+
+    static double AreaOf(const std::vector<Item>& items) {
+        double area = 0;
+        for (const Item& item : items) {
+            area += item.area;
+        }
+        return area;
     }
 
     std::vector<int> Quantities() const {
