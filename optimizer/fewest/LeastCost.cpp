@@ -322,6 +322,10 @@ public:
         return area;
     }
 
+    int Significant(const Solution& solution) const {
+        return SignificantScraps(solution, m_threshold);
+    }
+
     std::vector<int> Quantities() const {
         std::vector<int> left;
         for (const Kind& kind : m_kinds) {
@@ -449,6 +453,23 @@ struct ThreadBest {
     double seconds = 0;
 };
 
+// Shows the plan as the best so far when it costs less than the one shown (the live figures
+// give its panes and significant scraps, and when it was found).
+void PublishCost(SharedRun& run, const CLeastCost& search, const Plan& plan, double seconds) {
+    if (run.progress == nullptr) {
+        return;
+    }
+    const std::lock_guard lock(run.publishMutex);
+    if (run.publishedCost >= 0 && !CostBelow(plan.cost, run.publishedCost)) {
+        return;
+    }
+    run.publishedCost = plan.cost;
+    const Solution solution = search.ToPlanSolution(plan);
+    run.progress->bestPanes = PanesOfPlan(solution);
+    run.progress->bestScraps = search.Significant(solution);
+    run.progress->bestFoundMilliseconds = static_cast<std::int64_t>(seconds * 1000);
+}
+
 // Improves the first plan by ruin and recreate until a limit, a stop, or a plan at the bound.
 ThreadBest Improve(const CLeastCost& search, const Plan& first, std::uint64_t seed, SharedRun& run,
                    double bound, std::atomic<bool>& atBound) {
@@ -488,6 +509,7 @@ ThreadBest Improve(const CLeastCost& search, const Plan& first, std::uint64_t se
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - run.start).count();
         best = ThreadBest{current, step, seconds};
+        PublishCost(run, search, best.plan, seconds);
         if (current.unplaced.empty() && !CostBelow(bound, current.cost)) {
             atBound = true;
             break;
@@ -644,6 +666,7 @@ OptimizerResult OptimizeLeastCost(const CuttingJob& job, OptimizerState& state,
     }
     Plan best = first;
     double bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
+    PublishCost(run, search, first, bestSeconds);
     std::atomic<bool> atBound{first.unplaced.empty() && !CostBelow(bound, first.cost)};
     if (!atBound && !Ended(run)) {
         const unsigned threads = std::max(1u, parameters.threads);
@@ -672,11 +695,6 @@ OptimizerResult OptimizeLeastCost(const CuttingJob& job, OptimizerState& state,
     result.cost = best.cost;
     result.provenOptimal = best.unplaced.empty() && !CostBelow(bound, best.cost);
     const int panes = PanesOfPlan(plan);
-    if (run.progress != nullptr) {
-        run.progress->bestPanes = panes;
-        run.progress->bestScraps = SignificantScraps(plan, job.ScrapThreshold());
-        run.progress->bestFoundMilliseconds = static_cast<std::int64_t>(bestSeconds * 1000);
-    }
     state.bestPaneCount = static_cast<std::uint8_t>(panes);
     state.bestScrapCount = static_cast<std::int16_t>(SignificantScraps(plan, job.ScrapThreshold()));
     state.solutionCount = 1;

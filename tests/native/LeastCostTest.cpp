@@ -164,6 +164,30 @@ TEST(LeastCost, APlanAtTheCostBoundIsProvenOptimal) {
     EXPECT_FALSE(limited.result.provenOptimal) << "a plan that leaves parts out proves nothing";
 }
 
+// Parts that need more than 255 sheets of a stock that has them are no plan; a limited
+// stock of fewer sheets places what they hold.
+TEST(LeastCost, MoreThan255PanesIsNoPlanAndASpentStockLeavesPartsOut) {
+    CuttingJob job;
+    OptimizerState state;
+    ASSERT_EQ(
+        FillJob(Rows(256, 900, 900),
+                JobSettings{0, 0, {}, {Kind(1000, 1000, kUnlimited, 2), Kind(950, 950, 300, 1)}},
+                job, state)
+            .status,
+        FillStatus::Filled);
+    OptimizerParameters parameters;
+    parameters.mode = SearchMode::FewestPanes;
+    parameters.iterationLimit = 10;
+    SolutionList plans;
+    EXPECT_EQ(Optimize(job, state, plans, parameters).outcome, OptimizerOutcome::TooManyPanes);
+    EXPECT_TRUE(plans.empty());
+
+    const Solved spent = Solve({Kind(1000, 1000, 20, 1)}, Rows(256, 900, 900));
+    EXPECT_TRUE(CheckPlan(spent.job, spent.plan).Sound());
+    EXPECT_EQ(PanesOfPlan(spent.plan), 20);
+    EXPECT_EQ(spent.plan.unplaced.size(), 236u);
+}
+
 // Generated jobs on generated stocks of several kinds, limited and trimmed, on one and on
 // several threads: every plan is sound and costs no less than the bound.
 TEST(LeastCost, PlansOfGeneratedMultiKindJobsAreSound) {
