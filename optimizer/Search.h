@@ -1,7 +1,9 @@
 // What a front end needs of the searches: which one to run, how, and how it ended.
 //
 // Optimize runs the staged exact search (optimizer/exact/) or the fewest-panes search
-// (optimizer/fewest/) on a filled job; this header pulls in neither of them.
+// (optimizer/fewest/) on a filled job; this header pulls in neither of them. A stock of
+// several kinds or a limited quantity, and the fewest-panes mode on trimmed sheets, take the
+// least-cost search (optimizer/fewest/LeastCost.h), which the fewest-panes mode names too.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -73,7 +75,8 @@ inline constexpr const char* kTooManyPanesText = "The parts do not fit into 255 
 // Which search a calculation runs.
 enum class SearchMode {
     Exact,       // the staged depth-first search: every best plan of its branching rule
-    FewestPanes, // the whole list at once, anytime: the best plan found within the limits
+    FewestPanes, // the whole list at once, anytime: the best plan found within the limits; on
+                 // a stock list the plan of least cost
 };
 
 // The memory limit of the plans of a run, unless the caller gives another.
@@ -156,7 +159,8 @@ struct OptimizerResult {
 // area and runs the search of the parameters' mode. The exact search leaves the plans, best
 // first, in the list, their panes and count in the state's bestPaneCount and solutionCount; a
 // stopped run leaves the list as it was, one that needs more than 255 panes leaves it empty.
-// The fewest-panes search leaves its one plan (see OptimizeFewestPanes).
+// The fewest-panes search leaves its one plan (see OptimizeFewestPanes), the least-cost search
+// its one plan with the parts the stock cannot hold (see OptimizeLeastCost).
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters = {});
 
