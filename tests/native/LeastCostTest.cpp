@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,6 +187,32 @@ TEST(LeastCost, MoreThan255PanesIsNoPlanAndASpentStockLeavesPartsOut) {
     EXPECT_TRUE(CheckPlan(spent.job, spent.plan).Sound());
     EXPECT_EQ(PanesOfPlan(spent.plan), 20);
     EXPECT_EQ(spent.plan.unplaced.size(), 236u);
+}
+
+// A run without limits whose plan cannot meet the bound ends at a stop, on one thread and on
+// three, with its best plan so far: one that is sound.
+TEST(LeastCost, AStopEndsARunWithoutLimits) {
+    for (const unsigned threads : {1u, 3u}) {
+        CuttingJob job;
+        OptimizerState state;
+        ASSERT_EQ(
+            FillJob(Rows(7, 600, 400, true),
+                    JobSettings{0, 0, {}, {Kind(1000, 1000, kUnlimited, 3), Kind(1300, 700, 2, 2)}},
+                    job, state)
+                .status,
+            FillStatus::Filled);
+        std::atomic<bool> stop{true};
+        OptimizerParameters parameters;
+        parameters.mode = SearchMode::FewestPanes;
+        parameters.threads = threads;
+        parameters.stopRequest = &stop;
+        SolutionList plans;
+        const OptimizerResult result = Optimize(job, state, plans, parameters);
+        ASSERT_EQ(result.outcome, OptimizerOutcome::Completed);
+        ASSERT_EQ(plans.size(), 1u);
+        EXPECT_TRUE(CheckPlan(job, plans.front()).Sound());
+        EXPECT_FALSE(result.provenOptimal);
+    }
 }
 
 // Generated jobs on generated stocks of several kinds, limited and trimmed, on one and on
