@@ -4,7 +4,10 @@
 // reason, panes, parts left out, the cost's lower bound and whether the plan meets it.
 //
 //   stock_bench PARTS.csv STOCK.csv [--threads N] [--time-limit S] [--seed N] [--saw W]
-//               [--iterations N]
+//               [--iterations N] [--area-cost]
+//
+// --area-cost passes the stock's costs over: each kind costs its area ("least glass"). The
+// line gives the area of the sheets the plan uses too.
 #include "optimizer/JobFill.h"
 #include "optimizer/PlanCheck.h"
 #include "optimizer/Search.h"
@@ -63,8 +66,18 @@ int main(int argc, char** argv) {
     std::uint64_t seed = 1;
     std::uint64_t iterations = 0;
     float saw = 0;
-    for (int a = 3; a + 1 < argc; a += 2) {
+    bool areaCost = false;
+    for (int a = 3; a < argc; a += 2) {
         const std::string flag = argv[a];
+        if (flag == "--area-cost") {
+            areaCost = true;
+            --a;
+            continue;
+        }
+        if (a + 1 >= argc) {
+            std::fprintf(stderr, "stock_bench: %s needs a value\n", flag.c_str());
+            return 2;
+        }
         const char* value = argv[a + 1];
         if (flag == "--threads") {
             threads = static_cast<unsigned>(std::atoi(value));
@@ -96,7 +109,7 @@ int main(int argc, char** argv) {
         kind.height = std::stof(cells[1]);
         kind.quantity = cells.size() > 2 && !cells[2].empty() ? std::atoi(cells[2].c_str())
                                                                : kUnlimited;
-        kind.cost = cells.size() > 3 && !cells[3].empty()
+        kind.cost = !areaCost && cells.size() > 3 && !cells[3].empty()
                         ? std::stod(cells[3])
                         : static_cast<double>(kind.width) * kind.height;
         kind.id = "S" + std::to_string(stock.size() + 1);
@@ -124,9 +137,14 @@ int main(int argc, char** argv) {
     }
     const Solution& plan = plans.front();
     const PlanCheck check = CheckPlan(job, plan);
-    std::printf("cost %.6g to_best %.3f sound %s panes %d unplaced %zu bound %.6g proven %d "
+    double area = 0;
+    for (int pane = 1; pane <= PanesOfPlan(plan); ++pane) {
+        const StockKind& kind = job.StockOfPane(plan, pane);
+        area += static_cast<double>(kind.width) * kind.height;
+    }
+    std::printf("area %.6g cost %.6g to_best %.3f sound %s panes %d unplaced %zu bound %.6g proven %d "
                 "steps %llu\n",
-                PlanCost(job, plan), result.secondsToBest, check.Sound() ? "yes" : "no",
+                area, PlanCost(job, plan), result.secondsToBest, check.Sound() ? "yes" : "no",
                 PanesOfPlan(plan), plan.unplaced.size(), result.costLowerBound,
                 result.provenOptimal ? 1 : 0, static_cast<unsigned long long>(result.iterations));
     if (std::getenv("STOCK_BENCH_PLAN") != nullptr) {
