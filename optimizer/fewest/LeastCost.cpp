@@ -27,6 +27,10 @@ constexpr double kKindNoise = 0.1;
 // much more than the best (relative), so that the search leaves a plan no single step betters.
 constexpr double kWanderShare = 1.0 / 16;
 constexpr double kWanderCost = 0.03;
+// The share of steps that try to put the parts of the panes taken off onto one cheaper sheet,
+// and the orders each kind is tried in.
+constexpr double kMergeShare = 0.25;
+constexpr int kMergeTries = 4;
 // The most panes one step takes the parts off.
 constexpr std::size_t kMostRuined = 3;
 // Costs this close (relative) are one cost.
@@ -80,6 +84,11 @@ public:
             m_kinds.push_back(kind);
         }
         m_threshold = job.ScrapThreshold();
+        for (const Item& item : m_items) {
+            m_byOrder.resize(
+                std::max<std::size_t>(m_byOrder.size(), static_cast<std::size_t>(item.order)));
+            m_byOrder[static_cast<std::size_t>(item.order - 1)] = item;
+        }
     }
 
     const std::vector<Item>& Items() const { return m_items; }
@@ -205,7 +214,14 @@ public:
             }
             ruined[first] = true;
             for (std::size_t n = 1; n < count; ++n) {
-                ruined[random.Below(panes)] = true;
+                // Another pane than those taken off so far.
+                std::size_t other = random.Below(panes - n);
+                for (std::size_t p = 0; p < panes; ++p) {
+                    if (!ruined[p] && other-- == 0) {
+                        ruined[p] = true;
+                        break;
+                    }
+                }
             }
         }
         std::vector<int> left = Quantities();
@@ -223,6 +239,12 @@ public:
                 --left[kp.kind];
             }
         }
+        // Now and then the parts of the panes taken off go onto one sheet of a kind that costs
+        // less than those panes did together, when some order packs them all onto it.
+        if (random.Unit() < kMergeShare && current.unplaced.empty() &&
+            Merge(plan, items, left, current.cost - plan.cost, random)) {
+            return plan;
+        }
         const PackRule rule = RandomPackRule(random);
         SortItems(items,
                   static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count))),
@@ -236,6 +258,49 @@ public:
         }
         BuildPanes(plan, std::move(rest), left, rule, &random);
         return plan;
+    }
+
+    // Puts every item onto one new pane of the cheapest kind in stock that costs less than
+    // `below` and holds them all in one of a few random orders and rules; false when none does.
+    bool Merge(Plan& plan, const std::vector<Item>& items, std::vector<int>& left, double below,
+               CRandom& random) const {
+        const double area = AreaOf(items);
+        std::vector<std::size_t> kinds;
+        for (std::size_t k = 0; k < m_kinds.size(); ++k) {
+            if (left[k] != 0 && CostBelow(m_kinds[k].cost, below) && m_kinds[k].area >= area) {
+                kinds.push_back(k);
+            }
+        }
+        std::stable_sort(kinds.begin(), kinds.end(), [&](std::size_t a, std::size_t b) {
+            return m_kinds[a].cost < m_kinds[b].cost;
+        });
+        for (const std::size_t k : kinds) {
+            for (int attempt = 0; attempt < kMergeTries; ++attempt) {
+                std::vector<Item> order = items;
+                SortItems(
+                    order,
+                    static_cast<OrderKey>(random.Below(static_cast<std::size_t>(OrderKey::Count))),
+                    attempt == 0 ? 0 : kOrderNoise, &random);
+                const PackRule rule = RandomPackRule(random);
+                Pane pane = NewPane(m_kinds[k]);
+                bool all = true;
+                for (const Item& item : order) {
+                    if (!Insert(pane, item, rule)) {
+                        all = false;
+                        break;
+                    }
+                }
+                if (all) {
+                    if (left[k] != kUnlimited) {
+                        --left[k];
+                    }
+                    plan.cost += m_kinds[k].cost;
+                    plan.panes.push_back(KindPane{static_cast<std::uint16_t>(k), std::move(pane)});
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // Whether plan a ranks before plan b: more part area placed, then less cost, then the
@@ -342,18 +407,7 @@ private:
     }
 
     const Item& ItemOf(std::int16_t order) const {
-        return m_byOrder()[static_cast<std::size_t>(order - 1)];
-    }
-
-    const std::vector<Item>& m_byOrder() const {
-        if (m_order.empty()) {
-            for (const Item& item : m_items) {
-                m_order.resize(
-                    std::max<std::size_t>(m_order.size(), static_cast<std::size_t>(item.order)));
-                m_order[static_cast<std::size_t>(item.order - 1)] = item;
-            }
-        }
-        return m_order;
+        return m_byOrder[static_cast<std::size_t>(order - 1)];
     }
 
     double Dearness(const KindPane& kp) const {
@@ -441,7 +495,7 @@ private:
     const CuttingJob& m_job;
     CPacker m_packer;
     std::vector<Item> m_items;
-    mutable std::vector<Item> m_order;
+    std::vector<Item> m_byOrder; // the items by their order, read by every thread
     std::vector<Kind> m_kinds;
     float m_threshold = 0;
 };
