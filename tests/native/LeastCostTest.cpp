@@ -246,6 +246,54 @@ TEST(LeastCost, PlansOfGeneratedMultiKindJobsAreSound) {
     }
 }
 
+double KeptArea(const CuttingJob& job, const Solution& plan) {
+    double area = 0;
+    for (const NewOffcut& o : NewOffcutsOf(job, plan)) {
+        area += static_cast<double>(o.width) * o.height;
+    }
+    return area;
+}
+
+// With new offcuts kept, of plans of equal cost the search takes one whose leftovers keep
+// more as offcuts: the same jobs solved without keeping any leave less in pieces of that size.
+TEST(LeastCost, KeepingOffcutsPrefersLeftoversThatFormThem) {
+    const std::vector<std::vector<PartRow>> jobs = {
+        {{450, 111, true},
+         {418, 388, false},
+         {400, 227, false},
+         {409, 347, true},
+         {159, 384, false},
+         {191, 229, false}},
+        {{175, 324, true}, {460, 334, true}, {450, 489, true}},
+        {{312, 414, false}, {414, 104, true}, {116, 453, true}},
+    };
+    const std::vector<StockKind> stock = {Kind(1000, 1000, kUnlimited, 1), Kind(1000, 1000, 1, 1)};
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        Solution plans[2];
+        CuttingJob keepJob;
+        for (int keep = 0; keep < 2; ++keep) {
+            CuttingJob job;
+            OptimizerState state;
+            const OffcutSize size = keep != 0 ? OffcutSize{400, 400} : OffcutSize{};
+            ASSERT_EQ(FillJob(jobs[j], JobSettings{0, 0, {0, size}, stock}, job, state).status,
+                      FillStatus::Filled);
+            OptimizerParameters parameters;
+            parameters.mode = SearchMode::FewestPanes;
+            parameters.iterationLimit = 300;
+            SolutionList solved;
+            Optimize(job, state, solved, parameters);
+            ASSERT_EQ(solved.size(), 1u);
+            plans[keep] = solved.front();
+            if (keep != 0) {
+                keepJob = job;
+            }
+        }
+        EXPECT_EQ(PlanCost(keepJob, plans[0]), PlanCost(keepJob, plans[1])) << "job " << j;
+        EXPECT_GT(KeptArea(keepJob, plans[1]), KeptArea(keepJob, plans[0])) << "job " << j;
+        EXPECT_TRUE(CheckPlan(keepJob, plans[1]).Sound()) << "job " << j;
+    }
+}
+
 // Hand-made plans with one fault each in their stock or the parts they leave out: each named
 // for its fault.
 struct FaultCase {
