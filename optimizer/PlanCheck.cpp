@@ -84,7 +84,8 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
     std::vector<bool> paneHasPart(static_cast<std::size_t>(lastPane) + 1, false);
     for (const Placement& p : plan.placements) {
         if (p.pane == 0) {
-            return Fault(PlanFault::PaneNumber, "part " + std::to_string(p.order) + " is on pane 0");
+            return Fault(PlanFault::PaneNumber,
+                         "part " + std::to_string(p.order) + " is on pane 0");
         }
         paneHasPart[p.pane] = true;
     }
@@ -99,13 +100,57 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
         const int pane = plan.scraps[k].pane;
         if (pane == 0 || pane > lastPane) {
             return Fault(PlanFault::PaneNumber, "scrap " + std::to_string(k + 1) + " is on pane " +
-                                                    std::to_string(pane) +
-                                                    ", which holds no part");
+                                                    std::to_string(pane) + ", which holds no part");
+        }
+    }
+
+    // The panes' kinds: one for every pane or none, each a kind of the job, none cut more
+    // often than there are sheets of it.
+    if (!plan.paneStock.empty() && plan.paneStock.size() != static_cast<std::size_t>(lastPane)) {
+        return Fault(PlanFault::UnknownStock, "the plan names the stock of " +
+                                                  std::to_string(plan.paneStock.size()) +
+                                                  " panes, and it has " + std::to_string(lastPane));
+    }
+    std::vector<int> sheetsCut(job.Stock().size(), 0);
+    for (std::size_t p = 0; p < plan.paneStock.size(); ++p) {
+        if (plan.paneStock[p] >= job.Stock().size()) {
+            return Fault(PlanFault::UnknownStock,
+                         "pane " + std::to_string(p + 1) + " is cut from stock kind " +
+                             std::to_string(plan.paneStock[p] + 1) + ", and the job has " +
+                             std::to_string(job.Stock().size()));
+        }
+        ++sheetsCut[plan.paneStock[p]];
+    }
+    if (plan.paneStock.empty()) {
+        sheetsCut[0] = lastPane;
+    }
+    for (std::size_t k = 0; k < sheetsCut.size(); ++k) {
+        const StockKind& kind = job.Stock()[k];
+        if (kind.quantity != kUnlimited && sheetsCut[k] > kind.quantity) {
+            const std::string name = kind.id.empty() ? "" : " (" + kind.id + ")";
+            return Fault(PlanFault::StockExceeded, "stock kind " + std::to_string(k + 1) + name +
+                                                       " is cut " + std::to_string(sheetsCut[k]) +
+                                                       " times, and there are " +
+                                                       std::to_string(kind.quantity));
         }
     }
 
     // Every part once, turned only where it may turn.
     std::vector<int> placed(partCount, 0);
+    std::vector<bool> leftOut(partCount, false);
+    for (const std::int16_t order : plan.unplaced) {
+        if (order < 1 || static_cast<std::size_t>(order) > partCount) {
+            return Fault(PlanFault::UnknownPart, "the plan leaves out part " +
+                                                     std::to_string(order) +
+                                                     ", which the job does not have");
+        }
+        const auto index = static_cast<std::size_t>(order - 1);
+        if (leftOut[index]) {
+            return Fault(PlanFault::UnplacedTwice,
+                         "part " + std::to_string(order) + " is listed as left out more than once");
+        }
+        leftOut[index] = true;
+    }
     for (const Placement& p : plan.placements) {
         if (p.order < 1 || static_cast<std::size_t>(p.order) > partCount) {
             return Fault(PlanFault::UnknownPart, "pane " + std::to_string(p.pane) +
@@ -114,18 +159,23 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
         }
         const auto index = static_cast<std::size_t>(p.order - 1);
         if (++placed[index] == 2) {
-            return Fault(PlanFault::PartTwice, "part " + std::to_string(p.order) +
-                                                   " is placed more than once");
+            return Fault(PlanFault::PartTwice,
+                         "part " + std::to_string(p.order) + " is placed more than once");
         }
         if (p.asEntered == 0 && job.PartOf(p.order).rotationAllowed == 0) {
-            return Fault(PlanFault::TurnedNotAllowed,
-                         "pane " + std::to_string(p.pane) + ": part " + std::to_string(p.order) +
-                             " is turned, though it may not turn");
+            return Fault(PlanFault::TurnedNotAllowed, "pane " + std::to_string(p.pane) + ": part " +
+                                                          std::to_string(p.order) +
+                                                          " is turned, though it may not turn");
         }
     }
     for (std::size_t k = 0; k < partCount; ++k) {
-        if (placed[k] == 0) {
-            return Fault(PlanFault::PartMissing, "part " + std::to_string(k + 1) + " is not placed");
+        if (placed[k] != 0 && leftOut[k]) {
+            return Fault(PlanFault::PlacedAndUnplaced,
+                         "part " + std::to_string(k + 1) + " is placed and listed as left out");
+        }
+        if (placed[k] == 0 && !leftOut[k]) {
+            return Fault(PlanFault::PartMissing,
+                         "part " + std::to_string(k + 1) + " is not placed");
         }
     }
 
@@ -143,11 +193,10 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
                              ") has no positive area");
         }
         if (s.area != RectangleArea(s.top, s.left, s.right, s.bottom)) {
-            return Fault(PlanFault::ScrapArea, "pane " + std::to_string(s.pane) + ": " + name +
-                                                   " gives its area as " + Number(s.area) +
-                                                   ", its edges make " +
-                                                   Number(RectangleArea(s.top, s.left, s.right,
-                                                                        s.bottom)));
+            return Fault(PlanFault::ScrapArea,
+                         "pane " + std::to_string(s.pane) + ": " + name + " gives its area as " +
+                             Number(s.area) + ", its edges make " +
+                             Number(RectangleArea(s.top, s.left, s.right, s.bottom)));
         }
         if (k > 0 && s.area < plan.scraps[k - 1].area) {
             return Fault(PlanFault::ScrapsNotSorted, name + " is smaller than scrap " +
@@ -160,6 +209,7 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
     for (int pane = 1; pane <= lastPane; ++pane) {
         const CutRules rules(job, job.StockOfPane(plan, pane));
         const CutRect paneRect = rules.Pane();
+        const CutRect sheetRect = rules.Sheet();
         std::vector<Piece> pieces;
         for (const Placement& p : plan.placements) {
             if (p.pane != pane) {
@@ -180,9 +230,13 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan) {
         const std::string prefix = "pane " + std::to_string(pane) + ": ";
         for (const Piece& piece : pieces) {
             const CutRect& r = piece.rect;
-            if (!rules.Inside(r, paneRect) || r.right < r.left || r.bottom < r.top) {
+            if (!rules.Inside(r, sheetRect) || r.right < r.left || r.bottom < r.top) {
                 return Fault(PlanFault::OutsidePane, prefix + piece.Name() + " (" + Describe(r) +
                                                          ") is not inside the main pane");
+            }
+            if (!rules.Inside(r, paneRect)) {
+                return Fault(PlanFault::InTrim, prefix + piece.Name() + " (" + Describe(r) +
+                                                    ") lies over the sheet's trimmed edge");
             }
         }
         for (std::size_t a = 0; a < pieces.size(); ++a) {

@@ -15,19 +15,25 @@ namespace lumisect {
 
 enum class PlanFault {
     None,
-    PaneNumber,       // a piece on pane 0, or a pane between 1 and the last with no part
-    UnknownPart,      // an order number the job does not have
-    PartTwice,        // a part placed more than once
-    PartMissing,      // a part of the job not placed
-    TurnedNotAllowed, // placed turned although it may not turn
-    ScrapNotPositive, // a scrap without positive area, or with edges that are not numbers
-    ScrapArea,        // a scrap whose area is not the one its edges give
-    ScrapsNotSorted,  // the scraps are not in ascending area
-    OutsidePane,      // a part or scrap not inside its main pane
-    Overlap,          // two pieces (parts or scraps) overlap
-    SawMissing,       // two pieces a through cut divides lie closer than the saw width
-    NotGuillotine,    // pieces that no through cut divides
-    ScrapMissing,     // a leftover of the cuts that is not listed as a scrap
+    PaneNumber,        // a piece on pane 0, or a pane between 1 and the last with no part
+    UnknownPart,       // an order number the job does not have
+    PartTwice,         // a part placed more than once
+    PartMissing,       // a part of the job not placed
+    TurnedNotAllowed,  // placed turned although it may not turn
+    ScrapNotPositive,  // a scrap without positive area, or with edges that are not numbers
+    ScrapArea,         // a scrap whose area is not the one its edges give
+    ScrapsNotSorted,   // the scraps are not in ascending area
+    OutsidePane,       // a part or scrap not inside its main pane
+    Overlap,           // two pieces (parts or scraps) overlap
+    SawMissing,        // two pieces a through cut divides lie closer than the saw width
+    NotGuillotine,     // pieces that no through cut divides
+    ScrapMissing,      // a leftover of the cuts that is not listed as a scrap
+    UnknownStock,      // a pane's stock kind the job does not have, or kinds for more or fewer
+                       // panes than the plan has
+    StockExceeded,     // a kind cut more often than there are sheets of it
+    InTrim,            // a part or scrap inside its sheet but over a trimmed edge
+    UnplacedTwice,     // a part listed as left out more than once
+    PlacedAndUnplaced, // a part both placed and listed as left out
 };
 
 // The verdict on one plan: sound, or the first fault found, told as "pane 2: part 5 overlaps
@@ -38,9 +44,11 @@ struct PlanCheck {
     bool Sound() const { return fault == PlanFault::None; }
 };
 
-// Checks one plan of the job. In order: pane numbers, each part once and turned only where
-// allowed, each scrap's own figures and the list's order, then pane by pane every piece
-// inside the pane, no two overlapping, and the pane cut by through cuts into its pieces.
+// Checks one plan of the job. In order: pane numbers, the panes' stock kinds and how often
+// each is cut, each part once (placed, or listed as left out) and turned only where allowed,
+// each scrap's own figures and the list's order, then pane by pane every piece inside the
+// sheet's usable area (the sheet less its trims), no two overlapping, and that area cut by
+// through cuts into its pieces (the trim strips are no pieces).
 //
 // How the saw sits: a through cut runs along the far edge (right or bottom) of the pieces on
 // its near side, and the saw width beyond that edge is lost; the pieces on the far side start

@@ -2,6 +2,7 @@
 
 #include "optimizer/exact/Optimizer.h"
 #include "optimizer/fewest/FewestPanes.h"
+#include "optimizer/fewest/LeastCost.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,12 +16,44 @@ double PartArea(const Part& part) {
     return static_cast<double>(part.width) * static_cast<double>(part.height);
 }
 
+// The fewest-panes search on the usable area of one unlimited, trimmed kind as its pane: its
+// plan moves onto the sheet by the trims, and its cost is its panes' cost.
+OptimizerResult FewestPanesWithinTrims(const CuttingJob& job, OptimizerState& state,
+                                       SolutionList& solutions,
+                                       const OptimizerParameters& parameters) {
+    const StockKind& sheet = job.MainPane();
+    const UsableArea area = UsableAreaOf(sheet);
+    StockKind usable = sheet;
+    usable.width = area.Width();
+    usable.height = area.Height();
+    usable.trims = {};
+    const CuttingJob untrimmed({usable}, std::vector<Part>(job.Parts().begin(), job.Parts().end()),
+                               job.Rules());
+    OptimizerResult result = OptimizeFewestPanes(untrimmed, state, solutions, parameters);
+    for (Solution& plan : solutions) {
+        MoveOntoSheet(plan, area.left, area.top);
+    }
+    if (!solutions.empty()) {
+        result.cost = PlanCost(job, solutions.front());
+    }
+    result.costLowerBound = result.lowerBound * sheet.cost;
+    return result;
+}
+
 } // namespace
 
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters) {
-    if (parameters.mode == SearchMode::FewestPanes) {
-        return OptimizeFewestPanes(job, state, solutions, parameters);
+    // One unlimited kind costs least in the fewest panes; any other stock takes the least-cost
+    // search.
+    if (parameters.mode == SearchMode::FewestPanes && job.HasOneUnlimitedKind()) {
+        if (!job.HasTrims()) {
+            return OptimizeFewestPanes(job, state, solutions, parameters);
+        }
+        return FewestPanesWithinTrims(job, state, solutions, parameters);
+    }
+    if (!job.HasOneUnlimitedKind()) {
+        return OptimizeLeastCost(job, state, solutions, parameters);
     }
     if (!job.HasTrims()) {
         return OptimizeExact(job, state, solutions, parameters);

@@ -1,7 +1,9 @@
 // What a front end needs of the searches: which one to run, how, and how it ended.
 //
 // Optimize runs the staged exact search (optimizer/exact/) or the fewest-panes search
-// (optimizer/fewest/) on a filled job; this header pulls in neither of them.
+// (optimizer/fewest/) on a filled job; this header pulls in neither of them. A stock of
+// several kinds or a limited quantity, and the fewest-panes mode on trimmed sheets, take the
+// least-cost search (optimizer/fewest/LeastCost.h), which the fewest-panes mode names too.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -28,8 +30,8 @@ struct SearchStatistics {
     std::uint64_t subtreesGivenAway = 0; // by a thread to idle ones, when searching on several
     std::uint64_t tasksCutShort = 0;     // ended by a thread whose leaves outgrew its share
     std::uint64_t repeatedLeaves = 0;    // not passed on: the same scrap areas as the leaf before
-    std::uint64_t stagesInOrder = 0; // stages that went on one task at a time (SequentialSwitch)
-    std::uint64_t tasksSortedOut = 0;     // kept only the leaves that change what a stage keeps
+    std::uint64_t stagesInOrder = 0;  // stages that went on one task at a time (SequentialSwitch)
+    std::uint64_t tasksSortedOut = 0; // kept only the leaves that change what a stage keeps
     std::uint64_t tasksSearchedAgain = 0; // their leaves sorted out against an outdated kept plan
     std::uint64_t situationsSkipped = 0;  // searched before, and no leaf below could count
     std::uint64_t situationsSkippedAsKept = 0; // searched before, and nothing below replaced
@@ -73,7 +75,8 @@ inline constexpr const char* kTooManyPanesText = "The parts do not fit into 255 
 // Which search a calculation runs.
 enum class SearchMode {
     Exact,       // the staged depth-first search: every best plan of its branching rule
-    FewestPanes, // the whole list at once, anytime: the best plan found within the limits
+    FewestPanes, // the whole list at once, anytime: the best plan found within the limits; on
+                 // a stock list the plan of least cost
 };
 
 // The memory limit of the plans of a run, unless the caller gives another.
@@ -145,13 +148,19 @@ struct OptimizerResult {
     // The fewest-panes search only: how many greedy packings the first plan was chosen from,
     // fewer when a stop or the time limit came while they were made.
     std::uint32_t firstPlanPackings = 0;
+    // The least-cost search only (several kinds, limited quantities or trims): the cost of the
+    // plan's stock and the proven lower bound on it; provenOptimal then says the plan meets
+    // it, and lowerBound is 0.
+    double cost = 0;
+    double costLowerBound = 0;
 };
 
 // A whole calculation on a job and state that FillJob filled: sorts the parts by descending
 // area and runs the search of the parameters' mode. The exact search leaves the plans, best
 // first, in the list, their panes and count in the state's bestPaneCount and solutionCount; a
 // stopped run leaves the list as it was, one that needs more than 255 panes leaves it empty.
-// The fewest-panes search leaves its one plan (see OptimizeFewestPanes).
+// The fewest-panes search leaves its one plan (see OptimizeFewestPanes), the least-cost search
+// its one plan with the parts the stock cannot hold (see OptimizeLeastCost).
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters = {});
 

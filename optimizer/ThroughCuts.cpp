@@ -29,7 +29,10 @@ double ShortestSide(const CuttingJob& job) {
 } // namespace
 
 CutRules::CutRules(const CuttingJob& job, const StockKind& stock)
-    : m_pane{0, 0, stock.width, stock.height},
+    : m_sheet{0, 0, stock.width, stock.height}, m_pane{UsableAreaOf(stock).left,
+                                                       UsableAreaOf(stock).top,
+                                                       UsableAreaOf(stock).right,
+                                                       UsableAreaOf(stock).bottom},
       m_dSaw(std::max(0.0, static_cast<double>(job.SawWidth()))),
       m_dTolerance(CutTolerance(stock.width, stock.height, ShortestSide(job))) {}
 

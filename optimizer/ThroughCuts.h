@@ -73,13 +73,17 @@ inline double FarEdge(const CutRect& r, CutDirection d) {
 // (see above).
 double CutTolerance(float paneWidth, float paneHeight, double shortestSide);
 
-// The rules one pane of a job is cut by: the size of its stock, the job's saw width and the
-// tolerance they give with the job's parts.
+// The rules one pane of a job is cut by: the size of its stock and its trims, the job's saw width
+// and the tolerance they give with the job's parts.
 class CutRules {
 public:
     CutRules(const CuttingJob& job, const StockKind& stock);
 
+    // What the cuts take apart: the sheet less its trims, in the sheet's coordinates. The trim
+    // strips are cut off first and are no pieces of the plan.
     CutRect Pane() const { return m_pane; }
+    // The whole sheet.
+    CutRect Sheet() const { return m_sheet; }
     double Saw() const { return m_dSaw; }
     double Tolerance() const { return m_dTolerance; }
 
@@ -112,6 +116,7 @@ public:
                      CutDirection d) const;
 
 private:
+    CutRect m_sheet;
     CutRect m_pane;
     double m_dSaw;
     double m_dTolerance;

@@ -31,6 +31,8 @@ struct SharedRun {
     std::atomic<bool> timeUp{false};
     std::atomic<std::uint64_t> steps{0};
     std::mutex publishMutex;
+    // The least-cost search: the cost of the plan the live figures show; below 0 before one.
+    double publishedCost = -1;
 };
 
 // Whether a stop or the time limit ended the run; the first thread to see it tells the others.
