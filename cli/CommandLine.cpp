@@ -760,8 +760,17 @@ int Solve(const SearchFunction& search, const Options& options) {
     }
     std::string text = FormatSummary(report, reportOptions, pBest);
     if (job.HasStockList() && run.mode == SearchMode::FewestPanes) {
+        // One plain unlimited kind runs the fewest-panes search, whose bound is in sheets.
+        const std::string bound = result.costLowerBound > 0
+                                      ? FormatGeneral(result.costLowerBound, 12)
+                                      : std::to_string(result.lowerBound) +
+                                            (result.lowerBound == 1 ? " sheet" : " sheets");
         text += "Mode: least cost; " + std::to_string(state.bestPaneCount) +
-                (state.bestPaneCount == 1 ? " sheet" : " sheets") + (result.provenOptimal ? ", proven optimal\n" : "\n");
+                (state.bestPaneCount == 1 ? " sheet, cost " : " sheets, cost ") +
+                FormatGeneral(solutions.empty() ? 0 : PlanCost(job, solutions.front()), 12) +
+                (result.provenOptimal ? ", proven optimal (lower bound "
+                                      : ", not proven optimal (lower bound ") +
+                bound + ")\n";
     } else if (run.mode == SearchMode::FewestPanes) {
         text += "Mode: fewest panes; " + std::to_string(state.bestPaneCount) +
                 (state.bestPaneCount == 1 ? " pane, " : " panes, ") +

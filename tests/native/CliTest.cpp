@@ -422,6 +422,34 @@ TEST(Cli, AStockListReplacesTheMainPaneAndItsTrimsAreKept) {
     EXPECT_EQ(inFile.out, given.out);
 }
 
+// A glazier's stock: an offcut of cost 0 is cut before the jumbo sheet, a trimmed sheet's plans
+// pass the checker, and a stock that runs out still prints the plan, names the parts left
+// out and ends with status 5.
+TEST(Cli, OffcutsComeFirstTrimsAreKeptAndAStockThatRunsOutSaysSo) {
+    const CliRun offcut = RunCli("solve " + Fixture("offcut-first.txt") + " --check --stock " +
+                                 Fixture("stock-jumbo-and-offcut.txt"));
+    ASSERT_EQ(offcut.exitCode, 0) << offcut.err;
+    EXPECT_NE(offcut.out.find("Cost 1000000\n  Pane 1: O-1, 600 x 500\n    part 1: 500 x 400"),
+              std::string::npos)
+        << offcut.out;
+    EXPECT_NE(offcut.out.find("Pane 2: Jumbo, 1000 x 1000\n    part 2: 900 x 900"),
+              std::string::npos)
+        << offcut.out;
+
+    const CliRun trimmed = RunCli("solve " + Fixture("two-halves.txt") + " --json --check --stock " +
+                                  Fixture("stock-trimmed.txt"));
+    EXPECT_EQ(trimmed.exitCode, 0) << trimmed.err;
+
+    const TemporaryFile parts("lumisect definition file\r\n100 100\r\n60 60 0\r\n60 60 0\r\n");
+    const CliRun spent =
+        RunCli("solve " + parts.Path() + " --check --stock " + Fixture("stock-one-sheet.txt"));
+    EXPECT_EQ(spent.exitCode, 5) << spent.err;
+    EXPECT_NE(spent.err.find(": the stock runs out: 1 part is not placed ("), std::string::npos)
+        << spent.err;
+    EXPECT_NE(spent.out.find("  not placed, the stock runs out: "), std::string::npos)
+        << spent.out;
+}
+
 // The new offcuts of the best plan go into a stock file that the next job reads: offcuts,
 // one each, free, so that the next plan cuts them first.
 TEST(Cli, NewOffcutsAreWrittenAsAStockFileTheNextJobReads) {
