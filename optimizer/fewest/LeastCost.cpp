@@ -23,10 +23,6 @@ constexpr std::uint64_t kPublishEvery = 64;
 constexpr double kOrderNoise = 0.3;
 // The noise on a kind's cost per area when panes are built again.
 constexpr double kKindNoise = 0.1;
-// The share of steps that may take a plan that costs more than the one improved, up to this
-// much more than the best (relative), so that the search leaves a plan no single step betters.
-constexpr double kWanderShare = 1.0 / 16;
-constexpr double kWanderCost = 0.03;
 // The share of steps that try to put the parts of the panes taken off onto one cheaper sheet,
 // and the orders each kind is tried in.
 constexpr double kMergeShare = 0.25;
