@@ -12,6 +12,18 @@
 namespace lumisect {
 namespace {
 
+// A job of one trimmed kind as the searches of an untrimmed pane take it: the sheet's usable
+// area as its one kind, untrimmed.
+CuttingJob UsableAreaJob(const CuttingJob& job) {
+    const UsableArea area = UsableAreaOf(job.MainPane());
+    StockKind usable = job.MainPane();
+    usable.width = area.Width();
+    usable.height = area.Height();
+    usable.trims = {};
+    return CuttingJob({usable}, std::vector<Part>(job.Parts().begin(), job.Parts().end()),
+                      job.Rules());
+}
+
 double PartArea(const Part& part) {
     return static_cast<double>(part.width) * static_cast<double>(part.height);
 }
@@ -21,14 +33,8 @@ double PartArea(const Part& part) {
 OptimizerResult FewestPanesWithinTrims(const CuttingJob& job, OptimizerState& state,
                                        SolutionList& solutions,
                                        const OptimizerParameters& parameters) {
-    const StockKind& sheet = job.MainPane();
-    const UsableArea area = UsableAreaOf(sheet);
-    StockKind usable = sheet;
-    usable.width = area.Width();
-    usable.height = area.Height();
-    usable.trims = {};
-    const CuttingJob untrimmed({usable}, std::vector<Part>(job.Parts().begin(), job.Parts().end()),
-                               job.Rules());
+    const UsableArea area = UsableAreaOf(job.MainPane());
+    const CuttingJob untrimmed = UsableAreaJob(job);
     OptimizerResult result = OptimizeFewestPanes(untrimmed, state, solutions, parameters);
     for (Solution& plan : solutions) {
         MoveOntoSheet(plan, area.left, area.top);
@@ -36,7 +42,7 @@ OptimizerResult FewestPanesWithinTrims(const CuttingJob& job, OptimizerState& st
     if (!solutions.empty()) {
         result.cost = PlanCost(job, solutions.front());
     }
-    result.costLowerBound = result.lowerBound * sheet.cost;
+    result.costLowerBound = result.lowerBound * job.MainPane().cost;
     return result;
 }
 
@@ -60,14 +66,8 @@ OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionL
     }
     // The staged search knows an untrimmed pane only: it solves the usable area as its pane,
     // and its plans move onto the sheet by the trims.
-    const StockKind& sheet = job.MainPane();
-    const UsableArea area = UsableAreaOf(sheet);
-    StockKind usable = sheet;
-    usable.width = area.Width();
-    usable.height = area.Height();
-    usable.trims = {};
-    const CuttingJob untrimmed({usable}, std::vector<Part>(job.Parts().begin(), job.Parts().end()),
-                               job.Rules());
+    const UsableArea area = UsableAreaOf(job.MainPane());
+    const CuttingJob untrimmed = UsableAreaJob(job);
     const OptimizerResult result = OptimizeExact(untrimmed, state, solutions, parameters);
     // A stopped run leaves the list as it was: those plans are on their sheets already.
     if (result.outcome == OptimizerOutcome::Completed) {

@@ -659,22 +659,9 @@ OptimizerResult OptimizeLeastCost(const CuttingJob& job, OptimizerState& state,
     using namespace fewest;
     OptimizerResult result;
     SharedRun run;
-    run.start = Clock::now();
-    run.limited = CappedTimeLimit(parameters.timeLimit) > 0;
-    if (run.limited) {
-        run.deadline = TimeLimitDeadline(run.start, parameters.timeLimit);
-    }
-    run.iterationLimit = parameters.iterationLimit;
-    run.stopRequest = parameters.stopRequest;
-    run.progress = parameters.progress;
+    run.Start(parameters);
 
-    SortPartsByArea(state);
-    std::vector<Item> items;
-    items.reserve(state.allParts.size());
-    for (const Part& part : state.allParts) {
-        items.push_back(Item{part.order, part.width, part.height, part.rotationAllowed != 0,
-                             static_cast<double>(part.width) * part.height});
-    }
+    std::vector<Item> items = ItemsByArea(state);
     const double bound = CostLowerBound(job);
     result.costLowerBound = bound;
     if (run.progress != nullptr) {

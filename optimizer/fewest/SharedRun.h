@@ -4,12 +4,15 @@
 
 #include "optimizer/CuttingJob.h"
 #include "optimizer/Search.h"
+#include "optimizer/TimeLimit.h"
+#include "optimizer/fewest/Packer.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 namespace lumisect::fewest {
 
@@ -18,6 +21,18 @@ using Clock = std::chrono::steady_clock;
 inline constexpr std::uint64_t kNoStep = std::numeric_limits<std::uint64_t>::max();
 
 struct SharedRun {
+    // The clock started now and the parameters' limits, stop request and progress taken.
+    void Start(const OptimizerParameters& parameters) {
+        start = Clock::now();
+        limited = CappedTimeLimit(parameters.timeLimit) > 0;
+        if (limited) {
+            deadline = TimeLimitDeadline(start, parameters.timeLimit);
+        }
+        iterationLimit = parameters.iterationLimit;
+        stopRequest = parameters.stopRequest;
+        progress = parameters.progress;
+    }
+
     Clock::time_point start;
     Clock::time_point deadline;
     bool limited = false;
@@ -62,6 +77,19 @@ inline void Publish(SharedRun& run, int panes, int scraps, double seconds) {
         run.progress->bestScraps = scraps;
         run.progress->bestFoundMilliseconds = static_cast<std::int64_t>(seconds * 1000);
     }
+}
+
+// The state's parts sorted by descending area, as the exact search takes them, and as the
+// packings take them.
+inline std::vector<Item> ItemsByArea(OptimizerState& state) {
+    SortPartsByArea(state);
+    std::vector<Item> items;
+    items.reserve(state.allParts.size());
+    for (const Part& part : state.allParts) {
+        items.push_back(Item{part.order, part.width, part.height, part.rotationAllowed != 0,
+                             static_cast<double>(part.width) * part.height});
+    }
+    return items;
 }
 
 } // namespace lumisect::fewest
