@@ -22,9 +22,13 @@ StockKind MainPaneStock(float width, float height) {
 }
 
 CuttingJob::CuttingJob(std::vector<StockKind> stock, std::vector<Part> parts, CuttingRules rules,
-                       std::vector<std::string> references)
+                       std::vector<std::string> references, std::vector<StackPlace> stacks)
     : m_stock(std::move(stock)), m_parts(std::move(parts)), m_references(std::move(references)),
-      m_rules(rules) {
+      m_stacks(std::move(stacks)), m_rules(rules) {
+    if (std::none_of(m_stacks.begin(), m_stacks.end(),
+                     [](const StackPlace& place) { return place.InStack(); })) {
+        m_stacks.clear();
+    }
     if (m_stock.empty()) {
         m_stock.push_back(MainPaneStock(0, 0));
     }
@@ -106,6 +110,38 @@ const std::string& CuttingJob::ReferenceOf(int order) const {
     static const std::string none;
     const auto index = static_cast<std::size_t>(order - 1);
     return index < m_references.size() ? m_references[index] : none;
+}
+
+StackPlace CuttingJob::StackOf(int order) const {
+    const auto index = static_cast<std::size_t>(order - 1);
+    return index < m_stacks.size() ? m_stacks[index] : StackPlace{};
+}
+
+double ResidualArea(const Solution& plan) {
+    const int last = PanesOfPlan(plan);
+    double area = 0;
+    for (const CutNode& node : plan.cutTree) {
+        if (node.kind == CutNodeKind::Residual && node.pane == last) {
+            area += RectangleArea(node.top, node.left, node.right, node.bottom);
+        }
+    }
+    return area;
+}
+
+double PlanCost(const CuttingJob& job, const Solution& plan) {
+    const int panes = PanesOfPlan(plan);
+    double cost = 0;
+    for (int pane = 1; pane <= panes; ++pane) {
+        cost += job.StockOfPane(plan, pane).cost;
+    }
+    if (job.Table().stockInOrder && panes > 0) {
+        const StockKind& last = job.StockOfPane(plan, panes);
+        const double sheet = static_cast<double>(last.width) * static_cast<double>(last.height);
+        if (sheet > 0) {
+            cost -= last.cost * ResidualArea(plan) / sheet;
+        }
+    }
+    return cost;
 }
 
 } // namespace lumisect

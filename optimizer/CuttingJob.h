@@ -62,6 +62,32 @@ inline PlacedSize PlacedSizeOf(float width, float height, bool asEntered) {
     return asEntered ? PlacedSize{width, height} : PlacedSize{height, width};
 }
 
+// What a node of a plan's own cut tree is.
+enum class CutNodeKind : std::uint8_t {
+    Piece,    // a piece that is cut further
+    Part,     // a placed part
+    Waste,    // a piece that holds nothing
+    Residual, // the last sheet's remainder beyond its last first-stage cut, back to the rack
+};
+
+// One node of a plan's own cut tree, in its sheet's coordinates. The nodes of a plan are
+// listed pane by pane in depth-first order, each node before its children and the children of
+// a node in the order their cuts free them (left to right, top to bottom), so that a node's
+// parent is the nearest node before it of one depth less. Depth 0 is a pane's root: the
+// sheet's usable area (the sheet less its trims); depth k a piece freed by a cut of stage k.
+// The children of a node lie side by side along one axis, the saw width apart, and together
+// with the saw strips between them cover their parent exactly; the axis turns at every depth.
+struct CutNode {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+    std::int16_t order = 0; // a Part node's part; 0 else
+    std::uint8_t pane = 0;
+    std::uint8_t depth = 0;
+    CutNodeKind kind = CutNodeKind::Piece;
+};
+
 // One complete plan: every unused scrap of every pane by ascending area, and every part of
 // the job once, in the order the search placed them. A pane's pieces are found by `pane`;
 // the pane names the kind of stock it is cut from.
@@ -74,6 +100,10 @@ struct Solution {
     // The order numbers of the parts the plan leaves out, when the stock runs out before every
     // part has its place; empty for a plan of every part.
     std::vector<std::int16_t> unplaced = {};
+    // The plan's own cuts, for a plan made by a cutting table's rules (TableRules), where the
+    // cuts are part of what was planned; empty for every other plan, whose cuts are worked
+    // out from its placements (result/CutTree.h). See CutNode.
+    std::vector<CutNode> cutTree = {};
 };
 
 // The equally best plans, best first.
@@ -138,11 +168,54 @@ struct OffcutSize {
     bool KeepsAny() const { return width > 0 || height > 0; }
 };
 
-// How panes may be cut: the saw's width, lost at every cut; and which leftovers are kept.
-// Rules of a cutting table (stages, distances between cuts, the least waste) belong here too.
+// Which way the first stage of cuts runs across a sheet: vertical cuts make strips side by
+// side along x, horizontal ones strips one above the other along y.
+enum class FirstCut : std::uint8_t { Any, Vertical, Horizontal };
+
+// The rules of a glass cutting table, each off by default. A table scores and breaks in
+// stages: the cuts of stage 1 run through the whole sheet (its usable area) and make strips,
+// those of stage 2 run across a strip, those of stage 3 across a piece of stage 2, each stage
+// turning the direction of the one before.
+struct TableRules {
+    int stages = 0;                    // the most stages of cuts (2, 3, ...); 0 for any number
+    FirstCut firstCut = FirstCut::Any; // the direction of stage 1, the same on every sheet
+    // One cut more after the last stage, which only separates one part from waste.
+    bool trimCut = false;
+    // The width of a strip of stage 1 (between two cuts of stage 1): at least stripMin, unless
+    // the strip is waste; at most stripMax (0 for no limit), unless it is the last sheet's
+    // residual.
+    float stripMin = 0;
+    float stripMax = 0;
+    // The least distance between two consecutive cuts of stage 2 (the height of a piece of
+    // stage 2 between them), unless the piece is waste.
+    float minCutDistance = 0;
+    // The least width and height of a piece of waste.
+    float minWaste = 0;
+    // The sheets are cut in the stock list's order (a kind's sheets one after the other, then
+    // the next kind), every one whole but the last, whose part beyond its last cut of stage 1
+    // is a residual that goes back to the rack and costs nothing.
+    bool stockInOrder = false;
+    // Whether any rule is on.
+    bool Any() const {
+        return stages != 0 || firstCut != FirstCut::Any || trimCut || stripMin != 0 ||
+               stripMax != 0 || minCutDistance != 0 || minWaste != 0 || stockInOrder;
+    }
+};
+
+// How panes may be cut: the saw's width, lost at every cut; which leftovers are kept; and the
+// rules of the cutting table.
 struct CuttingRules {
     float sawWidth = 0;
     OffcutSize keepOffcuts = {};
+    TableRules table = {};
+};
+
+// Where a part comes in the order parts must come off the table: the parts of one stack
+// come off by ascending sequence; between stacks there is no order.
+struct StackPlace {
+    int stack = -1; // -1: in no stack
+    int sequence = 0;
+    bool InStack() const { return stack >= 0; }
 };
 
 // The whole instance a search solves, fixed once it is built (FillJob builds it from the part
@@ -155,9 +228,9 @@ public:
     CuttingJob() = default;
     // A job of these kinds (at least one), parts and rules. A part's order is set from its
     // place in the list, and a square part is never turnable, since turning changes nothing.
-    // `references` holds one text per part, or none.
+    // `references` holds one text per part, or none; `stacks` one place per part, or none.
     CuttingJob(std::vector<StockKind> stock, std::vector<Part> parts, CuttingRules rules,
-               std::vector<std::string> references = {});
+               std::vector<std::string> references = {}, std::vector<StackPlace> stacks = {});
 
     const std::vector<StockKind>& Stock() const { return m_stock; }
     // The first kind: today's single main pane.
@@ -178,6 +251,9 @@ public:
     const Part& PartOf(int order) const { return m_parts[static_cast<std::size_t>(order - 1)]; }
     // The part's reference, empty when it has none.
     const std::string& ReferenceOf(int order) const;
+    // The part's stack and place in it; in no stack when the job has none.
+    StackPlace StackOf(int order) const;
+    bool HasStacks() const { return !m_stacks.empty(); }
 
     // Whether the stock is today's single main pane in unlimited supply, untrimmed: the staged
     // search's own job. Several kinds or a limited quantity take the least-cost search.
@@ -191,6 +267,10 @@ public:
     bool HasStockList() const;
 
     const CuttingRules& Rules() const { return m_rules; }
+    const TableRules& Table() const { return m_rules.table; }
+    // Whether the plans must keep a cutting table's rules or the order parts come off it: the
+    // staged search's job, whose plans carry their own cut trees.
+    bool HasTableRules() const { return m_rules.table.Any() || HasStacks(); }
     float SawWidth() const { return m_rules.sawWidth; }
     // A scrap of a greater area is significant: a fifth of the smallest part's area (the float
     // nearest 0.2 times it, rounded to float); 0 for a job without parts.
@@ -200,6 +280,7 @@ private:
     std::vector<StockKind> m_stock;
     std::vector<Part> m_parts;
     std::vector<std::string> m_references;
+    std::vector<StackPlace> m_stacks;
     CuttingRules m_rules;
     float m_fScrapThreshold = 0;
 };
@@ -263,14 +344,14 @@ inline bool RanksBefore(const Solution& a, const Solution& b, float scrapThresho
     return false;
 }
 
-// What the stock a plan uses costs: the cost of every pane's kind, added up.
-inline double PlanCost(const CuttingJob& job, const Solution& plan) {
-    double cost = 0;
-    for (int pane = 1; pane <= PanesOfPlan(plan); ++pane) {
-        cost += job.StockOfPane(plan, pane).cost;
-    }
-    return cost;
-}
+// What the stock a plan uses costs: the cost of every pane's kind, added up. When the job
+// cuts its sheets in order, the last pane's residual (see TableRules::stockInOrder) goes back
+// to the rack: that pane costs its kind's cost times the share of the sheet's area it used.
+double PlanCost(const CuttingJob& job, const Solution& plan);
+
+// The area of the residual of a plan's last pane (a Residual node of its own cut tree); 0
+// when it has none.
+double ResidualArea(const Solution& plan);
 
 // A leftover piece of a plan kept as a new offcut, in its sheet's coordinates.
 struct NewOffcut {
