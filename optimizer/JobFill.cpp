@@ -142,6 +142,8 @@ FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, C
     float mainHeight = settings.mainHeight;
     std::vector<Part> parts;
     parts.reserve(rows.size());
+    std::vector<StackPlace> stacks;
+    stacks.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const PartRow& row = rows[i];
         if (!stockList && row.width > mainWidth) {
@@ -154,9 +156,10 @@ FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, C
         }
         parts.push_back(Part{static_cast<std::int16_t>(i + 1), row.width, row.height,
                              static_cast<std::uint8_t>(row.rotationAllowed ? 1 : 0)});
+        stacks.push_back(row.stack);
     }
     if (stockList) {
-        job = CuttingJob(settings.stock, std::move(parts), settings.rules);
+        job = CuttingJob(settings.stock, std::move(parts), settings.rules, {}, std::move(stacks));
         for (const StockKind& kind : settings.stock) {
             result.mainWidth = std::max(result.mainWidth, kind.width);
             result.mainHeight = std::max(result.mainHeight, kind.height);
@@ -165,7 +168,7 @@ FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, C
         result.mainWidth = mainWidth;
         result.mainHeight = mainHeight;
         job = CuttingJob({MainPaneStock(mainWidth, mainHeight)}, std::move(parts),
-                         settings.rules);
+                         settings.rules, {}, std::move(stacks));
     }
 
     state.allParts.assign(job.Parts().begin(), job.Parts().end());

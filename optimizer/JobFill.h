@@ -14,6 +14,7 @@ struct PartRow {
     float width = 0;
     float height = 0;
     bool rotationAllowed = false; // as the row says; the job never turns a square part
+    StackPlace stack = {};        // the stack it comes off the table in, if any
 };
 
 // Whatever the status, nothing was changed unless it is Filled.
