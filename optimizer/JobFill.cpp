@@ -167,8 +167,8 @@ FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, C
     } else {
         result.mainWidth = mainWidth;
         result.mainHeight = mainHeight;
-        job = CuttingJob({MainPaneStock(mainWidth, mainHeight)}, std::move(parts),
-                         settings.rules, {}, std::move(stacks));
+        job = CuttingJob({MainPaneStock(mainWidth, mainHeight)}, std::move(parts), settings.rules,
+                         {}, std::move(stacks));
     }
 
     state.allParts.assign(job.Parts().begin(), job.Parts().end());
