@@ -1,9 +1,9 @@
 #include "optimizer/win32/ProgressDlg.h"
 
 #include "framework/Text.h"
-#include "optimizer/win32/CalculationWorker.h"
 #include "measure/DimensionText.h"
 #include "optimizer/ElapsedTime.h"
+#include "optimizer/win32/CalculationWorker.h"
 #include "res/resource.h"
 
 #include <algorithm>
