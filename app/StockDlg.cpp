@@ -196,6 +196,9 @@ void CStockDlg::OnAdd() {
     const int nRow = m_list.InsertItem(static_cast<int>(m_kinds.size() - 1), L"");
     WriteRow(nRow, kind);
     m_list.EnsureVisible(nRow, false);
+    // The flaws went with the kind; the next kind typed in has none of its own yet.
+    m_entryFlaws.clear();
+    FillFlawList();
 }
 
 void CStockDlg::OnReplace() {

@@ -159,6 +159,9 @@ TEST_F(MainDlgRulesTest, TheRulesGoFromTheSystemMenuIntoTheSettingsAndIntoTheJob
     ASSERT_TRUE(PumpUntil([&] { return !m_pDlg->IsCalculationRunning(); }, 60s));
     EXPECT_TRUE(g_process.job.HasTableRules());
     ExpectSameRules(g_process.job.Table(), SampleRules());
+    // The staged search made the plan: it carries its own cuts.
+    ASSERT_FALSE(g_process.solutions.empty());
+    EXPECT_FALSE(g_process.solutions.front().cutTree.empty());
 
     {
         // The list is not saved.

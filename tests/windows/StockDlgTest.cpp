@@ -271,20 +271,8 @@ TEST_F(StockDlgTest, AKindsFlawsAreAddedAndRemovedInTheirListAndGoWithTheKind) {
     Click(IDC_FLAW_REMOVE);
     ASSERT_EQ(flaws.GetItemCount(), 1);
     Click(IDC_STOCK_ADD);
+    EXPECT_EQ(flaws.GetItemCount(), 0) << "the flaws went with the kind";
     Enter(L"Small", L"1000", L"800");
-    SetText(IDC_FLAW_LEFT, L"");
-    // The flaws in the fields are the last kind's until a row is clicked: Add takes them too,
-    // and refuses them where they do not lie on the sheet.
-    {
-        const CBoxWatcher watcher;
-        Click(IDC_STOCK_ADD);
-        PumpUntil([] { return !g_boxes.empty(); });
-        ASSERT_EQ(g_boxes.size(), 1u);
-        EXPECT_EQ(g_boxes[0].text, L"Flaw 1 of the stock kind lies outside its sheet");
-        EXPECT_EQ(GetFocus(), GetDlgItem(m_hDlg, IDC_FLAW_LIST));
-    }
-    flaws.SetSelected(0, true);
-    Click(IDC_FLAW_REMOVE);
     Click(IDC_STOCK_ADD);
     {
         // A flaw outside the sheet in the fields is refused before it is listed.
@@ -299,6 +287,16 @@ TEST_F(StockDlgTest, AKindsFlawsAreAddedAndRemovedInTheirListAndGoWithTheKind) {
     ClickRow(0);
     ASSERT_EQ(flaws.GetItemCount(), 1);
     EXPECT_EQ(flaws.GetItemText(0, 0), L"1200");
+    {
+        // A kind made too small for its flaws is refused.
+        SetText(IDC_STOCK_WIDTH, L"1000");
+        const CBoxWatcher watcher;
+        Click(IDC_STOCK_REPLACE);
+        PumpUntil([] { return !g_boxes.empty(); });
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].text, L"Flaw 1 of the stock kind lies outside its sheet");
+        EXPECT_EQ(GetFocus(), GetDlgItem(m_hDlg, IDC_FLAW_LIST));
+    }
     ClickRow(1);
     EXPECT_EQ(flaws.GetItemCount(), 0);
 
