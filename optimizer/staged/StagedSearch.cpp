@@ -30,6 +30,8 @@ using fewest::SharedRun;
 constexpr std::size_t kUnlimitedWidthCap = std::size_t{1} << 9;
 // The widest beam of any run.
 constexpr std::size_t kWidthCap = std::size_t{1} << 16;
+// The share of a key that the rounds beyond the widest beam shake it by.
+constexpr double kNoise = 0.1;
 // The bytes one thread's partial plans of a round may take.
 constexpr double kRoundBytes = 192.0 * (1 << 20);
 
@@ -144,9 +146,21 @@ public:
             count += group.size();
         }
         m_placeable = count;
+        m_perArea = std::numeric_limits<double>::max();
+        for (const Sheet& sheet : frame.kinds) {
+            m_perArea = std::min(m_perArea, sheet.perArea);
+        }
     }
 
     std::size_t Placeable() const { return m_placeable; }
+    // How the beam ranks partial plans: 0 by their cost behind the frontier per area placed,
+    // 1 by their waste per area placed and per mean area of the parts placed (large parts
+    // first); a noise above 0 shakes the ranks by up to half that share either way.
+    void SetGuide(int guide, double noise, std::uint64_t seed) {
+        m_guide = guide;
+        m_noise = noise;
+        m_noiseSeed = seed;
+    }
 
     // One round of the beam search of this width; false when the run ended before it did.
     // `pruned` says whether the beam ever left a plan out.
@@ -172,6 +186,7 @@ public:
             }
             m_heap.clear();
             m_seq = 0;
+            m_level = d;
             const std::vector<Node>& level = m_levels[d];
             for (std::size_t i = 0; i < level.size(); ++i) {
                 const std::size_t made = Expand(level[i], static_cast<std::int32_t>(i),
@@ -459,7 +474,21 @@ private:
         const double closed = static_cast<double>(child.stripX) * sheet.height +
                               static_cast<double>(child.stripW) * child.rowY +
                               static_cast<double>(child.rowH) * (child.rowEnd - child.stripX);
-        c.node.key = (child.sheetsCost + sheet.perArea * closed) / std::max(child.placed, 1e-300);
+        const double value = child.sheetsCost + sheet.perArea * closed;
+        const double placed = std::max(child.placed, 1e-300);
+        c.node.key =
+            m_guide == 0 ? value / placed : (value - m_perArea * placed) / (placed * placed);
+        if (m_noise > 0) {
+            // A random share of the key, the same for the same round, child and parent.
+            std::uint64_t z = m_noiseSeed ^ (c.seq * 0x9e3779b97f4a7c15ull) ^
+                              (static_cast<std::uint64_t>(child.parent) << 32) ^
+                              static_cast<std::uint64_t>(m_level);
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            z ^= z >> 31;
+            const double unit = static_cast<double>(z >> 11) * 0x1.0p-53;
+            c.node.key *= 1 + m_noise * (unit - 0.5);
+        }
         if (m_heap.size() < 2 * width) {
             m_heap.push_back(c);
             std::push_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
@@ -759,6 +788,11 @@ private:
     std::vector<Candidate> m_heap;
     std::uint64_t m_seq = 0;
     std::vector<std::uint16_t> m_pos;
+    int m_guide = 1;
+    double m_noise = 0;
+    std::uint64_t m_noiseSeed = 0;
+    std::uint64_t m_level = 0;
+    double m_perArea = 0; // the least cost per area of any kind
     std::vector<std::uint64_t> m_seen;
     std::vector<std::uint16_t> m_nextPos;
     std::vector<int> m_used;
@@ -1153,7 +1187,9 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
     if (first != FirstCut::Vertical) {
         frames.push_back(MakeFrame(job, rules, true));
     }
-    const std::size_t variants = frames.size();
+    // Each direction of the first cut with each guide.
+    const std::size_t frameCount = frames.size();
+    const std::size_t variants = 2 * frameCount;
 
     // The first plans: width 1 in every direction, to their end whatever the limits say.
     RoundPlan best;
@@ -1161,13 +1197,14 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
     double bestSeconds = 0;
     std::mutex bestMutex;
     for (std::size_t v = 0; v < variants; ++v) {
-        CStagedSearch search(job, frames[v], rules);
+        CStagedSearch search(job, frames[v % frameCount], rules);
+        search.SetGuide(v / frameCount == 0 ? 1 : 0, 0, 0);
         RoundPlan plan;
         bool pruned = false;
         search.Round(1, nullptr, plan, pruned);
         if (Better(plan, best)) {
             best = std::move(plan);
-            bestFrame = v;
+            bestFrame = v % frameCount;
         }
     }
     bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
@@ -1189,16 +1226,14 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
     std::atomic<std::uint64_t> nextRound{0};
     std::atomic<std::uint64_t> rounds{variants};
     std::vector<std::atomic<bool>> exhausted(variants);
-    std::vector<std::atomic<std::size_t>> widest(variants);
     for (std::size_t v = 0; v < variants; ++v) {
         exhausted[v] = false;
-        widest[v] = 1;
     }
     const std::uint64_t roundLimit = parameters.iterationLimit * threads;
     const auto work = [&] {
         std::vector<CStagedSearch> searches;
         for (std::size_t v = 0; v < variants; ++v) {
-            searches.emplace_back(job, frames[v], rules);
+            searches.emplace_back(job, frames[v % frameCount], rules);
         }
         for (;;) {
             if (Ended(run)) {
@@ -1209,23 +1244,37 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 return;
             }
             const std::size_t v = static_cast<std::size_t>(r % variants);
-            const std::uint64_t step = r / variants + 1;
-            if (step >= 63) {
-                return;
+            const std::uint64_t step = std::min<std::uint64_t>(r / variants + 1, 62);
+            std::size_t width = std::size_t{1} << step;
+            // The widest beam whose partial plans fit the round's bytes.
+            std::size_t widest = 1;
+            while (widest < cap &&
+                   static_cast<double>(2 * widest) * sizeof(Node) *
+                           static_cast<double>(searches[v].Placeable() + 1) <=
+                       kRoundBytes) {
+                widest *= 2;
             }
-            const std::size_t width = std::size_t{1} << step;
-            const double bytes = static_cast<double>(width) * sizeof(Node) *
-                                 static_cast<double>(searches[v].Placeable() + 1);
             bool allExhausted = true;
             for (std::size_t u = 0; u < variants; ++u) {
                 allExhausted = allExhausted && exhausted[u].load();
             }
-            if (allExhausted || width > cap || bytes > kRoundBytes) {
+            if (allExhausted) {
                 return;
             }
             if (exhausted[v].load()) {
                 continue;
             }
+            // Beyond the widest beam, rounds of that width with their ranks shaken, as long
+            // as a limit is there to end them.
+            double noise = 0;
+            if (width > widest) {
+                if (!limited) {
+                    return;
+                }
+                width = widest;
+                noise = kNoise;
+            }
+            searches[v].SetGuide(v / frameCount == 0 ? 1 : 0, noise, r);
             RoundPlan plan;
             bool pruned = false;
             if (!searches[v].Round(width, &run, plan, pruned)) {
@@ -1233,14 +1282,14 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
             }
             rounds.fetch_add(1);
             if (std::getenv("STAGED_TRACE") != nullptr) { std::fprintf(stderr, "round v%zu w%zu cost %.0f placed %.0f pruned %d\n", v, width, plan.cost, plan.placed, int(pruned)); }
-            if (!pruned) {
+            if (!pruned && noise == 0) {
                 exhausted[v] = true;
             }
             const double seconds = std::chrono::duration<double>(Clock::now() - run.start).count();
             const std::lock_guard lock(bestMutex);
             if (Better(plan, best)) {
                 best = std::move(plan);
-                bestFrame = v;
+                bestFrame = v % frameCount;
                 bestSeconds = seconds;
                 publish(best, bestFrame, bestSeconds);
             }
