@@ -5,8 +5,6 @@
 #include "optimizer/fewest/SharedRun.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <chrono>
@@ -290,7 +288,7 @@ public:
             const double residual = static_cast<double>(sheet.width) - end - m_rules.saw;
             const StockKind& stock = m_job.Stock()[node.kind];
             const double whole = static_cast<double>(stock.width) * stock.height;
-            if (residual > 0 && whole > 0) {
+            if (residual > 0 && residual >= m_rules.stripMin && whole > 0) {
                 cost -= sheet.cost * residual * sheet.height / whole;
             }
         }
@@ -543,6 +541,10 @@ private:
         } else {
             tight = true;
         }
+        // A row as high as the sheet is its strip: it holds one piece, the strip's own.
+        if (s.rowY == 0 && h == sheet.height) {
+            return false;
+        }
         const float x0 = s.rowEnd + m_rules.saw;
         const float limit = m_rules.stripMax > 0
                                 ? std::min(sheet.width, s.stripX + m_rules.stripMax)
@@ -614,6 +616,10 @@ private:
         probe.stripTight = stripTight ? 1u : 0u;
         float newW = 0;
         if (!FitWidth(probe, sheet, x + dx, h, stripTight, newW)) {
+            return false;
+        }
+        // A trimmed piece alone across its row would be the row itself, which no cut divides.
+        if (x == s.stripX && h > dy && x + dx == s.stripX + newW) {
             return false;
         }
         Node n = Placed(s, parent, group, part, orient);
@@ -691,6 +697,12 @@ private:
         }
         const float h = RowHeight(sheet, y, dy, w);
         if (h < 0 || (w > dx && h < m_rules.minWaste)) {
+            return false;
+        }
+        // A piece alone across its row is the row, a row as high as the sheet the strip, and a
+        // strip as wide as the sheet the sheet: each needs a cut that divides it.
+        if ((w == dx && h > dy) || (y == 0 && h == sheet.height && w != dx) ||
+            (x == 0 && w == sheet.width && (dx != w || dy != sheet.height))) {
             return false;
         }
         Node n = Placed(s, parent, group, part, orient);
@@ -938,6 +950,14 @@ public:
             m_kind = sp.kind;
             firstKindOnly = firstKindOnly && sp.kind == 0;
             const Sheet& sh = m_frame.kinds[sp.kind];
+            // A part as large as the sheet's usable area is the sheet's root.
+            if (sp.strips.size() == 1 && sp.strips[0].rows.size() == 1 &&
+                sp.strips[0].rows[0].pieces.size() == 1 && sp.strips[0].w == sh.width &&
+                sp.strips[0].rows[0].pieces[0].dy == sh.height) {
+                const Piece& pc = sp.strips[0].rows[0].pieces[0];
+                Part(0, 0, sh.width, sh.height, 0, pc.order, pc.asEntered);
+                continue;
+            }
             Emit(0, 0, sh.width, sh.height, 0, CutNodeKind::Piece, 0);
             float cursor = 0;
             for (const Strip& strip : sp.strips) {
@@ -976,7 +996,9 @@ public:
             const float end = sp.strips.empty() ? 0 : sp.strips.back().x + sp.strips.back().w;
             if (end < sh.width) {
                 const float from = sp.strips.empty() ? 0 : end + saw;
-                if (m_rules.inOrder && s + 1 == sheets.size()) {
+                // A residual narrower than a strip may be is waste.
+                if (m_rules.inOrder && s + 1 == sheets.size() &&
+                    sh.width - from >= m_rules.stripMin) {
                     Emit(from, 0, sh.width, sh.height, 1, CutNodeKind::Residual, 0);
                 } else {
                     WasteStrips(from, sh.width, sh.height);
@@ -1281,7 +1303,6 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 return;
             }
             rounds.fetch_add(1);
-            if (std::getenv("STAGED_TRACE") != nullptr) { std::fprintf(stderr, "round v%zu w%zu cost %.0f placed %.0f pruned %d\n", v, width, plan.cost, plan.placed, int(pruned)); }
             if (!pruned && noise == 0) {
                 exhausted[v] = true;
             }
