@@ -28,6 +28,8 @@ using fewest::SharedRun;
 constexpr std::size_t kUnlimitedWidthCap = std::size_t{1} << 9;
 // The widest beam of any run.
 constexpr std::size_t kWidthCap = std::size_t{1} << 16;
+// The guides' powers of the area placed (see CStagedSearch::SetGuide).
+constexpr double kGuidePowers[] = {2, 1.5};
 // The share of a key that the rounds beyond the widest beam shake it by.
 constexpr double kNoise = 0.1;
 // The bytes one thread's partial plans of a round may take.
@@ -151,11 +153,13 @@ public:
     }
 
     std::size_t Placeable() const { return m_placeable; }
-    // How the beam ranks partial plans: 0 by their cost behind the frontier per area placed,
-    // 1 by their waste per area placed and per mean area of the parts placed (large parts
-    // first); a noise above 0 shakes the ranks by up to half that share either way.
-    void SetGuide(int guide, double noise, std::uint64_t seed) {
-        m_guide = guide;
+    // How the beam ranks partial plans: by their waste (the cost behind the frontier less
+    // the parts' area at the least cost per area) over the area placed to this power; the
+    // plans of a level have as many parts, so at 2 it is the waste per area placed and per
+    // mean area of the parts placed, which puts large parts first. A noise above 0 shakes
+    // the ranks by up to half that share either way.
+    void SetGuide(double power, double noise, std::uint64_t seed) {
+        m_power = power;
         m_noise = noise;
         m_noiseSeed = seed;
     }
@@ -474,8 +478,8 @@ private:
                               static_cast<double>(child.rowH) * (child.rowEnd - child.stripX);
         const double value = child.sheetsCost + sheet.perArea * closed;
         const double placed = std::max(child.placed, 1e-300);
-        c.node.key =
-            m_guide == 0 ? value / placed : (value - m_perArea * placed) / (placed * placed);
+        const double waste = value - m_perArea * placed;
+        c.node.key = m_power == 2 ? waste / (placed * placed) : waste / std::pow(placed, m_power);
         if (m_noise > 0) {
             // A random share of the key, the same for the same round, child and parent.
             std::uint64_t z = m_noiseSeed ^ (c.seq * 0x9e3779b97f4a7c15ull) ^
@@ -800,7 +804,7 @@ private:
     std::vector<Candidate> m_heap;
     std::uint64_t m_seq = 0;
     std::vector<std::uint16_t> m_pos;
-    int m_guide = 1;
+    double m_power = 2;
     double m_noise = 0;
     std::uint64_t m_noiseSeed = 0;
     std::uint64_t m_level = 0;
@@ -845,6 +849,13 @@ Frame MakeFrame(const CuttingJob& job, const Rules& rules, bool transposed) {
     const float maxStrip = rules.stripMax;
     std::map<std::pair<int, int>, std::vector<std::pair<int, std::int16_t>>> stacks;
     std::map<std::tuple<float, float, bool>, std::size_t> loose;
+    std::map<int, int> stackSizes;
+    for (const Part& part : job.Parts()) {
+        const StackPlace place = job.StackOf(part.order);
+        if (place.InStack()) {
+            ++stackSizes[place.stack];
+        }
+    }
     for (const Part& part : job.Parts()) {
         FramePart fp;
         fp.order = part.order;
@@ -875,7 +886,8 @@ Frame MakeFrame(const CuttingJob& job, const Rules& rules, bool transposed) {
             continue;
         }
         const StackPlace place = job.StackOf(part.order);
-        if (place.InStack()) {
+        // A stack of one part orders nothing: it goes with the loose parts of its size.
+        if (place.InStack() && stackSizes[place.stack] > 1) {
             stacks[{0, place.stack}].push_back({place.sequence, index});
         } else {
             const auto key = std::make_tuple(part.width, part.height, fp.turns);
@@ -1220,7 +1232,7 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
     std::mutex bestMutex;
     for (std::size_t v = 0; v < variants; ++v) {
         CStagedSearch search(job, frames[v % frameCount], rules);
-        search.SetGuide(v / frameCount == 0 ? 1 : 0, 0, 0);
+        search.SetGuide(kGuidePowers[v / frameCount], 0, 0);
         RoundPlan plan;
         bool pruned = false;
         search.Round(1, nullptr, plan, pruned);
@@ -1296,7 +1308,6 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 width = widest;
                 noise = kNoise;
             }
-            searches[v].SetGuide(v / frameCount == 0 ? 1 : 0, noise, r);
             RoundPlan plan;
             bool pruned = false;
             if (!searches[v].Round(width, &run, plan, pruned)) {
