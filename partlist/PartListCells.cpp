@@ -16,7 +16,7 @@ std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFor
     for (const PartCells& row : cells) {
         rows.push_back(PartRow{static_cast<float>(ReadDimensionCell(row.width, format)),
                                static_cast<float>(ReadDimensionCell(row.height, format)),
-                               IsRotationAllowedText(row.rotation)});
+                               IsRotationAllowedText(row.rotation), row.stack});
     }
     return rows;
 }
@@ -47,7 +47,8 @@ ShownPartList ShowPartList(const PartListContent& content, DimensionFormat forma
     shown.rows.reserve(content.parts.size());
     for (const PartListEntry& part : content.parts) {
         shown.rows.push_back(PartRow{ShownPartSide(part.width, format),
-                                     ShownPartSide(part.height, format), part.rotationAllowed});
+                                     ShownPartSide(part.height, format), part.rotationAllowed,
+                                     part.stack});
     }
     return shown;
 }
@@ -61,6 +62,18 @@ std::string FillRefusalMessage(const FillResult& result) {
                " is larger than the usable area of every stock kind, " +
                (result.partMayTurn ? "turned or not" : "and it may not be turned");
     }
+    if (result.status == FillStatus::RuleNotValid) {
+        return TableRuleRefusalMessage(result.rule);
+    }
+    if (result.status == FillStatus::PartBreaksRule) {
+        const std::string part = "Part " + std::to_string(result.part);
+        const char* ways = result.partMayTurn ? "turned or not" : "and it may not be turned";
+        if (result.rule == TableRule::Flaws) {
+            return part + " finds no place clear of the flaws on any sheet, " + ways;
+        }
+        return part + " is wider than the largest strip width of " +
+               FormatDecimal(result.ruleLimit) + ", " + ways;
+    }
     std::string text = result.widthRefused ? "The width of part " : "The height of part ";
     text += std::to_string(result.part);
     if (result.status == FillStatus::SideNotAboveZero) {
@@ -70,6 +83,24 @@ std::string FillRefusalMessage(const FillResult& result) {
     return text + " is too small for a main pane of " + FormatDecimal(result.mainWidth) + " x " +
            FormatDecimal(result.mainHeight) + ": each side must be at least " +
            FormatDecimal(result.leastSide * (1 + 1e-5));
+}
+
+std::string TableRuleRefusalMessage(TableRule rule) {
+    switch (rule) {
+    case TableRule::Stages:
+        return "The cut stages must be 2 or more, up to " + std::to_string(kMaxStages) +
+               ", or 0 for any number";
+    case TableRule::StripWidth:
+        return "The strip widths must be 0 or more, and the largest not below the least";
+    case TableRule::MinCutDistance:
+        return "The distance between cuts must be 0 or more";
+    case TableRule::MinWaste:
+        return "The least waste must be 0 or more";
+    case TableRule::Flaws:
+    case TableRule::None:
+        break;
+    }
+    return {};
 }
 
 std::string StockRefusalMessage(std::size_t kind, StockFault fault) {
@@ -99,7 +130,8 @@ PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<cons
     content.mainHeight = mainHeight;
     content.parts.reserve(rows.size());
     for (const PartRow& row : rows) {
-        content.parts.push_back(PartListEntry{row.width, row.height, row.rotationAllowed});
+        content.parts.push_back(
+            PartListEntry{row.width, row.height, row.rotationAllowed, row.stack});
     }
     return content;
 }

@@ -228,6 +228,10 @@ const char* FillStatusText(FillStatus status) {
         return "a sheet was refused";
     case FillStatus::PartFitsNoStock:
         return "a part fits no sheet";
+    case FillStatus::RuleNotValid:
+        return "a table rule is not valid";
+    case FillStatus::PartBreaksRule:
+        return "a part breaks a table rule";
     }
     return "refused";
 }
