@@ -10,6 +10,7 @@
 #include "measure/RectEdgesGdi.h"
 #include "res/resource.h"
 
+#include <cstdint>
 #include <utility>
 
 using lumisect::kPartColumnHeight;
@@ -54,9 +55,32 @@ void CPartListCtrl::WriteCells(int nRow, const lumisect::PartListEntry& part) {
                             Widen(lumisect::RotationCellText(part.rotationAllowed)));
 }
 
+namespace {
+
+// A row's stack as the row's own value: 0 for a part in no stack, which every row inserted
+// without one has; the stack (from 1) in the high half, the sequence in the low.
+LPARAM StackItemData(lumisect::StackPlace stack) {
+    if (!stack.InStack()) {
+        return 0;
+    }
+    const std::uint64_t value = (static_cast<std::uint64_t>(stack.stack) + 1) << 32 |
+                                static_cast<std::uint32_t>(stack.sequence);
+    return static_cast<LPARAM>(value);
+}
+
+lumisect::StackPlace StackOfItemData(LPARAM lParam) {
+    const auto value = static_cast<std::uint64_t>(lParam);
+    if (value >> 32 == 0) {
+        return {};
+    }
+    return {static_cast<int>((value >> 32) - 1), static_cast<int>(value & 0xFFFFFFFFu)};
+}
+
+} // namespace
+
 void CPartListCtrl::InsertRow(const lumisect::PartListEntry& part) {
     const int nRow = m_listParts.GetItemCount();
-    m_listParts.InsertItem(nRow, Widen(lumisect::OrderCellText(nRow)));
+    m_listParts.InsertItem(nRow, Widen(lumisect::OrderCellText(nRow)), StackItemData(part.stack));
     WriteCells(nRow, part);
 }
 
@@ -113,7 +137,8 @@ std::vector<lumisect::PartCells> CPartListCtrl::ReadCells() const {
     for (int n = 0; n < nCount; ++n) {
         cells.push_back({Narrow(m_listParts.GetItemText(n, kPartColumnWidth)),
                          Narrow(m_listParts.GetItemText(n, kPartColumnHeight)),
-                         Narrow(m_listParts.GetItemText(n, kPartColumnRotation))});
+                         Narrow(m_listParts.GetItemText(n, kPartColumnRotation)),
+                         StackOfItemData(m_listParts.GetItemData(n))});
     }
     return cells;
 }

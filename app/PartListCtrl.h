@@ -64,7 +64,8 @@ public:
     void AppendRow(const lumisect::PartListEntry& part);
     // The rows of a file at the end, room made for all of them first; one report.
     void AppendRows(std::span<const lumisect::PartListEntry> parts);
-    // The row's Width, Height and Rotation allowed cells; its order number stays.
+    // The row's Width, Height and Rotation allowed cells; its order number and its stack
+    // stay.
     void WriteRow(int nRow, const lumisect::PartListEntry& part);
     // The rows after it move up and are numbered again.
     void DeleteRow(int nRow);
@@ -73,7 +74,7 @@ public:
     // what they were: no report.
     void ConvertListDimensions(lumisect::DimensionFormat format);
 
-    // Every row's Width, Height and Rotation allowed texts, in list order.
+    // Every row's Width, Height and Rotation allowed texts and its stack, in list order.
     std::vector<lumisect::PartCells> ReadCells() const;
     // Every row's width (or height) read by the decimal conversion.
     std::vector<double> ReadDecimalSizes(lumisect::PaneSide side) const;

@@ -734,6 +734,10 @@ int Solve(const SearchFunction& search, const Options& options) {
     if (read.content.parts.empty()) {
         return Fail(kExitJobFailed, options.file + ": the part list is empty");
     }
+    if (read.stacksLeftOut.count > 0) {
+        std::fprintf(stderr, "lumisect-cli: %s: %s\n", Escaped(options.file).c_str(),
+                     StackLeftOutMessage(read.stacksLeftOut).c_str());
+    }
 
     // As Calculate after Open in decimal format: the sizes are those the fields and cells
     // show, "%g" texts of six significant digits.

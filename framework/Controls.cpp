@@ -71,12 +71,20 @@ int CListView::GetColumnWidth(int nColumn) const noexcept {
     return static_cast<int>(Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(nColumn)));
 }
 
-int CListView::InsertItem(int nRow, const std::wstring& text) const noexcept {
+int CListView::InsertItem(int nRow, const std::wstring& text, LPARAM lParam) const noexcept {
     LVITEMW item{};
-    item.mask = LVIF_TEXT;
+    item.mask = LVIF_TEXT | LVIF_PARAM;
     item.iItem = nRow;
     item.pszText = const_cast<wchar_t*>(text.c_str());
+    item.lParam = lParam;
     return static_cast<int>(Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+LPARAM CListView::GetItemData(int nRow) const noexcept {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = nRow;
+    return Send(LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != FALSE ? item.lParam : 0;
 }
 
 bool CListView::DeleteItem(int nRow) const noexcept {

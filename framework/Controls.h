@@ -67,8 +67,10 @@ public:
     void ReserveItems(int nCount) const noexcept {
         Send(LVM_SETITEMCOUNT, static_cast<WPARAM>(nCount));
     }
-    // Returns the new row's index, -1 on failure.
-    int InsertItem(int nRow, const std::wstring& text) const noexcept;
+    // Returns the new row's index, -1 on failure. lParam is the row's own value, which stays
+    // with the row wherever it moves.
+    int InsertItem(int nRow, const std::wstring& text, LPARAM lParam = 0) const noexcept;
+    LPARAM GetItemData(int nRow) const noexcept;
     bool DeleteItem(int nRow) const noexcept;
     bool DeleteAllItems() const noexcept { return Send(LVM_DELETEALLITEMS) != FALSE; }
     std::wstring GetItemText(int nRow, int nColumn) const;

@@ -16,7 +16,7 @@ std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFor
     for (const PartCells& row : cells) {
         rows.push_back(PartRow{static_cast<float>(ReadDimensionCell(row.width, format)),
                                static_cast<float>(ReadDimensionCell(row.height, format)),
-                               IsRotationAllowedText(row.rotation)});
+                               IsRotationAllowedText(row.rotation), row.stack});
     }
     return rows;
 }
@@ -47,7 +47,8 @@ ShownPartList ShowPartList(const PartListContent& content, DimensionFormat forma
     shown.rows.reserve(content.parts.size());
     for (const PartListEntry& part : content.parts) {
         shown.rows.push_back(PartRow{ShownPartSide(part.width, format),
-                                     ShownPartSide(part.height, format), part.rotationAllowed});
+                                     ShownPartSide(part.height, format), part.rotationAllowed,
+                                     part.stack});
     }
     return shown;
 }
@@ -129,7 +130,8 @@ PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<cons
     content.mainHeight = mainHeight;
     content.parts.reserve(rows.size());
     for (const PartRow& row : rows) {
-        content.parts.push_back(PartListEntry{row.width, row.height, row.rotationAllowed});
+        content.parts.push_back(
+            PartListEntry{row.width, row.height, row.rotationAllowed, row.stack});
     }
     return content;
 }

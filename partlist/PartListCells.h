@@ -14,15 +14,17 @@ namespace lumisect {
 
 // The Width, Height and Rotation allowed cells of one row, as the list control holds them.
 // The Order cell is not read: a row's order number is its position.
+// The row's stack is no cell's text: the list holds it with the row, as the file gave it.
 struct PartCells {
     std::string width;
     std::string height;
     std::string rotation;
+    StackPlace stack = {};
 };
 
 // Each row's width and height read in the display format (the decimal conversion, or the
 // fractional-inch reading) and held as floats; a row may be turned when its Rotation allowed
-// text is "Yes" exactly.
+// text is "Yes" exactly. Each keeps its stack.
 std::vector<PartRow> ReadPartRows(std::span<const PartCells> cells, DimensionFormat format);
 
 // What Calculate reads of a part list that Open left in the dialog: the main pane and each row
@@ -50,7 +52,7 @@ std::string StockRefusalMessage(std::size_t kind, StockFault fault);
 std::string TableRuleRefusalMessage(TableRule rule);
 
 // What Save writes: the main pane and every row in list order with its flag as read (a square
-// part's too: only the job leaves it upright).
+// part's too: only the job leaves it upright) and its stack.
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows);
 
 } // namespace lumisect

@@ -55,6 +55,12 @@ std::string_view ProblemText(CsvRowProblem problem) {
         return "the quantity is not a whole number of 1 or more";
     case CsvRowProblem::BadRotation:
         return "the rotation is not yes or no";
+    case CsvRowProblem::BadStack:
+        return "the stack is not a whole number of 0 or more";
+    case CsvRowProblem::BadSequence:
+        return "the sequence is not a whole number of 0 or more";
+    case CsvRowProblem::NoStack:
+        return "the sequence has no stack";
     }
     return "";
 }
@@ -67,7 +73,8 @@ void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
         result.headerTooLong = header.tooLong;
         return;
     }
-    static constexpr std::string_view kNames[] = {"width", "height", "quantity", "rotation"};
+    static constexpr std::string_view kNames[] = {"width",    "height", "quantity",
+                                                  "rotation", "stack",  "sequence"};
     const std::vector<std::size_t> columns =
         MatchColumns(header.fields, kNames, result.otherColumns);
     const char separator = header.separator;
@@ -119,9 +126,33 @@ void ReadRows(RowReader& reader, CsvReadResult& result, bool headerOnly) {
             skip(row->line, CsvRowProblem::BadRotation);
             continue;
         }
+        StackPlace stack;
+        const std::string_view stackField = FieldAt(fields, columns[4]);
+        const std::string_view sequenceField = FieldAt(fields, columns[5]);
+        if (!stackField.empty()) {
+            const std::optional<int> number = ReadStackNumber(stackField);
+            if (!number) {
+                skip(row->line, CsvRowProblem::BadStack);
+                continue;
+            }
+            stack.stack = *number;
+        }
+        if (!sequenceField.empty()) {
+            const std::optional<int> sequence = ReadStackNumber(sequenceField);
+            if (!sequence) {
+                skip(row->line, CsvRowProblem::BadSequence);
+                continue;
+            }
+            if (!stack.InStack()) {
+                skip(row->line, CsvRowProblem::NoStack);
+                continue;
+            }
+            stack.sequence = *sequence;
+        }
         const std::size_t room = kKeptParts - result.parts.size();
         const auto copies = static_cast<std::size_t>(std::min<std::uint64_t>(*quantity, room));
-        result.parts.insert(result.parts.end(), copies, PartListEntry{*width, *height, *rotation});
+        result.parts.insert(result.parts.end(), copies,
+                            PartListEntry{*width, *height, *rotation, stack});
     }
     result.stoppedAtLength = reader.StoppedAtLength();
     result.style.decimalMark = DecimalMarkOf(separator, marks);
@@ -231,12 +262,17 @@ std::string FormatPartListCsv(std::span<const PartListEntry> parts, CsvStyle sty
         std::replace(text.begin(), text.end(), '.', decimalMark);
         return text;
     };
+    // A list without stacks is written as it always was.
+    const bool bStacks = HasStacks(parts);
     std::string text;
-    for (const char* name : {"Width", "Height", "Quantity", "Rotation"}) {
+    for (const char* name : {"Width", "Height", "Quantity", "Rotation", "Stack", "Sequence"}) {
         if (!text.empty()) {
             text += separator;
         }
         text += name;
+        if (!bStacks && std::string_view(name) == "Rotation") {
+            break;
+        }
     }
     text += "\r\n";
     for (const PartListEntry& part : parts) {
@@ -246,7 +282,18 @@ std::string FormatPartListCsv(std::span<const PartListEntry> parts, CsvStyle sty
         text += separator;
         text += '1';
         text += separator;
-        text += part.rotationAllowed ? "yes\r\n" : "no\r\n";
+        text += part.rotationAllowed ? "yes" : "no";
+        if (bStacks) {
+            text += separator;
+            if (part.stack.InStack()) {
+                text += std::to_string(part.stack.stack);
+                text += separator;
+                text += std::to_string(part.stack.sequence);
+            } else {
+                text += separator;
+            }
+        }
+        text += "\r\n";
     }
     return text;
 }

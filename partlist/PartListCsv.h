@@ -11,6 +11,16 @@
 // a number may also have a decimal comma ("1250,5"), as spreadsheets in such locales write.
 // Fields may be quoted ("a ""b"" c", line breaks inside quotes too); a UTF-8 byte order mark
 // is passed over. A row of quantity N is N parts. The main pane is not part of the file.
+//
+// Two more columns may give the stack a part comes off the table in and its sequence in it:
+//
+//   Width,Height,Quantity,Rotation,Stack,Sequence
+//   250,120.5,2,no,0,1
+//   300,300,1,yes,,
+//
+// each a whole number of 0 or more; a blank Stack cell puts the part in no stack, a blank
+// Sequence cell with a Stack is sequence 0. The parts of a row of quantity N all have its
+// stack and sequence. The writer writes these columns only when some part is in a stack.
 // The writer writes the separator and decimal mark it is given, so that a file saved over the
 // one opened keeps them.
 #pragma once
@@ -33,6 +43,9 @@ enum class CsvRowProblem {
     BadHeight,   // the same for the height
     BadQuantity, // the quantity is not a whole number of 1 or more
     BadRotation, // the rotation is not yes, no, true, false, 1 or 0
+    BadStack,    // the stack is not a whole number of 0 or more
+    BadSequence, // the same for the sequence
+    NoStack,     // a sequence is given without a stack
 };
 
 struct CsvSkippedRow {
@@ -75,8 +88,9 @@ struct CsvReadResult {
     // unless the sizes have decimal points and no decimal commas.
     CsvStyle style;
     // The header's columns that a part list does not keep, by their names as the file has
-    // them: every one but width, height, quantity and rotation (and those named a second
-    // time); columns without a name are not counted. Known whenever a header row was read.
+    // them: every one but width, height, quantity, rotation, stack and sequence (and those
+    // named a second time); columns without a name are not counted. Known whenever a header row was
+    // read.
     std::vector<std::string> otherColumns;
 };
 
@@ -101,7 +115,9 @@ std::string CsvSkippedMessage(const CsvReadResult& result);
 
 // The file text: the header "Width,Height,Quantity,Rotation", then one row a part with
 // quantity 1 and rotation "yes" or "no"; "%g" numbers, CR LF line ends. The fields are
-// separated and the decimals marked as the style says.
+// separated and the decimals marked as the style says. When some part is in a stack, the
+// header goes on with "Stack,Sequence" and each row with its part's (blank for a part in no
+// stack).
 std::string FormatPartListCsv(std::span<const PartListEntry> parts, CsvStyle style = kCommaCsv);
 // Writes it as WritePartListFile writes a part list file: whole, or not at all.
 PartListError WritePartListCsvFile(const std::filesystem::path& path,

@@ -1,13 +1,18 @@
 #include "partlist/PartListFile.h"
 
 #include "measure/DimensionText.h"
+#include "partlist/CsvRows.h"
+#include "partlist/PartListCsv.h"
 #include "partlist/TextLines.h"
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <random>
@@ -22,6 +27,7 @@ namespace {
 
 constexpr std::string_view kHeader = "lumisect definition file";
 constexpr std::string_view kStockWord = "stock";
+constexpr std::string_view kStackWord = "stack";
 
 constexpr bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -58,26 +64,110 @@ private:
     std::string_view m_rest;
 };
 
-// The kind of a stock line ("stock" in any case, then a blank or the end of the line), or
-// none for every other line.
-std::optional<std::string_view> StockLineKind(std::string_view line) {
+// The rest of a line that starts with the word (in any case), then a blank or the end of the
+// line; none for every other line.
+std::optional<std::string_view> AfterWord(std::string_view line, std::string_view word) {
     while (!line.empty() && IsCSpace(line.front())) {
         line.remove_prefix(1);
     }
-    if (line.size() < kStockWord.size()) {
+    if (line.size() < word.size()) {
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < kStockWord.size(); ++i) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = line[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kStockWord[i]) {
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) {
             return std::nullopt;
         }
     }
-    line.remove_prefix(kStockWord.size());
+    line.remove_prefix(word.size());
     if (!line.empty() && line.front() != ' ' && line.front() != '\t') {
         return std::nullopt;
     }
     return line;
+}
+
+// The items of a stack line, up to the next blank each.
+std::string_view NextItem(std::string_view& rest) {
+    while (!rest.empty() && IsCSpace(rest.front())) {
+        rest.remove_prefix(1);
+    }
+    std::size_t length = 0;
+    while (length < rest.size() && !IsCSpace(rest[length])) {
+        ++length;
+    }
+    const std::string_view item = rest.substr(0, length);
+    rest.remove_prefix(length);
+    return item;
+}
+
+// A stack line read: the part line it names and the part's place, or the line's problem.
+struct StackLine {
+    std::size_t line = 0;
+    std::size_t partLine = 0; // the part line's number among the file's part lines, from 1
+    StackPlace place;
+};
+
+std::optional<StackProblem> ReadStackLine(std::string_view rest, StackLine& stack) {
+    const std::optional<int> order = ReadStackNumber(NextItem(rest));
+    if (!order || *order == 0) {
+        return StackProblem::NoSuchPart;
+    }
+    const std::optional<int> number = ReadStackNumber(NextItem(rest));
+    if (!number) {
+        return StackProblem::BadStack;
+    }
+    const std::optional<int> sequence = ReadStackNumber(NextItem(rest));
+    if (!sequence) {
+        return StackProblem::BadSequence;
+    }
+    if (!NextItem(rest).empty()) {
+        return StackProblem::ExtraItems;
+    }
+    stack.partLine = static_cast<std::size_t>(*order);
+    stack.place = StackPlace{*number, *sequence};
+    return std::nullopt;
+}
+
+// Each stack line's place given to the part its part line became; a part line that was
+// skipped takes its stack line with it. partLines holds each kept part's part line number,
+// rising; partLineCount the part lines there were.
+// The lines left out while the lines were read (unreadable), and those left out after (naming
+// no part, or one with a stack), in the order of their lines.
+void MergeLeftOut(const StackLinesLeftOut& read, const StackLinesLeftOut& given,
+                  StackLinesLeftOut& merged) {
+    std::vector<StackSkippedLine> named;
+    std::merge(read.named.begin(), read.named.end(), given.named.begin(), given.named.end(),
+               std::back_inserter(named), [](const StackSkippedLine& a, const StackSkippedLine& b) {
+                   return a.line < b.line;
+               });
+    named.resize(std::min(named.size(), kNamedSkippedRows));
+    merged.named = std::move(named);
+    merged.count = read.count + given.count;
+}
+
+void GiveStacks(std::span<const StackLine> stacks, std::span<const std::size_t> partLines,
+                std::size_t partLineCount, PartListReadResult& result) {
+    StackLinesLeftOut given;
+    std::vector<bool> hasStack(result.content.parts.size(), false);
+    for (const StackLine& stack : stacks) {
+        if (stack.partLine > partLineCount) {
+            given.Add(stack.line, StackProblem::NoSuchPart);
+            continue;
+        }
+        const auto found = std::lower_bound(partLines.begin(), partLines.end(), stack.partLine);
+        if (found == partLines.end() || *found != stack.partLine) {
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(found - partLines.begin());
+        if (hasStack[index]) {
+            given.Add(stack.line, StackProblem::TwoStacks);
+            continue;
+        }
+        hasStack[index] = true;
+        result.content.parts[index].stack = stack.place;
+    }
+    const StackLinesLeftOut read = std::move(result.stacksLeftOut);
+    MergeLeftOut(read, given, result.stacksLeftOut);
 }
 
 // A part is kept only where it provably fits: the comparisons are written so that a NaN main
@@ -102,6 +192,62 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target, i
 }
 
 } // namespace
+
+bool HasStacks(std::span<const PartListEntry> parts) {
+    return std::any_of(parts.begin(), parts.end(),
+                       [](const PartListEntry& part) { return part.stack.InStack(); });
+}
+
+std::optional<int> ReadStackNumber(std::string_view item) {
+    if (!item.empty() && item.front() == '+') {
+        item.remove_prefix(1);
+    }
+    if (item.empty() || item.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    int number = 0;
+    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), number);
+    if (ec != std::errc() || end != item.data() + item.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string_view StackProblemText(StackProblem problem) {
+    switch (problem) {
+    case StackProblem::NoSuchPart:
+        return "there is no part of that order number";
+    case StackProblem::BadStack:
+        return "the stack is not a whole number of 0 or more";
+    case StackProblem::BadSequence:
+        return "the sequence is not a whole number of 0 or more";
+    case StackProblem::TwoStacks:
+        return "the part has a stack already";
+    case StackProblem::ExtraItems:
+        return "the line holds more than a part, a stack and a sequence";
+    }
+    return "";
+}
+
+void StackLinesLeftOut::Add(std::size_t line, StackProblem problem) {
+    if (named.size() < kNamedSkippedRows) {
+        named.push_back({line, problem});
+    }
+    ++count;
+}
+
+std::string StackLeftOutMessage(const StackLinesLeftOut& leftOut) {
+    std::vector<csv::LeftOutRow> named;
+    for (const StackSkippedLine& line : leftOut.named) {
+        named.push_back({line.line, StackProblemText(line.problem)});
+    }
+    std::string message;
+    csv::AppendRowsLeftOut(message, leftOut.count, named);
+    if (!message.empty()) {
+        message.pop_back();
+    }
+    return message;
+}
 
 std::string_view PartListErrorText(PartListError error) {
     switch (error) {
@@ -145,11 +291,48 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
             }
         }
 
+        // Each kept part's part line number, for the stack lines that name them; the stack
+        // lines kept until every part line is read (no more than there can be parts).
+        std::vector<std::size_t> partLines;
+        std::size_t partLineCount = 0;
+        std::vector<StackLine> stacks;
+        // A flaw line belongs to the stock line before it, when that kind was kept.
+        bool bStockKept = false;
+        std::size_t flawCount = 0;
         // A list past kKeptParts is too long already: what follows is never used, nor read.
         std::size_t lineNumber = 2;
         while (content.parts.size() < kKeptParts && ReadBoundedLine(buffer, line)) {
             ++lineNumber;
-            if (const std::optional<std::string_view> kind = StockLineKind(line)) {
+            if (const std::optional<std::string_view> rest = AfterWord(line, kStackWord)) {
+                StackLine stack;
+                stack.line = lineNumber;
+                const std::optional<StackProblem> problem = ReadStackLine(*rest, stack);
+                if (problem) {
+                    result.stacksLeftOut.Add(lineNumber, *problem);
+                } else if (stacks.size() < kKeptParts) {
+                    stacks.push_back(stack);
+                } else {
+                    // More stack lines than parts: at least one of them names a part twice.
+                    result.stacksLeftOut.Add(lineNumber, StackProblem::TwoStacks);
+                }
+                continue;
+            }
+            if (const std::optional<std::string_view> rest = FlawLineRest(line)) {
+                Flaw flaw;
+                const StockRowProblem problem =
+                    !bStockKept               ? StockRowProblem::FlawNoKind
+                    : flawCount == kKeptFlaws ? StockRowProblem::TooManyFlaws
+                                              : ReadFlawText(*rest, content.stock.back(), flaw);
+                if (problem != StockRowProblem::None) {
+                    result.stockLeftOut.Add(lineNumber, problem);
+                    continue;
+                }
+                content.stock.back().flaws.push_back(flaw);
+                ++flawCount;
+                continue;
+            }
+            if (const std::optional<std::string_view> kind = AfterWord(line, kStockWord)) {
+                bStockKept = false;
                 if (content.stock.size() == kKeptStockKinds) {
                     result.stockLeftOut.tooManyKinds = true;
                     continue;
@@ -161,6 +344,7 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
                     continue;
                 }
                 content.stock.push_back(std::move(stock));
+                bStockKept = true;
                 continue;
             }
             LineScanner scanner(line);
@@ -168,12 +352,15 @@ PartListReadResult ReadPartList(std::istream& in, float previousMainWidth,
             if (!scanner.ReadFloat(part.width) || !scanner.ReadFloat(part.height)) {
                 continue;
             }
+            ++partLineCount;
             if (!FitsMainPane(part.width, part.height, content)) {
                 continue;
             }
             part.rotationAllowed = scanner.ReadCharacter() == '1';
             content.parts.push_back(part);
+            partLines.push_back(partLineCount);
         }
+        GiveStacks(stacks, partLines, partLineCount, result);
     } catch (const std::bad_alloc&) {
         return {PartListError::NoMemory, {}};
     } catch (...) {
@@ -219,6 +406,19 @@ std::string FormatPartList(const PartListContent& content) {
         text += ' ';
         text += FormatStockLine(kind);
         text += "\r\n";
+        for (const Flaw& flaw : kind.flaws) {
+            text += "flaw ";
+            text += FormatFlawText(flaw);
+            text += "\r\n";
+        }
+    }
+    for (std::size_t i = 0; i < content.parts.size(); ++i) {
+        const StackPlace stack = content.parts[i].stack;
+        if (stack.InStack()) {
+            text += kStackWord;
+            text += ' ' + std::to_string(i + 1) + ' ' + std::to_string(stack.stack) + ' ' +
+                    std::to_string(stack.sequence) + "\r\n";
+        }
     }
     return text;
 }

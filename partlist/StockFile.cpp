@@ -45,11 +45,29 @@ void ReadStockLines(std::istream& in, StockReadResult& result) {
     std::streambuf& buffer = *in.rdbuf();
     std::size_t lineNumber = 1;
     bool bTooLong = false;
+    // A flaw line belongs to the kind line before it, when that kind was kept.
+    bool bKindKept = false;
+    std::size_t flawCount = 0;
     while (text::ReadBoundedLine(buffer, line, &bTooLong)) {
         ++lineNumber;
         if (!bTooLong && IsBlankLine(line)) {
             continue;
         }
+        if (const std::optional<std::string_view> rest = FlawLineRest(line)) {
+            Flaw flaw;
+            const StockRowProblem problem = !bKindKept ? StockRowProblem::FlawNoKind
+                                            : flawCount == kKeptFlaws
+                                                ? StockRowProblem::TooManyFlaws
+                                                : ReadFlawText(*rest, result.kinds.back(), flaw);
+            if (problem != StockRowProblem::None) {
+                result.leftOut.Add(lineNumber, problem);
+                continue;
+            }
+            result.kinds.back().flaws.push_back(flaw);
+            ++flawCount;
+            continue;
+        }
+        bKindKept = false;
         if (result.kinds.size() == kKeptStockKinds) {
             // A list that is full is not read on: what follows could be endless.
             result.leftOut.tooManyKinds = true;
@@ -66,6 +84,7 @@ void ReadStockLines(std::istream& in, StockReadResult& result) {
             continue;
         }
         result.kinds.push_back(std::move(kind));
+        bKindKept = true;
     }
 }
 
@@ -81,20 +100,62 @@ enum Column : std::size_t {
     kTrimRight,
     kTrimTop,
     kTrimBottom,
+    kFlaws,
     kColumns
 };
 // The names as the header row is matched against them, and as the writer writes them.
-constexpr std::string_view kColumnKeys[kColumns] = {"id",      "width",     "height",   "quantity",
-                                                    "cost",    "offcut",    "trimleft", "trimright",
-                                                    "trimtop", "trimbottom"};
+constexpr std::string_view kColumnKeys[kColumns] = {
+    "id",       "width",     "height",  "quantity",   "cost", "offcut",
+    "trimleft", "trimright", "trimtop", "trimbottom", "flaws"};
 constexpr std::string_view kColumnNames[kColumns] = {
-    "Id",     "Width",    "Height",    "Quantity", "Cost",
-    "Offcut", "TrimLeft", "TrimRight", "TrimTop",  "TrimBottom"};
+    "Id",       "Width",     "Height",  "Quantity",   "Cost", "Offcut",
+    "TrimLeft", "TrimRight", "TrimTop", "TrimBottom", "Flaws"};
+
+// The flaws of a CSV cell: groups of four numbers separated by semicolons, read onto the
+// kind; the first problem, or None. flawCount counts the file's flaws so far.
+StockRowProblem ReadFlawsCell(std::string_view cell, char separator, csv::DecimalMarks& marks,
+                              std::size_t& flawCount, StockKind& kind) {
+    while (!cell.empty()) {
+        const std::size_t end = std::min(cell.find(';'), cell.size());
+        const std::string_view group = cell.substr(0, end);
+        cell.remove_prefix(std::min(end + 1, cell.size()));
+        if (csv::Trimmed(group).empty()) {
+            continue;
+        }
+        // Each number with a decimal point, as the flaw's text has it.
+        std::string text;
+        std::size_t start = 0;
+        while (start < group.size()) {
+            const std::size_t blank = std::min(group.find_first_of(" \t", start), group.size());
+            if (blank > start) {
+                const std::optional<std::string> number =
+                    csv::DecimalText(group.substr(start, blank - start), separator, marks);
+                if (!number) {
+                    return StockRowProblem::BadFlaw;
+                }
+                text += *number;
+                text += ' ';
+            }
+            start = blank + 1;
+        }
+        if (flawCount == kKeptFlaws) {
+            return StockRowProblem::TooManyFlaws;
+        }
+        Flaw flaw;
+        const StockRowProblem problem = ReadFlawText(text, kind, flaw);
+        if (problem != StockRowProblem::None) {
+            return problem;
+        }
+        kind.flaws.push_back(flaw);
+        ++flawCount;
+    }
+    return StockRowProblem::None;
+}
 
 // A kind of a CSV row, or the row's first problem.
 StockRowProblem ReadStockRow(const std::vector<std::string>& fields,
                              const std::vector<std::size_t>& columns, char separator,
-                             csv::DecimalMarks& marks, StockKind& kind) {
+                             csv::DecimalMarks& marks, std::size_t& flawCount, StockKind& kind) {
     const auto field = [&](Column column) { return csv::FieldAt(fields, columns[column]); };
     // A number's cell as a text with a decimal point: none when it holds no plain number.
     const auto number = [&](Column column) {
@@ -153,7 +214,19 @@ StockRowProblem ReadStockRow(const std::vector<std::string>& fields,
         }
         *trims[i] = *trim;
     }
-    return CheckStockKind(kind);
+    const StockRowProblem problem = CheckStockKind(kind);
+    if (problem != StockRowProblem::None) {
+        return problem;
+    }
+    std::size_t flawsAfter = flawCount;
+    const StockRowProblem flawProblem =
+        ReadFlawsCell(field(kFlaws), separator, marks, flawsAfter, kind);
+    if (flawProblem != StockRowProblem::None) {
+        return flawProblem;
+    }
+    // A row left out takes none of the file's flaws.
+    flawCount = flawsAfter;
+    return StockRowProblem::None;
 }
 
 void ReadStockRows(std::istream& in, StockReadResult& result) {
@@ -172,6 +245,7 @@ void ReadStockRows(std::istream& in, StockReadResult& result) {
         return;
     }
     csv::DecimalMarks marks;
+    std::size_t flawCount = 0;
     while (const std::optional<csv::RawRow> row = reader.Next()) {
         std::vector<std::string> fields;
         if (!row->tooLong) {
@@ -190,7 +264,7 @@ void ReadStockRows(std::istream& in, StockReadResult& result) {
         }
         StockKind kind;
         const StockRowProblem problem =
-            ReadStockRow(fields, columns, header.separator, marks, kind);
+            ReadStockRow(fields, columns, header.separator, marks, flawCount, kind);
         if (problem != StockRowProblem::None) {
             result.leftOut.Add(row->line, problem);
             continue;
@@ -285,6 +359,11 @@ std::string FormatStockList(std::span<const StockKind> kinds) {
     for (const StockKind& kind : kinds) {
         text += FormatStockLine(kind);
         text += "\r\n";
+        for (const Flaw& flaw : kind.flaws) {
+            text += "flaw ";
+            text += FormatFlawText(flaw);
+            text += "\r\n";
+        }
     }
     return text;
 }
@@ -303,20 +382,27 @@ std::string FormatStockCsv(std::span<const StockKind> kinds, CsvStyle style) {
         std::replace(written.begin(), written.end(), '.', decimalMark);
         field(written, bLast);
     };
-    for (std::size_t i = 0; i < kColumns; ++i) {
-        field(kColumnNames[i], i + 1 == kColumns);
+    // A list without flaws is written as it always was.
+    const bool bFlaws = std::any_of(kinds.begin(), kinds.end(),
+                                    [](const StockKind& kind) { return !kind.flaws.empty(); });
+    const std::size_t columns = bFlaws ? kColumns : kFlaws;
+    for (std::size_t i = 0; i < columns; ++i) {
+        field(kColumnNames[i], i + 1 == columns);
     }
-    for (const StockKind& kind : kinds) {
-        const std::string id = StockIdText(kind.id);
-        if (id.find_first_of(std::string{'"', separator}) == std::string::npos) {
-            field(id);
-        } else {
-            std::string quoted = "\"";
-            for (const char c : id) {
-                quoted += c == '"' ? "\"\"" : std::string(1, c);
-            }
-            field(quoted + '"');
+    // A text in quotes where it holds a quote or the separator.
+    const auto quotable = [&](const std::string& value, bool bLast = false) {
+        if (value.find_first_of(std::string{'"', separator}) == std::string::npos) {
+            field(value, bLast);
+            return;
         }
+        std::string quoted = "\"";
+        for (const char c : value) {
+            quoted += c == '"' ? "\"\"" : std::string(1, c);
+        }
+        field(quoted + '"', bLast);
+    };
+    for (const StockKind& kind : kinds) {
+        quotable(StockIdText(kind.id));
         number(kind.width);
         number(kind.height);
         field(kind.quantity == kUnlimited ? std::string() : std::to_string(kind.quantity));
@@ -325,7 +411,17 @@ std::string FormatStockCsv(std::span<const StockKind> kinds, CsvStyle style) {
         number(kind.trims.left);
         number(kind.trims.right);
         number(kind.trims.top);
-        number(kind.trims.bottom, true);
+        number(kind.trims.bottom, !bFlaws);
+        if (bFlaws) {
+            std::string flaws;
+            for (const Flaw& flaw : kind.flaws) {
+                std::string written = FormatFlawText(flaw);
+                std::replace(written.begin(), written.end(), '.', decimalMark);
+                flaws += flaws.empty() ? "" : ";";
+                flaws += written;
+            }
+            quotable(flaws, true);
+        }
     }
     return text;
 }

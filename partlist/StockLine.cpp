@@ -112,6 +112,7 @@ StockRowProblem CheckTrimsAndId(const StockKind& kind) {
 
 std::string_view StockRowProblemText(StockRowProblem problem) {
     static_assert(kLongestStockId == 200, "the message names the longest id");
+    static_assert(kKeptFlaws == 65536, "the message names the most flaws");
     switch (problem) {
     case StockRowProblem::None:
         return "";
@@ -139,6 +140,16 @@ std::string_view StockRowProblemText(StockRowProblem problem) {
         return "the trims leave no area of the sheet";
     case StockRowProblem::IdTooLong:
         return "the id is longer than 200 characters";
+    case StockRowProblem::BadFlaw:
+        return "a flaw is not four numbers: left, top, width and height";
+    case StockRowProblem::FlawNoArea:
+        return "a flaw's width or height is not above 0";
+    case StockRowProblem::FlawOutside:
+        return "a flaw lies outside its sheet";
+    case StockRowProblem::FlawNoKind:
+        return "the flaw follows no kind of stock";
+    case StockRowProblem::TooManyFlaws:
+        return "the file has more than 65536 flaws";
     }
     return "";
 }
@@ -165,7 +176,75 @@ StockRowProblem CheckStockKind(const StockKind& kind) {
             return problems[i];
         }
     }
-    return CheckTrimsAndId(kind);
+    const StockRowProblem problem = CheckTrimsAndId(kind);
+    if (problem != StockRowProblem::None) {
+        return problem;
+    }
+    if (kind.flaws.size() > kKeptFlaws) {
+        return StockRowProblem::TooManyFlaws;
+    }
+    for (const Flaw& flaw : kind.flaws) {
+        const StockRowProblem flawProblem = CheckFlaw(flaw, kind);
+        if (flawProblem != StockRowProblem::None) {
+            return flawProblem;
+        }
+    }
+    return StockRowProblem::None;
+}
+
+StockRowProblem CheckFlaw(const Flaw& flaw, const StockKind& kind) {
+    if (!std::isfinite(flaw.left) || !std::isfinite(flaw.top) || !std::isfinite(flaw.right) ||
+        !std::isfinite(flaw.bottom)) {
+        return StockRowProblem::BadFlaw;
+    }
+    if (!(flaw.right > flaw.left) || !(flaw.bottom > flaw.top)) {
+        return StockRowProblem::FlawNoArea;
+    }
+    if (flaw.left < 0 || flaw.top < 0 || flaw.right > kind.width || flaw.bottom > kind.height) {
+        return StockRowProblem::FlawOutside;
+    }
+    return StockRowProblem::None;
+}
+
+std::string FormatFlawText(const Flaw& flaw) {
+    // The difference of two floats is exact in a double: read back and added to the edge it
+    // gives the other edge again, rounded to the same float.
+    const double width = static_cast<double>(flaw.right) - static_cast<double>(flaw.left);
+    const double height = static_cast<double>(flaw.bottom) - static_cast<double>(flaw.top);
+    return ExactNumberText(flaw.left) + ' ' + ExactNumberText(flaw.top) + ' ' +
+           ExactNumberText(width) + ' ' + ExactNumberText(height);
+}
+
+StockRowProblem ReadFlawText(std::string_view text, const StockKind& kind, Flaw& flaw) {
+    ItemScanner scanner(text);
+    const std::optional<float> left = ReadNumber<float>(scanner.Next());
+    const std::optional<float> top = ReadNumber<float>(scanner.Next());
+    const std::optional<double> width = ReadNumber<double>(scanner.Next());
+    const std::optional<double> height = ReadNumber<double>(scanner.Next());
+    if (!left || !top || !width || !height || !scanner.Next().empty()) {
+        return StockRowProblem::BadFlaw;
+    }
+    flaw.left = *left;
+    flaw.top = *top;
+    flaw.right = static_cast<float>(static_cast<double>(*left) + *width);
+    flaw.bottom = static_cast<float>(static_cast<double>(*top) + *height);
+    // A size the float edges cannot tell from 0 is no area either.
+    if (!(*width > 0) || !(*height > 0)) {
+        return StockRowProblem::FlawNoArea;
+    }
+    return CheckFlaw(flaw, kind);
+}
+
+std::optional<std::string_view> FlawLineRest(std::string_view line) {
+    constexpr std::string_view kWord = "flaw";
+    while (!line.empty() && IsBlank(line.front())) {
+        line.remove_prefix(1);
+    }
+    if (line.size() <= kWord.size() || !IsBlank(line[kWord.size()]) ||
+        csv::Lowered(line.substr(0, kWord.size())) != kWord) {
+        return std::nullopt;
+    }
+    return line.substr(kWord.size() + 1);
 }
 
 std::string StockIdText(std::string_view id) {

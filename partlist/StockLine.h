@@ -11,6 +11,15 @@
 // or NaN forms); a quantity is a whole number. The writer gives each number the fewest
 // significant digits, six at least ("%g"), that read back to the same float (the cost:
 // double), so a list written and read again is the same list bit for bit.
+//
+// A flaw of a kind is four numbers: its left and top edge in the sheet's own coordinates (trims
+// included), its width and its height:
+//
+//   1200 800 15 10
+//
+// A flaw lies on the sheet (it may touch the sheet's edges) and has an area. Its width and
+// height are written as the exact difference of its edges, so that a flaw written and read
+// again has the same edges bit for bit.
 #pragma once
 
 #include "optimizer/CuttingJob.h"
@@ -47,7 +56,17 @@ enum class StockRowProblem {
     BadTrimBottom, // the same
     NoTrimmedArea, // the usable area within the trims has no width or no height
     IdTooLong,     // more than kLongestStockId characters
+    BadFlaw,       // a flaw that is not four plain numbers
+    FlawNoArea,    // a flaw whose width or height is not above 0
+    FlawOutside,   // a flaw that does not lie on its sheet
+    FlawNoKind,    // a flaw line after no kind that was read
+    TooManyFlaws,  // a flaw past the kKeptFlaws of a file
 };
+
+// The most flaws a file's kinds have between them, and a kind at most: far more than a sheet
+// of glass shows, and bounded so that a file of endless flaw lines takes bounded memory. A
+// flaw past them is left out.
+inline constexpr std::size_t kKeptFlaws = 65536;
 
 // The reason as the messages name it: "the width is not a number above 0".
 std::string_view StockRowProblemText(StockRowProblem problem);
@@ -55,8 +74,24 @@ std::string_view StockRowProblemText(StockRowProblem problem);
 // A kind's values checked as the readers check them, the first problem found (or None):
 // sizes above 0, a quantity of 0 or more or kUnlimited, a cost and trims of 0 or more (all
 // finite), trims that leave an area (the kind's UsableAreaOf wider and higher than 0), an id
-// of at most kLongestStockId characters.
+// of at most kLongestStockId characters, flaws that CheckFlaw takes.
 StockRowProblem CheckStockKind(const StockKind& kind);
+
+// A flaw's problem on a sheet of the kind (or None): FlawNoArea, FlawOutside, or BadFlaw for a
+// flaw edge that is not finite.
+StockRowProblem CheckFlaw(const Flaw& flaw, const StockKind& kind);
+
+// The flaw's four numbers, separated by blanks.
+std::string FormatFlawText(const Flaw& flaw);
+
+// A flaw read from its four numbers (the items separated by blanks or tabs, a CSV cell's
+// numbers with decimal points) and checked as CheckFlaw checks it for a sheet of the kind;
+// anything after the fourth number is BadFlaw.
+StockRowProblem ReadFlawText(std::string_view text, const StockKind& kind, Flaw& flaw);
+
+// The rest of a flaw line of a file, after the word "flaw" (in any case) and a blank; none
+// for every other line.
+std::optional<std::string_view> FlawLineRest(std::string_view line);
 
 // An id as the lists hold it: without blanks at either end, each line break (CR or LF) a
 // blank, since a kind is one line of a file.
@@ -66,7 +101,7 @@ std::string StockIdText(std::string_view id);
 std::string FormatStockLine(const StockKind& kind);
 
 // A line of a kind read back: the kind, or the first problem of the line. An id is taken as
-// StockIdText gives it; the flaws stay empty.
+// StockIdText gives it; the flaws stay empty (they have lines of their own).
 StockRowProblem ReadStockLine(std::string_view line, StockKind& kind);
 
 // The items of a kind read from their texts (a CSV cell's with a decimal point): a quantity

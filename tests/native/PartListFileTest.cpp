@@ -30,8 +30,11 @@ namespace lumisect {
 
 // Readable failure messages for the content compared below.
 void PrintTo(const PartListEntry& part, std::ostream* out) {
-    *out << '{' << part.width << " x " << part.height
-         << (part.rotationAllowed ? " turnable}" : "}");
+    *out << '{' << part.width << " x " << part.height << (part.rotationAllowed ? " turnable" : "");
+    if (part.stack.InStack()) {
+        *out << " stack " << part.stack.stack << '/' << part.stack.sequence;
+    }
+    *out << '}';
 }
 
 void PrintTo(const PartListContent& content, std::ostream* out) {

@@ -327,6 +327,11 @@ TEST(StockMessageTest, EveryProblemHasItsReason) {
         {StockRowProblem::BadTrimBottom, "the bottom trim is not a number of 0 or more"},
         {StockRowProblem::NoTrimmedArea, "the trims leave no area of the sheet"},
         {StockRowProblem::IdTooLong, "the id is longer than 200 characters"},
+        {StockRowProblem::BadFlaw, "a flaw is not four numbers: left, top, width and height"},
+        {StockRowProblem::FlawNoArea, "a flaw's width or height is not above 0"},
+        {StockRowProblem::FlawOutside, "a flaw lies outside its sheet"},
+        {StockRowProblem::FlawNoKind, "the flaw follows no kind of stock"},
+        {StockRowProblem::TooManyFlaws, "the file has more than 65536 flaws"},
         {StockRowProblem::None, ""}};
     for (const auto& [problem, text] : texts) {
         EXPECT_EQ(StockRowProblemText(problem), text);

@@ -397,6 +397,46 @@ TEST_F(PartListFilesTest, LinesThatDoNotFitAreSkippedAndTheRestRenumbered) {
                             {L"3", L"50", L"60", L"No"}}));
 }
 
+TEST_F(PartListFilesTest, TheRowsKeepTheirStacksThroughEditsAndSave) {
+    CTempFolder folder;
+    const std::filesystem::path file = folder / L"stacks.txt";
+    std::ofstream(file, std::ios::binary)
+        << "lumisect definition file\r\n1000 800\r\n10 5 0\r\n20 5 0\r\n30 5 0\r\n40 5 0\r\n"
+        << "stack 1 2 1\r\nstack 2 2 2\r\nstack 4 0 7\r\n";
+    Open();
+    Choose(file);
+    Press(ImageButton::Open);
+    ASSERT_EQ(m_list.GetItemCount(), 4);
+    // A replaced row keeps its stack, a removed one takes its stack with it, an added one is
+    // in no stack; the rows after a removed one keep theirs under their new order numbers.
+    m_list.SetSelected(0, true);
+    Enter(L"11", L"6", true);
+    Press(ImageButton::Replace);
+    m_list.SetSelected(0, false);
+    m_list.SetSelected(1, true);
+    Press(ImageButton::Remove);
+    Enter(L"50", L"5");
+    Press(ImageButton::Add);
+    const std::filesystem::path saved = folder / L"saved.txt";
+    Choose(saved);
+    Press(ImageButton::Save);
+    EXPECT_EQ(Slurp(saved), "lumisect definition file\r\n1000 800\r\n11 6 1\r\n30 5 0\r\n"
+                            "40 5 0\r\n50 5 0\r\nstack 1 2 1\r\nstack 3 0 7\r\n");
+    // The CSV form carries them too, and opens them again.
+    const std::filesystem::path csv = folder / L"saved.csv";
+    Choose(csv);
+    Press(ImageButton::Save);
+    EXPECT_EQ(Slurp(csv), "Width,Height,Quantity,Rotation,Stack,Sequence\r\n11,6,1,yes,2,1\r\n"
+                          "30,5,1,no,,\r\n40,5,1,no,0,7\r\n50,5,1,no,,\r\n");
+    Press(ImageButton::New);
+    Choose(csv);
+    Press(ImageButton::Open);
+    Choose(saved);
+    Press(ImageButton::Save);
+    EXPECT_EQ(Slurp(saved), "lumisect definition file\r\n1000 800\r\n11 6 1\r\n30 5 0\r\n"
+                            "40 5 0\r\n50 5 0\r\nstack 1 2 1\r\nstack 3 0 7\r\n");
+}
+
 TEST_F(PartListFilesTest, UnreadableMainPaneLineKeepsThePreviousOne) {
     CTempFolder folder;
     const std::filesystem::path file = folder / L"no pane.txt";
