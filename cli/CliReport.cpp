@@ -498,6 +498,9 @@ std::string RulesSentence(const CuttingJob& job, DimensionFormat format) {
     if (job.HasStacks()) {
         rules.push_back("parts off the table in their stacks' order");
     }
+    if (job.HasFlaws()) {
+        rules.push_back("parts clear of the sheets' flaws");
+    }
     std::string sentence;
     for (const std::string& rule : rules) {
         sentence += (sentence.empty() ? "" : ", ") + rule;

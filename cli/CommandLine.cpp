@@ -785,11 +785,11 @@ int Solve(const SearchFunction& search, const Options& options) {
     Options run = options;
     if (job.HasTableRules()) {
         if (options.modeGiven && options.mode == SearchMode::Exact) {
-            return Fail(kExitUsage, options.file +
-                                        ": the ranked mode knows no cutting table's rules; this "
-                                        "job has them (stages, strips, distances, waste, sheets "
-                                        "in order or stacks): use --mode least-cost or leave "
-                                        "--mode out");
+            return Fail(kExitUsage,
+                        options.file + ": the ranked mode knows no cutting table's rules; this "
+                                       "job has them (stages, strips, distances, waste, sheets "
+                                       "in order, stacks or flaws): use --mode least-cost or leave "
+                                       "--mode out");
         }
         run.mode = SearchMode::FewestPanes;
     } else if (!job.HasOneUnlimitedKind()) {
@@ -877,7 +877,7 @@ int Solve(const SearchFunction& search, const Options& options) {
         return finish(output);
     }
     std::string text = FormatSummary(report, reportOptions, pBest);
-    if (job.HasStockList() && run.mode == SearchMode::FewestPanes) {
+    if ((job.HasStockList() || job.HasTableRules()) && run.mode == SearchMode::FewestPanes) {
         // One plain unlimited kind runs the fewest-panes search, whose bound is in sheets.
         const std::string bound = result.costLowerBound > 0
                                       ? FormatGeneral(result.costLowerBound, 12)

@@ -123,16 +123,34 @@ INSTANTIATE_TEST_SUITE_P(OneRuleBroken, TablePlanFault, testing::ValuesIn(kRuleC
                              return std::string(param.param.name);
                          });
 
-// Without table rules and stacks, a plan is checked by its pieces as always, whatever tree it
-// carries; a flaw is kept all the same.
+// Without table rules, stacks and flaws, a plan is checked by its pieces as always, with no
+// tree of its own; with the least rule it must have one.
 TEST(TablePlanCheck, APlanWithoutRulesIsCheckedByItsPieces) {
     TablePlan t;
     t.rules.table = {};
     t.stacks.clear();
+    t.stock[0].flaws.clear();
     t.plan.cutTree.clear();
     EXPECT_TRUE(Check(t).Sound()) << Check(t).reason;
-    t.stock[0].flaws.push_back(Flaw{100, 300, 200, 310});
-    EXPECT_EQ(Check(t).fault, PlanFault::OnFlaw) << Check(t).reason;
+    t.stock[0].flaws.push_back(Flaw{700, 100, 710, 110});
+    EXPECT_EQ(Check(t).fault, PlanFault::CutTreeMissing) << Check(t).reason;
+}
+
+// Flaws alone, with no table rule and no stack, take the search that keeps clear of them.
+TEST(TablePlanCheck, AStockWithFlawsAloneIsCutClearOfThem) {
+    StockKind kind = MainPaneStock(3000, 2000);
+    kind.flaws = {Flaw{500, 500, 520, 520}};
+    const std::vector<PartRow> rows(6, PartRow{1000, 1000, false});
+    Calculation c;
+    ASSERT_EQ(FillJob(rows, JobSettings{0, 0, {}, {kind}}, c.job, c.state).status,
+              FillStatus::Filled);
+    OptimizerParameters parameters;
+    parameters.iterationLimit = 2;
+    ASSERT_EQ(Optimize(c.job, c.state, c.solutions, parameters).outcome,
+              OptimizerOutcome::Completed);
+    ASSERT_FALSE(c.solutions.empty());
+    const PlanCheck verdict = CheckPlan(c.job, c.solutions.front());
+    EXPECT_TRUE(verdict.Sound()) << verdict.reason;
 }
 
 // The plans the search makes of generated jobs under random rules, stacks and flaws keep every
