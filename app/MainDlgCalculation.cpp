@@ -80,7 +80,8 @@ void CMainDlg::OnCalculate() {
             ? lumisect::SearchMode::FewestPanes
             : lumisect::SearchMode::Exact;
     m_pProgressDlg.reset();
-    m_pProgressDlg = std::make_unique<CProgressDlg>(m_calculation, mode);
+    m_pProgressDlg =
+        std::make_unique<CProgressDlg>(m_calculation, mode, !runJob.HasOneUnlimitedKind());
     if (!m_pProgressDlg->Create(GetHwnd())) {
         QuitForWantOfMemory();
         return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -88,7 +90,109 @@ bool IsFinite(float value) {
     return value - value == 0;
 }
 
+bool IsLength(float value) {
+    return value >= 0 && IsFinite(value);
+}
+
+// Whether a part of this extent across a strip fits the largest strip, the first cut running
+// either way the rules allow.
+bool FitsAStrip(const TableRules& table, float width, float height, bool mayTurn) {
+    if (table.stripMax <= 0) {
+        return true;
+    }
+    const bool vertical = table.firstCut != FirstCut::Horizontal;
+    const bool horizontal = table.firstCut != FirstCut::Vertical;
+    const auto fits = [&](float dx, float dy) {
+        return (vertical && dx <= table.stripMax) || (horizontal && dy <= table.stripMax);
+    };
+    return fits(width, height) || (mayTurn && fits(height, width));
+}
+
+// The first part no plan can cut by the table's rules; Filled when there is none.
+FillResult CheckPartsByRules(std::span<const PartRow> rows, const TableRules& table,
+                             const std::vector<StockKind>& stock) {
+    FillResult result;
+    const bool flaws = std::any_of(stock.begin(), stock.end(),
+                                   [](const StockKind& kind) { return !kind.flaws.empty(); });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PartRow& row = rows[i];
+        TableRule broken = TableRule::None;
+        if (!FitsAStrip(table, row.width, row.height, row.rotationAllowed)) {
+            broken = TableRule::StripWidth;
+        } else if (flaws && std::none_of(stock.begin(), stock.end(), [&](const StockKind& kind) {
+                       return FitsClearOfFlaws(kind, row.width, row.height, row.rotationAllowed);
+                   })) {
+            broken = TableRule::Flaws;
+        }
+        if (broken != TableRule::None) {
+            result.status = FillStatus::PartBreaksRule;
+            result.part = i + 1;
+            result.partMayTurn = row.rotationAllowed;
+            result.rule = broken;
+            result.ruleLimit = table.stripMax;
+            return result;
+        }
+    }
+    return result;
+}
+
+// Whether a part of dx by dy lies clear of every flaw somewhere in the area. A place that
+// does can slide left and up until it meets the area's edge or comes next to a flaw's right or
+// bottom edge, so only those are tried: the edge, and the float just past each flaw.
+bool PlaceClearOfFlaws(const UsableArea& area, const std::vector<Flaw>& flaws, double dx,
+                       double dy) {
+    std::vector<double> xs{area.left};
+    std::vector<double> ys{area.top};
+    for (const Flaw& flaw : flaws) {
+        xs.push_back(std::nextafter(flaw.right, std::numeric_limits<float>::infinity()));
+        ys.push_back(std::nextafter(flaw.bottom, std::numeric_limits<float>::infinity()));
+    }
+    for (const double x : xs) {
+        if (x < area.left || x + dx > area.right) {
+            continue;
+        }
+        for (const double y : ys) {
+            if (y < area.top || y + dy > area.bottom) {
+                continue;
+            }
+            const bool clear = std::none_of(flaws.begin(), flaws.end(), [&](const Flaw& f) {
+                return x <= f.right && f.left <= x + dx && y <= f.bottom && f.top <= y + dy;
+            });
+            if (clear) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+TableRule TableRuleFault(const TableRules& table) {
+    if (table.stages < 0 || table.stages == 1 || table.stages > kMaxStages) {
+        return TableRule::Stages;
+    }
+    if (!IsLength(table.stripMin) || !IsLength(table.stripMax) ||
+        (table.stripMax > 0 && table.stripMax < table.stripMin)) {
+        return TableRule::StripWidth;
+    }
+    if (!IsLength(table.minCutDistance)) {
+        return TableRule::MinCutDistance;
+    }
+    if (!IsLength(table.minWaste)) {
+        return TableRule::MinWaste;
+    }
+    return TableRule::None;
+}
+
+bool FitsClearOfFlaws(const StockKind& kind, float width, float height, bool mayTurn) {
+    if (!FitsKind(kind, width, height, mayTurn)) {
+        return false;
+    }
+    const UsableArea area = UsableAreaOf(kind);
+    return PlaceClearOfFlaws(area, kind.flaws, width, height) ||
+           (mayTurn && PlaceClearOfFlaws(area, kind.flaws, height, width));
+}
 
 StockFault StockKindFault(const StockKind& kind) {
     if (!(kind.width > 0) || !(kind.height > 0) || !IsFinite(kind.width) ||
@@ -136,6 +240,17 @@ FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, C
             refused.status != FillStatus::Filled) {
             return refused;
         }
+    }
+
+    if (const TableRule rule = TableRuleFault(settings.rules.table); rule != TableRule::None) {
+        result.status = FillStatus::RuleNotValid;
+        result.rule = rule;
+        return result;
+    }
+    // The main pane has no flaws: without a stock list only the strips can refuse a part.
+    if (const FillResult refused = CheckPartsByRules(rows, settings.rules.table, settings.stock);
+        refused.status != FillStatus::Filled) {
+        return refused;
     }
 
     float mainWidth = settings.mainWidth;

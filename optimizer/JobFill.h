@@ -25,7 +25,32 @@ enum class FillStatus {
     SideTooSmall,     // a part side below LeastPartSide of the main pane
     StockRefused,     // a stock kind no plan can use (see StockFault), or more than kMaxStockKinds
     PartFitsNoStock,  // a part larger than the usable area of every stock kind, either way round
+    RuleNotValid,     // a cutting table's rule whose value is none (see TableRuleFault)
+    PartBreaksRule,   // a part that no plan can cut by the table's rules (FillResult::rule)
 };
+
+// A rule of the cutting table (TableRules) that a job refuses.
+enum class TableRule {
+    None,
+    Stages,         // RuleNotValid: below 0, 1, or more than kMaxStages
+    StripWidth,     // RuleNotValid: a strip width below 0 or not a number, or the largest below
+                    // the least; PartBreaksRule: a part wider than the largest strip, either
+                    // way round and either way the first cut may run
+    MinCutDistance, // RuleNotValid: below 0 or not a number
+    MinWaste,       // RuleNotValid: below 0 or not a number
+    Flaws,          // PartBreaksRule: a part that no flaw-free place of any sheet holds
+};
+
+// The most stages a table's rules may name: a node's depth is 8 bits wide, and the trimming
+// cut's pieces lie one stage deeper.
+inline constexpr int kMaxStages = 254;
+
+// The first rule of the table whose value is none, None when all can be kept.
+TableRule TableRuleFault(const TableRules& table);
+
+// Whether a part of this entered size lies somewhere on a sheet of the kind, as entered or,
+// when it may, turned, without covering or touching one of its flaws.
+bool FitsClearOfFlaws(const StockKind& kind, float width, float height, bool mayTurn);
 
 // What is wrong with a stock kind.
 enum class StockFault {
@@ -55,6 +80,9 @@ struct FillResult {
     // StockRefused: the kind, from 1, and its fault.
     std::size_t kind = 0;
     StockFault stockFault = StockFault::None;
+    // RuleNotValid and PartBreaksRule: the rule (and `part` the part that breaks it).
+    TableRule rule = TableRule::None;
+    float ruleLimit = 0; // PartBreaksRule: the largest strip width
 };
 
 // Positions and sizes are floats, and a search keeps every edge it computes as the float
@@ -85,7 +113,9 @@ struct JobSettings {
 // changing anything, a list of more than kMaxParts rows and one with a part side not above 0
 // or below the least side of the main pane it would grow to. With a stock list the kinds are
 // the stock, as they are: nothing grows; a kind no plan can use is refused, and so is a part
-// that fits no kind (the least side is that of the largest kind).
+// that fits no kind (the least side is that of the largest kind). Then a table rule whose value
+// is none (TableRuleFault), and a part that no plan can cut by the rules: wider than the
+// largest strip however it lies, or held by no place clear of flaws on any sheet.
 FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, CuttingJob& job,
                    OptimizerState& state);
 

@@ -3,6 +3,7 @@
 #include "optimizer/exact/Optimizer.h"
 #include "optimizer/fewest/FewestPanes.h"
 #include "optimizer/fewest/LeastCost.h"
+#include "optimizer/staged/StagedSearch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +51,10 @@ OptimizerResult FewestPanesWithinTrims(const CuttingJob& job, OptimizerState& st
 
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters) {
+    // A cutting table's rules or stacks take the staged search, whatever the mode.
+    if (job.HasTableRules()) {
+        return OptimizeStaged(job, state, solutions, parameters);
+    }
     // One unlimited kind costs least in the fewest panes; any other stock takes the least-cost
     // search.
     if (parameters.mode == SearchMode::FewestPanes && job.HasOneUnlimitedKind()) {

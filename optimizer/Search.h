@@ -48,6 +48,10 @@ struct SearchProgress {
     // The fewest-panes search only: its lower bound and when its best plan was found.
     std::atomic<int> lowerBound{0};
     std::atomic<std::int64_t> bestFoundMilliseconds{0};
+    // The least-cost search only: the cost of its best plan (0 before the first) and the
+    // proven lower bound on the cost.
+    std::atomic<double> bestCost{0};
+    std::atomic<double> costLowerBound{0};
 };
 
 // When a stage searched on several threads goes on one task at a time in depth-first order:

@@ -62,6 +62,18 @@ std::string FillRefusalMessage(const FillResult& result) {
                " is larger than the usable area of every stock kind, " +
                (result.partMayTurn ? "turned or not" : "and it may not be turned");
     }
+    if (result.status == FillStatus::RuleNotValid) {
+        return TableRuleRefusalMessage(result.rule);
+    }
+    if (result.status == FillStatus::PartBreaksRule) {
+        const std::string part = "Part " + std::to_string(result.part);
+        const char* ways = result.partMayTurn ? "turned or not" : "and it may not be turned";
+        if (result.rule == TableRule::Flaws) {
+            return part + " finds no place clear of the flaws on any sheet, " + ways;
+        }
+        return part + " is wider than the largest strip width of " +
+               FormatDecimal(result.ruleLimit) + ", " + ways;
+    }
     std::string text = result.widthRefused ? "The width of part " : "The height of part ";
     text += std::to_string(result.part);
     if (result.status == FillStatus::SideNotAboveZero) {
@@ -71,6 +83,24 @@ std::string FillRefusalMessage(const FillResult& result) {
     return text + " is too small for a main pane of " + FormatDecimal(result.mainWidth) + " x " +
            FormatDecimal(result.mainHeight) + ": each side must be at least " +
            FormatDecimal(result.leastSide * (1 + 1e-5));
+}
+
+std::string TableRuleRefusalMessage(TableRule rule) {
+    switch (rule) {
+    case TableRule::Stages:
+        return "The cut stages must be 2 or more, up to " + std::to_string(kMaxStages) +
+               ", or 0 for any number";
+    case TableRule::StripWidth:
+        return "The strip widths must be 0 or more, and the largest not below the least";
+    case TableRule::MinCutDistance:
+        return "The distance between cuts must be 0 or more";
+    case TableRule::MinWaste:
+        return "The least waste must be 0 or more";
+    case TableRule::Flaws:
+    case TableRule::None:
+        break;
+    }
+    return {};
 }
 
 std::string StockRefusalMessage(std::size_t kind, StockFault fault) {

@@ -48,6 +48,9 @@ std::string FillRefusalMessage(const FillResult& result);
 // to cut parts from".
 std::string StockRefusalMessage(std::size_t kind, StockFault fault);
 
+// Why FillJob refused a cutting table's rule: "The least waste must be 0 or more".
+std::string TableRuleRefusalMessage(TableRule rule);
+
 // What Save writes: the main pane and every row in list order with its flag as read (a square
 // part's too: only the job leaves it upright) and its stack.
 PartListContent PartListOfRows(float mainWidth, float mainHeight, std::span<const PartRow> rows);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 namespace lumisect {
@@ -168,10 +169,126 @@ private:
     PaneCutTree m_tree;
 };
 
+// The tree of a plan that carries its own cuts (Solution::cutTree), as it stands: each node a
+// piece, the cuts between the children of a node the cuts of the stage of their depth. The
+// pieces and cuts are numbered as TreeBuilder numbers them.
+class OwnTreeReader {
+public:
+    OwnTreeReader(const Solution& plan, const CutRules& rules, std::span<const CutNode> nodes)
+        : m_plan(plan), m_rules(rules), m_nodes(nodes), m_children(nodes.size()) {
+        std::vector<std::size_t> path;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            path.resize(std::min<std::size_t>(nodes[i].depth, path.size()));
+            if (!path.empty()) {
+                m_children[path.back()].push_back(i);
+            }
+            path.push_back(i);
+        }
+    }
+
+    PaneCutTree Read(int pane) {
+        m_tree.pane = pane;
+        m_tree.pieces.push_back(Leaf(m_nodes.front(), 0, 0));
+        CutChildren(0, 0);
+        return std::move(m_tree);
+    }
+
+private:
+    CutPiece Leaf(const CutNode& node, int level, int freedBy) const {
+        CutPiece piece{{node.left, node.top, node.right, node.bottom},
+                       CutPieceKind::Piece,
+                       0,
+                       level,
+                       freedBy,
+                       {}};
+        if (node.kind == CutNodeKind::Part) {
+            for (std::size_t k = 0; k < m_plan.placements.size(); ++k) {
+                const Placement& p = m_plan.placements[k];
+                if (p.pane == node.pane && p.order == node.order) {
+                    piece.kind = CutPieceKind::Part;
+                    piece.index = k;
+                }
+            }
+        } else if (node.kind != CutNodeKind::Piece) {
+            // Waste and the residual are the plan's scraps; one that is none is waste.
+            piece.kind = CutPieceKind::Waste;
+            for (std::size_t k = 0; k < m_plan.scraps.size(); ++k) {
+                const Scrap& s = m_plan.scraps[k];
+                if (s.pane == node.pane &&
+                    m_rules.Same(piece.rect, {s.left, s.top, s.right, s.bottom})) {
+                    piece.kind = CutPieceKind::Scrap;
+                    piece.index = k;
+                    break;
+                }
+            }
+        }
+        return piece;
+    }
+
+    // The cuts between the children of node `node` (piece `pieceIndex`), then each child's.
+    void CutChildren(std::size_t node, std::size_t pieceIndex) {
+        const std::vector<std::size_t>& children = m_children[node];
+        if (children.size() < 2) {
+            return;
+        }
+        const CutRect parent = m_tree.pieces[pieceIndex].rect;
+        const CutNode& first = m_nodes[children.front()];
+        const CutDirection d =
+            m_rules.Meet(first.top, parent.top) && m_rules.Meet(first.bottom, parent.bottom)
+                ? CutDirection::Vertical
+                : CutDirection::Horizontal;
+        const int level = first.depth;
+        const int firstNumber = static_cast<int>(m_tree.cuts.size()) + 1;
+        for (std::size_t k = 0; k + 1 < children.size(); ++k) {
+            const CutNode& child = m_nodes[children[k]];
+            Cut cut;
+            cut.number = firstNumber + static_cast<int>(k);
+            cut.level = level;
+            cut.direction = d;
+            cut.position = d == CutDirection::Vertical ? child.right : child.bottom;
+            cut.start = d == CutDirection::Vertical ? parent.top : parent.left;
+            cut.end = d == CutDirection::Vertical ? parent.bottom : parent.right;
+            cut.length = cut.end - cut.start;
+            cut.piece = pieceIndex;
+            m_tree.pieces[pieceIndex].cuts.push_back(cut.number);
+            m_tree.cuts.push_back(std::move(cut));
+        }
+        m_tree.levels = std::max(m_tree.levels, level);
+        std::vector<std::size_t> freed;
+        for (std::size_t k = 0; k < children.size(); ++k) {
+            // The last piece comes free with the last cut, as every other with the cut after it.
+            const int freedBy = firstNumber + static_cast<int>(std::min(k, children.size() - 2));
+            const std::size_t childIndex = m_tree.pieces.size();
+            m_tree.pieces.push_back(Leaf(m_nodes[children[k]], level, freedBy));
+            m_tree.cuts[static_cast<std::size_t>(freedBy - 1)].freed.push_back(childIndex);
+            freed.push_back(childIndex);
+        }
+        for (std::size_t k = 0; k < children.size(); ++k) {
+            CutChildren(children[k], freed[k]);
+        }
+    }
+
+    const Solution& m_plan;
+    const CutRules& m_rules;
+    std::span<const CutNode> m_nodes;
+    std::vector<std::vector<std::size_t>> m_children;
+    PaneCutTree m_tree;
+};
+
 } // namespace
 
 PaneCutTree CutTreeOfPane(const CuttingJob& job, const Solution& plan, int pane) {
     const CutRules rules(job, job.StockOfPane(plan, pane));
+    if (job.HasTableRules()) {
+        const auto begin = std::find_if(plan.cutTree.begin(), plan.cutTree.end(),
+                                        [&](const CutNode& n) { return n.pane == pane; });
+        const auto end = std::find_if(begin, plan.cutTree.end(),
+                                      [&](const CutNode& n) { return n.pane != pane; });
+        if (begin != end && begin->depth == 0) {
+            const std::span<const CutNode> nodes(&*begin, static_cast<std::size_t>(end - begin));
+            return OwnTreeReader(plan, rules, nodes).Read(pane);
+        }
+    }
     std::vector<Item> items;
     for (std::size_t i = 0; i < plan.placements.size(); ++i) {
         const Placement& p = plan.placements[i];

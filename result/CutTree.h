@@ -20,6 +20,10 @@
 // then the pieces they freed are cut in the same order, each one completely before the next.
 // So the level 1 cuts come first (the pane is cut into strips), then every cut of the first
 // strip and of the pieces inside it, then the second strip, and so on.
+//
+// A plan of a job with a cutting table's rules carries its own cuts (Solution::cutTree): its
+// tree is that one as it stands, numbered the same way, each cut's level its stage (the
+// trimming cut's the stage after the last), its waste and residual the plan's scraps.
 #pragma once
 
 #include "optimizer/CuttingJob.h"

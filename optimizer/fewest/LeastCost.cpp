@@ -311,7 +311,8 @@ public:
         return BetterSolution(ToPlanSolution(a), ToPlanSolution(b));
     }
 
-    // The same for plans of equal placed area and cost, in the program's model.
+    // The same for plans of equal placed area and cost, in the program's model: the larger
+    // area kept as new offcuts, in fewer of them, then the ranking of every search.
     bool BetterSolution(const Solution& a, const Solution& b) const {
         if (m_job.Rules().keepOffcuts.KeepsAny()) {
             const auto kept = [&](const Solution& plan, double& area) {
@@ -333,23 +334,7 @@ public:
                 return countA < countB;
             }
         }
-        const int significantA = SignificantScraps(a, m_threshold);
-        const int significantB = SignificantScraps(b, m_threshold);
-        if (significantA != significantB) {
-            return significantA < significantB;
-        }
-        if (b.scraps.empty()) {
-            return false;
-        }
-        for (std::size_t j = b.scraps.size(); j-- > 0;) {
-            if (j >= a.scraps.size()) {
-                return true;
-            }
-            if (a.scraps[j].area != b.scraps[j].area) {
-                return a.scraps[j].area > b.scraps[j].area;
-            }
-        }
-        return false;
+        return RanksBefore(a, b, m_threshold);
     }
 
     // The plan in the program's model: panes numbered in their order with their kinds, the
@@ -412,80 +397,29 @@ private:
 
     // Puts the item into the pane's free rectangle the rule rates best; false when none holds it.
     bool Insert(Pane& pane, const Item& item, PackRule rule) const {
-        std::size_t bestRect = 0;
-        bool bestEntered = true;
-        double bestScore = 0;
-        double bestTie = 0;
-        bool found = false;
-        for (std::size_t r = 0; r < pane.free.size(); ++r) {
-            bool asEntered = true;
-            double score = 0;
-            double tie = 0;
-            if (CPacker::Rate(pane.free[r], item, rule, asEntered, score, tie) &&
-                (!found || score < bestScore || (score == bestScore && tie < bestTie))) {
-                bestRect = r;
-                bestEntered = asEntered;
-                bestScore = score;
-                bestTie = tie;
-                found = true;
-            }
+        CPacker::Fit best;
+        if (!CPacker::FindFit(pane, item, rule, best)) {
+            return false;
         }
-        if (found) {
-            Place(pane, bestRect, item, bestEntered, rule);
-        }
-        return found;
+        m_packer.Place(pane, best.rect, item, best.asEntered, rule);
+        return true;
     }
 
     // Puts the item into the best free rectangle of the plan's panes; false when none holds it.
     bool InsertKept(Plan& plan, const Item& item, PackRule rule) const {
+        CPacker::Fit best;
         int bestPane = -1;
-        std::size_t bestRect = 0;
-        bool bestEntered = true;
-        double bestScore = 0;
-        double bestTie = 0;
         for (std::size_t p = 0; p < plan.panes.size(); ++p) {
-            const std::vector<Rect>& free = plan.panes[p].pane.free;
-            for (std::size_t r = 0; r < free.size(); ++r) {
-                bool asEntered = true;
-                double score = 0;
-                double tie = 0;
-                if (CPacker::Rate(free[r], item, rule, asEntered, score, tie) &&
-                    (bestPane < 0 || score < bestScore || (score == bestScore && tie < bestTie))) {
-                    bestPane = static_cast<int>(p);
-                    bestRect = r;
-                    bestEntered = asEntered;
-                    bestScore = score;
-                    bestTie = tie;
-                }
+            if (CPacker::FindFit(plan.panes[p].pane, item, rule, best)) {
+                bestPane = static_cast<int>(p);
             }
         }
         if (bestPane < 0) {
             return false;
         }
-        Place(plan.panes[static_cast<std::size_t>(bestPane)].pane, bestRect, item, bestEntered,
-              rule);
+        m_packer.Place(plan.panes[static_cast<std::size_t>(bestPane)].pane, best.rect, item,
+                       best.asEntered, rule);
         return true;
-    }
-
-    // The item at the top left of the free rectangle, the rest split by the rule.
-    void Place(Pane& pane, std::size_t rectIndex, const Item& item, bool asEntered,
-               PackRule rule) const {
-        const Rect r = pane.free[rectIndex];
-        const bool verticalFirst = m_packer.VerticalFirst(r, item, asEntered, rule);
-        const auto [dx, dy] = PlacedSizeOf(item.width, item.height, asEntered);
-        Rect right;
-        Rect lower;
-        m_packer.Pieces(r, dx, dy, verticalFirst, right, lower);
-        pane.placed.push_back(
-            Placement{r.top, r.left, item.order, 0, static_cast<std::uint8_t>(asEntered ? 1 : 0)});
-        pane.splits.push_back(static_cast<std::uint8_t>(verticalFirst ? 1 : 0));
-        pane.used += item.area;
-        pane.free.erase(pane.free.begin() + static_cast<std::ptrdiff_t>(rectIndex));
-        for (const Rect& piece : {right, lower}) {
-            if (RectangleArea(piece.top, piece.left, piece.right, piece.bottom) > 0) {
-                pane.free.push_back(piece);
-            }
-        }
     }
 
     const CuttingJob& m_job;
@@ -518,6 +452,7 @@ void PublishCost(SharedRun& run, const CLeastCost& search, const Plan& plan, dou
     run.progress->bestPanes = PanesOfPlan(solution);
     run.progress->bestScraps = search.Significant(solution);
     run.progress->bestFoundMilliseconds = static_cast<std::int64_t>(seconds * 1000);
+    run.progress->bestCost = plan.cost;
 }
 
 // Improves the first plan by ruin and recreate until a limit, a stop, or a plan at the bound.
@@ -669,6 +604,8 @@ OptimizerResult OptimizeLeastCost(const CuttingJob& job, OptimizerState& state,
         run.progress->stageCount = 1;
         run.progress->bestPanes = 0;
         run.progress->lowerBound = 0;
+        run.progress->bestCost = 0;
+        run.progress->costLowerBound = bound;
     }
 
     const CLeastCost search(job, std::move(items));

@@ -124,7 +124,8 @@ public:
         return pane;
     }
 
-private:
+    // A free rectangle of a pane that an item fits, how it is turned there and how well the
+    // rule rates it (lower is better).
     struct Fit {
         std::size_t rect = 0;
         bool asEntered = true;
@@ -162,6 +163,7 @@ private:
         return fitsUpright || !item.turnable;
     }
 
+public:
     // Whether the pane has a free rectangle that the rule rates above fit; if so, fit is it.
     static bool FindFit(const Pane& pane, const Item& item, PackRule rule, Fit& fit) {
         bool found = false;
@@ -179,7 +181,6 @@ private:
         return found;
     }
 
-public:
     static float Width(const Rect& r) { return Extent(r.left, r.right); }
     static float Height(const Rect& r) { return Extent(r.top, r.bottom); }
 
@@ -188,6 +189,7 @@ private:
         return static_cast<float>(static_cast<double>(to) - static_cast<double>(from));
     }
 
+public:
     // Puts the item into the pane's free rectangle, the rest split by the rule.
     void Place(Pane& pane, std::size_t rectIndex, const Item& item, bool asEntered,
                PackRule rule) const {
@@ -195,7 +197,6 @@ private:
                    VerticalFirst(pane.free[rectIndex], item, asEntered, rule));
     }
 
-public:
     // Whether the rule cuts the rest of the rectangle along the item's right edge first.
     bool VerticalFirst(const Rect& r, const Item& item, bool asEntered, PackRule rule) const {
         const auto [dx, dy] = PlacedSizeOf(item.width, item.height, asEntered);

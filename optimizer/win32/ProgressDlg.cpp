@@ -1,8 +1,9 @@
 #include "optimizer/win32/ProgressDlg.h"
 
 #include "framework/Text.h"
-#include "optimizer/win32/CalculationWorker.h"
+#include "measure/DimensionText.h"
 #include "optimizer/ElapsedTime.h"
+#include "optimizer/win32/CalculationWorker.h"
 #include "res/resource.h"
 
 #include <algorithm>
@@ -46,8 +47,18 @@ std::wstring FormatBestPanes(int nPanes, int nLowerBound) {
            L" (at least " + std::to_wstring(nLowerBound) + L")";
 }
 
-CProgressDlg::CProgressDlg(CCalculationThread& calculation, lumisect::SearchMode mode) noexcept
-    : CDialog(IDD_PROGRESS), m_calculation(calculation), m_mode(mode) {}
+std::wstring FormatBestCost(int nSheets, double cost, double lowerBound) {
+    if (nSheets <= 0) {
+        return L"Best: none yet";
+    }
+    return L"Best: " + std::to_wstring(nSheets) + (nSheets == 1 ? L" sheet" : L" sheets") +
+           L", cost " + Widen(lumisect::FormatPlain(cost, 6)) + L" (at least " +
+           Widen(lumisect::FormatPlain(lowerBound, 6)) + L")";
+}
+
+CProgressDlg::CProgressDlg(CCalculationThread& calculation, lumisect::SearchMode mode,
+                           bool byCost) noexcept
+    : CDialog(IDD_PROGRESS), m_calculation(calculation), m_mode(mode), m_bByCost(byCost) {}
 
 bool CProgressDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -90,8 +101,11 @@ void CProgressDlg::ShowFewestPanesControls() {
 
 void CProgressDlg::ShowBestPanes() {
     const lumisect::SearchProgress& progress = m_calculation.Progress();
-    SetDlgItemTextW(GetHwnd(), IDC_BEST_PANES,
-                    FormatBestPanes(progress.bestPanes.load(), progress.lowerBound.load()).c_str());
+    const std::wstring line =
+        m_bByCost ? FormatBestCost(progress.bestPanes.load(), progress.bestCost.load(),
+                                   progress.costLowerBound.load())
+                  : FormatBestPanes(progress.bestPanes.load(), progress.lowerBound.load());
+    SetDlgItemTextW(GetHwnd(), IDC_BEST_PANES, line.c_str());
 }
 
 void CProgressDlg::StartTimer() {

@@ -18,12 +18,18 @@ class CCalculationThread;
 
 // "Best: 5 panes (at least 4)"; "Best: none yet" before the search has a plan.
 std::wstring FormatBestPanes(int nPanes, int nLowerBound);
+// The least-cost search's line: "Best: 3 sheets, cost 1250 (at least 1187.5)"; "Best: none
+// yet" before the search has a plan.
+std::wstring FormatBestCost(int nSheets, double cost, double lowerBound);
 
 class CProgressDlg : public CDialog {
 public:
-    // Template 142. Cancel stops this calculation.
+    // Template 142. Cancel stops this calculation. A fewest-panes run on a stock list (or
+    // with a cutting table's rules) is the least-cost search: `byCost` shows its best line in
+    // sheets and cost.
     explicit CProgressDlg(CCalculationThread& calculation,
-                          lumisect::SearchMode mode = lumisect::SearchMode::Exact) noexcept;
+                          lumisect::SearchMode mode = lumisect::SearchMode::Exact,
+                          bool byCost = false) noexcept;
 
     // The clock: the seconds go back to 0 and count up once a second.
     void StartTimer();
@@ -59,6 +65,7 @@ private:
 
     CCalculationThread& m_calculation;
     lumisect::SearchMode m_mode;
+    bool m_bByCost;
     CAnimate m_animate;
     CBrush m_brush;
     std::int32_t m_nSeconds = 0;

@@ -1,10 +1,10 @@
 // The cut tree of a pane and the yield figures, on hand-checked panes, on plans that cannot
 // be cut by through cuts, and on the plans the search finds.
+#include "result/CutTree.h"
 #include "optimizer/JobFill.h"
 #include "optimizer/Search.h"
-#include "result/CutTree.h"
-#include "result/PlanFigures.h"
 #include "result/PaneLayout.h"
+#include "result/PlanFigures.h"
 #include "result/WorkedPlan.h"
 
 #include "GeneratedJobs.h"
@@ -147,7 +147,8 @@ std::string TreeFault(const CuttingJob& job, float saw, const Solution& plan,
                 sawn += static_cast<double>(saw) * cut.length;
                 for (std::size_t freed : cut.freed) {
                     const CutRect& r = tree.pieces[freed].rect;
-                    if (r.left < piece.rect.left - tolerance || r.top < piece.rect.top - tolerance ||
+                    if (r.left < piece.rect.left - tolerance ||
+                        r.top < piece.rect.top - tolerance ||
                         r.right > piece.rect.right + tolerance ||
                         r.bottom > piece.rect.bottom + tolerance) {
                         return "piece " + std::to_string(freed) + " is outside its piece";
@@ -226,55 +227,55 @@ struct HandCase {
 
 TEST(CutTree, HandCheckedPanes) {
     const HandCase cases[] = {
-        {"one part filling the pane", MakePlan(100, 50, {{100, 50}}, {}), 0, 0, "", 0, 100.0,
-         0, 0},
+        {"one part filling the pane", MakePlan(100, 50, {{100, 50}}, {}), 0, 0, "", 0, 100.0, 0, 0},
         {"one part and its scrap", MakePlan(100, 50, {{60, 50}}, {{62, 0, 100, 50}}), 2, 1,
          "1 V x=60 0-50", 50, 60.0, 1900, 1},
-        {"a part the saw trims", MakePlan(100, 50, {{98, 50}}, {}), 3, 1, "1 V x=98 0-50", 50,
-         98.0, 0, 0},
+        {"a part the saw trims", MakePlan(100, 50, {{98, 50}}, {}), 3, 1, "1 V x=98 0-50", 50, 98.0,
+         0, 0},
         {"parts in one row",
          MakePlan(100, 40, {{30, 40, false, 0}, {30, 40, false, 31}, {30, 40, false, 62}},
                   {{93, 0, 100, 40}}),
          1, 1, "1 V x=30 0-40; 1 V x=61 0-40; 1 V x=92 0-40", 120, 90.0, 280, 1},
         {"two levels",
-         MakePlan(100, 100, {{50, 60}, {50, 40, false, 0, 60}, {50, 100, false, 50, 0}}, {}),
-         0, 2, "1 V x=50 0-100; 2 H y=60 0-50", 150, 100.0, 0, 0},
+         MakePlan(100, 100, {{50, 60}, {50, 40, false, 0, 60}, {50, 100, false, 50, 0}}, {}), 0, 2,
+         "1 V x=50 0-100; 2 H y=60 0-50", 150, 100.0, 0, 0},
         // The strips are cut in turn: the second strip's cut comes after the first strip's.
         {"two strips cut in turn",
-         MakePlan(100, 100,
-                  {{50, 50}, {50, 50, false, 0, 50}, {50, 30, false, 50, 0},
-                   {50, 70, false, 50, 30}},
-                  {}),
+         MakePlan(
+             100, 100,
+             {{50, 50}, {50, 50, false, 0, 50}, {50, 30, false, 50, 0}, {50, 70, false, 50, 30}},
+             {}),
          0, 2, "1 V x=50 0-100; 2 H y=50 0-50; 2 H y=30 50-100", 200, 100.0, 0, 0},
         // Cut vertically first it needs three levels, horizontally first two.
         {"fewer levels across",
          MakePlan(100, 100,
-                  {{50, 50}, {50, 50, false, 0, 50}, {50, 50, false, 50, 0},
-                   {25, 50, false, 50, 50}, {25, 50, false, 75, 50}},
+                  {{50, 50},
+                   {50, 50, false, 0, 50},
+                   {50, 50, false, 50, 0},
+                   {25, 50, false, 50, 50},
+                   {25, 50, false, 75, 50}},
                   {}),
-         0, 2, "1 H y=50 0-100; 2 V x=50 0-50; 2 V x=50 50-100; 2 V x=75 50-100", 250, 100.0,
-         0, 0},
+         0, 2, "1 H y=50 0-100; 2 V x=50 0-50; 2 V x=50 50-100; 2 V x=75 50-100", 250, 100.0, 0, 0},
         {"four levels",
          MakePlan(100, 100,
-                  {{40, 100, false, 60, 0}, {60, 30, false, 0, 70}, {30, 70},
-                   {30, 20, false, 30, 0}, {30, 50, false, 30, 20}},
+                  {{40, 100, false, 60, 0},
+                   {60, 30, false, 0, 70},
+                   {30, 70},
+                   {30, 20, false, 30, 0},
+                   {30, 50, false, 30, 20}},
                   {}),
-         0, 4, "1 V x=60 0-100; 2 H y=70 0-60; 3 V x=30 0-70; 4 H y=20 30-60", 260, 100.0, 0,
-         0},
+         0, 4, "1 V x=60 0-100; 2 H y=70 0-60; 3 V x=30 0-70; 4 H y=20 30-60", 260, 100.0, 0, 0},
         // The first part lies turned: 60 along x, 30 along y.
         {"a turned part with the saw",
-         MakePlan(100, 60, {{30, 60, true, 0, 0}, {60, 28, false, 0, 32}},
-                  {{62, 0, 100, 60}}),
-         2, 2, "1 V x=60 0-60; 2 H y=30 0-60", 120, 58.0, 2280, 1},
+         MakePlan(100, 60, {{30, 60, true, 0, 0}, {60, 28, false, 0, 32}}, {{62, 0, 100, 60}}), 2,
+         2, "1 V x=60 0-60; 2 H y=30 0-60", 120, 58.0, 2280, 1},
         // The search cut the second part's piece off along y = 25 from x = 30 to the edge
         // before it cut x = 55; through cuts leave a strip a saw wide below the part instead.
-        {"a leftover a saw wide",
-         MakePlan(60, 30, {{25, 25}, {25, 20, false, 30, 0}}, {}), 5, 2,
+        {"a leftover a saw wide", MakePlan(60, 30, {{25, 25}, {25, 20, false, 30, 0}}, {}), 5, 2,
          "1 V x=25 0-30; 1 V x=55 0-30; 2 H y=25 0-25; 2 H y=20 30-55", 110, 62.5, 0, 0},
         // Only a small scrap: not significant (the threshold is 0.2 x 400 = 80).
-        {"an insignificant scrap",
-         MakePlan(23, 20, {{20, 20}}, {{21, 0, 23, 20}}), 1, 1, "1 V x=20 0-20", 20, 87.0,
-         40, 0},
+        {"an insignificant scrap", MakePlan(23, 20, {{20, 20}}, {{21, 0, 23, 20}}), 1, 1,
+         "1 V x=20 0-20", 20, 87.0, 40, 0},
     };
     for (const HandCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,8 +302,8 @@ TEST(CutTree, HandCheckedPanes) {
 TEST(CutTree, CutsFreeTheirPieces) {
     // The turned part with the saw: cut 1 frees the left strip and the scrap, cut 2 the two
     // parts; the pane holds them all.
-    const HandPlan h = MakePlan(100, 60, {{30, 60, true, 0, 0}, {60, 28, false, 0, 32}},
-                                {{62, 0, 100, 60}});
+    const HandPlan h =
+        MakePlan(100, 60, {{30, 60, true, 0, 0}, {60, 28, false, 0, 32}}, {{62, 0, 100, 60}});
     const PaneCutTree tree = CutTreeOfPane(test::WithSaw(h.job, 2), h.plan, 1);
     ASSERT_EQ(tree.cuts.size(), 2u);
     ASSERT_EQ(tree.cuts[0].freed.size(), 2u);
@@ -340,16 +341,21 @@ TEST(CutTree, PlansThatThroughCutsCannotFreeAreFaults) {
     };
     const FaultCase cases[] = {
         // Four parts round a square in the middle: no cut runs through the pane.
-        {"pinwheel",
-         MakePlan(100, 100,
-                  {{60, 40}, {40, 60, false, 60, 0}, {60, 40, false, 40, 60},
-                   {40, 60, false, 0, 40}, {20, 20, false, 40, 40}},
-                  {})},
-        {"the same pinwheel one level down",
-         MakePlan(200, 100,
-                  {{60, 40}, {40, 60, false, 60, 0}, {60, 40, false, 40, 60},
-                   {40, 60, false, 0, 40}, {20, 20, false, 40, 40}, {100, 100, false, 100, 0}},
-                  {})},
+        {"pinwheel", MakePlan(100, 100,
+                              {{60, 40},
+                               {40, 60, false, 60, 0},
+                               {60, 40, false, 40, 60},
+                               {40, 60, false, 0, 40},
+                               {20, 20, false, 40, 40}},
+                              {})},
+        {"the same pinwheel one level down", MakePlan(200, 100,
+                                                      {{60, 40},
+                                                       {40, 60, false, 60, 0},
+                                                       {60, 40, false, 40, 60},
+                                                       {40, 60, false, 0, 40},
+                                                       {20, 20, false, 40, 40},
+                                                       {100, 100, false, 100, 0}},
+                                                      {})},
         {"overlapping parts", MakePlan(100, 50, {{60, 50}, {60, 50, false, 30, 0}}, {})},
         {"a scrap over a part", MakePlan(100, 50, {{60, 50}}, {{50, 0, 100, 50}})},
         {"a part beyond the pane", MakePlan(100, 50, {{60, 50, false, 50, 0}}, {})},
@@ -368,9 +374,9 @@ TEST(CutTree, PlansThatThroughCutsCannotFreeAreFaults) {
 
 TEST(CutTree, PlanFiguresAddUpOverPanes) {
     // Two panes of 100 x 50: a 60 x 50 part with its scrap, and two 50 x 50 parts.
-    const HandPlan h = MakePlan(
-        100, 50, {{60, 50}, {50, 50, false, 0, 0, 2}, {50, 50, false, 50, 0, 2}},
-        {{60, 0, 100, 50}});
+    const HandPlan h =
+        MakePlan(100, 50, {{60, 50}, {50, 50, false, 0, 0, 2}, {50, 50, false, 50, 0, 2}},
+                 {{60, 0, 100, 50}});
     const std::vector<PaneCutTree> trees = CutTreesOfPlan(h.job, h.plan, PanesOfPlan(h.plan));
     ASSERT_EQ(trees.size(), 2u);
     const PlanFigures figures = FiguresOfPlan(h.job, h.plan, trees);
@@ -392,9 +398,9 @@ TEST(CutTree, PlanFiguresAddUpOverPanes) {
 // The worked plan holds every pane's tree and the figures once; the figure lines of the
 // dialog, the printouts and the summary are written from them.
 TEST(CutTree, WorkedPlanHoldsEveryPaneAndItsFigureLines) {
-    const HandPlan h = MakePlan(
-        100, 50, {{60, 50}, {50, 50, false, 0, 0, 2}, {50, 50, false, 50, 0, 2}},
-        {{60, 0, 100, 50}});
+    const HandPlan h =
+        MakePlan(100, 50, {{60, 50}, {50, 50, false, 0, 0, 2}, {50, 50, false, 50, 0, 2}},
+                 {{60, 0, 100, 50}});
     const WorkedPlan worked(h.job, h.plan, DimensionFormat::Decimal);
     ASSERT_EQ(worked.panes, 2);
     ASSERT_EQ(worked.trees.size(), 2u);
@@ -463,6 +469,72 @@ TEST(CutTree, FreesExactlyThePiecesOfEveryPlanOfTheSearch) {
         EXPECT_GT(panes, 500);
         EXPECT_GT(deeperThanTwo, 0) << "no pane needed more than two levels";
     }
+}
+
+} // namespace
+} // namespace lumisect::test
+
+namespace lumisect::test {
+namespace {
+
+// "1 L1 V 300, ..." : number, level, direction and position of every cut.
+std::string CutList(const PaneCutTree& tree) {
+    std::string text;
+    for (const Cut& cut : tree.cuts) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%s%d L%d %c %g", text.empty() ? "" : ", ", cut.number,
+                      cut.level, cut.direction == CutDirection::Vertical ? 'V' : 'H', cut.position);
+        text += line;
+    }
+    return text;
+}
+
+// A plan with its own cut tree gives that tree, its cuts numbered by stage (the trimming cut
+// the stage after the last), its waste and residual the plan's scraps; even where the tree
+// worked out from the pieces would cut the other way first.
+TEST(CutTree, APlanWithItsOwnTreeIsCutByStage) {
+    const TablePlan t;
+    const CuttingJob job = t.Job();
+    const PaneCutTree tree = CutTreeOfPane(job, t.plan, 1);
+    ASSERT_TRUE(tree.cuttable) << tree.fault;
+    EXPECT_EQ(CutList(tree),
+              "1 L1 V 300, 2 L1 V 500, 3 L2 H 200, 4 L2 H 450, 5 L2 H 480, 6 L3 V 480, 7 L4 H 460");
+    EXPECT_EQ(tree.levels, 4);
+    const auto count = [&](CutPieceKind kind) {
+        return std::count_if(tree.pieces.begin(), tree.pieces.end(),
+                             [&](const CutPiece& p) { return p.kind == kind; });
+    };
+    EXPECT_EQ(count(CutPieceKind::Part), 3);
+    EXPECT_EQ(count(CutPieceKind::Scrap), 5);
+    EXPECT_EQ(count(CutPieceKind::Waste), 0);
+    // The trimming cut frees part 3 and its waste.
+    ASSERT_EQ(tree.cuts.back().freed.size(), 2u);
+    const CutPiece& part3 = tree.pieces[tree.cuts.back().freed[0]];
+    EXPECT_EQ(part3.kind, CutPieceKind::Part);
+    EXPECT_EQ(t.plan.placements[part3.index].order, 3);
+
+    // Four squares of 50 on a pane of 100, the table's first cut horizontal: the plan's tree
+    // cuts across first, where the worked-out tree would cut down first.
+    std::vector<StockKind> stock{MainPaneStock(100, 100)};
+    CuttingRules rules;
+    rules.table.firstCut = FirstCut::Horizontal;
+    const CuttingJob grid(stock, {{1, 50, 50, 0}, {2, 50, 50, 0}, {3, 50, 50, 0}, {4, 50, 50, 0}},
+                          rules);
+    Solution plan;
+    plan.placements = {Placement{0, 0, 1, 1, 1}, Placement{0, 50, 2, 1, 1},
+                       Placement{50, 0, 3, 1, 1}, Placement{50, 50, 4, 1, 1}};
+    plan.cutTree = {{0, 0, 100, 100, 0, 1, 0, CutNodeKind::Piece},
+                    {0, 0, 100, 50, 0, 1, 1, CutNodeKind::Piece},
+                    {0, 0, 50, 50, 1, 1, 2, CutNodeKind::Part},
+                    {50, 0, 100, 50, 2, 1, 2, CutNodeKind::Part},
+                    {0, 50, 100, 100, 0, 1, 1, CutNodeKind::Piece},
+                    {0, 50, 50, 100, 3, 1, 2, CutNodeKind::Part},
+                    {50, 50, 100, 100, 4, 1, 2, CutNodeKind::Part}};
+    EXPECT_EQ(CutList(CutTreeOfPane(grid, plan, 1)), "1 L1 H 50, 2 L2 V 50, 3 L2 V 50");
+    // Without the rules the same placements are cut as always.
+    const CuttingJob plain(stock, {{1, 50, 50, 0}, {2, 50, 50, 0}, {3, 50, 50, 0}, {4, 50, 50, 0}},
+                           {});
+    EXPECT_EQ(CutList(CutTreeOfPane(plain, plan, 1)), "1 L1 V 50, 2 L2 H 50, 3 L2 H 50");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace lumisect {
@@ -176,7 +178,8 @@ TEST(FillJob, AStockListIsTheStockAndWhatNoPlanCanUseIsRefused) {
     {
         CuttingJob job;
         OptimizerState state;
-        const JobSettings settings{100, 100, {2}, {kind(3000, 1000), kind(1000, 600, {50, 50, 0, 0})}};
+        const JobSettings settings{
+            100, 100, {2}, {kind(3000, 1000), kind(1000, 600, {50, 50, 0, 0})}};
         const FillResult result = FillJob(rows, settings, job, state);
         ASSERT_EQ(result.status, FillStatus::Filled);
         EXPECT_FALSE(result.mainPaneGrew);
@@ -201,18 +204,30 @@ TEST(FillJob, AStockListIsTheStockAndWhatNoPlanCanUseIsRefused) {
         StockFault fault;
     };
     const std::vector<Case> cases = {
-        {"NoHeight", {kind(1000, 1000), kind(1000, 0)}, FillStatus::StockRefused, 2,
+        {"NoHeight",
+         {kind(1000, 1000), kind(1000, 0)},
+         FillStatus::StockRefused,
+         2,
          StockFault::SizeNotAboveZero},
         {"NaN", {kind(nan, 1000)}, FillStatus::StockRefused, 1, StockFault::SizeNotAboveZero},
-        {"NegativeTrim", {kind(1000, 1000, {0, -1, 0, 0})}, FillStatus::StockRefused, 1,
+        {"NegativeTrim",
+         {kind(1000, 1000, {0, -1, 0, 0})},
+         FillStatus::StockRefused,
+         1,
          StockFault::TrimNotValid},
-        {"TrimsTakeItAll", {kind(1000, 1000, {0, 0, 600, 400})}, FillStatus::StockRefused, 1,
+        {"TrimsTakeItAll",
+         {kind(1000, 1000, {0, 0, 600, 400})},
+         FillStatus::StockRefused,
+         1,
          StockFault::TrimLeavesNoArea},
         {"Quantity", {limited}, FillStatus::StockRefused, 1, StockFault::QuantityNotValid},
         {"Cost", {costly}, FillStatus::StockRefused, 1, StockFault::CostNotValid},
         // Part 2 (turnable) fits the 3000 x 1000 kind turned, neither of these either way.
-        {"PartFitsNoKind", {kind(1000, 1000, {0, 0, 60, 0}), kind(960, 1000)},
-         FillStatus::PartFitsNoStock, 2, StockFault::None},
+        {"PartFitsNoKind",
+         {kind(1000, 1000, {0, 0, 60, 0}), kind(960, 1000)},
+         FillStatus::PartFitsNoStock,
+         2,
+         StockFault::None},
         {"TooManyKinds",
          std::vector<StockKind>(static_cast<std::size_t>(kMaxStockKinds) + 1, kind(1000, 1000)),
          FillStatus::StockRefused, static_cast<std::size_t>(kMaxStockKinds) + 1,
@@ -228,6 +243,115 @@ TEST(FillJob, AStockListIsTheStockAndWhatNoPlanCanUseIsRefused) {
         EXPECT_EQ(result.stockFault, c.fault);
         EXPECT_EQ(job.PartCount(), 1u) << "nothing is changed";
     }
+}
+
+} // namespace
+} // namespace lumisect
+
+namespace lumisect {
+namespace {
+
+struct RuleRefusal {
+    const char* name;
+    void (*change)(JobSettings&, std::vector<PartRow>&);
+    FillStatus status;
+    TableRule rule;
+    std::size_t part; // the part named, 0 for none
+};
+
+// Parts of 300 x 200 (may turn) and 400 x 100 (may not) on two sheets of 1000 x 500: the first
+// with a flaw from x 300 to 700, y 100 to 400, which leaves 200 x 300 clear at its left edge
+// and no more than 100 above it, the second with a flaw that leaves a band 150 high at its top.
+const RuleRefusal kRuleRefusals[] = {
+    {"Stages1", [](JobSettings& s, auto&) { s.rules.table.stages = 1; }, FillStatus::RuleNotValid,
+     TableRule::Stages, 0},
+    {"StagesNegative", [](JobSettings& s, auto&) { s.rules.table.stages = -2; },
+     FillStatus::RuleNotValid, TableRule::Stages, 0},
+    {"StagesTooMany", [](JobSettings& s, auto&) { s.rules.table.stages = kMaxStages + 1; },
+     FillStatus::RuleNotValid, TableRule::Stages, 0},
+    {"StripMinNaN", [](JobSettings& s, auto&) { s.rules.table.stripMin = std::nanf(""); },
+     FillStatus::RuleNotValid, TableRule::StripWidth, 0},
+    {"StripMaxBelowMin",
+     [](JobSettings& s, auto&) {
+         s.rules.table.stripMin = 200;
+         s.rules.table.stripMax = 150;
+     },
+     FillStatus::RuleNotValid, TableRule::StripWidth, 0},
+    {"CutDistanceNegative", [](JobSettings& s, auto&) { s.rules.table.minCutDistance = -1; },
+     FillStatus::RuleNotValid, TableRule::MinCutDistance, 0},
+    {"WasteInfinite",
+     [](JobSettings& s, auto&) { s.rules.table.minWaste = std::numeric_limits<float>::infinity(); },
+     FillStatus::RuleNotValid, TableRule::MinWaste, 0},
+    // Part 2 may not turn: 400 wide across a vertical strip, 100 across a horizontal one.
+    {"PartWiderThanEveryStrip",
+     [](JobSettings& s, auto&) {
+         s.rules.table.stripMax = 350;
+         s.rules.table.firstCut = FirstCut::Vertical;
+     },
+     FillStatus::PartBreaksRule, TableRule::StripWidth, 2},
+    {"PartWiderThanEveryStripBothWays", [](JobSettings& s, auto&) { s.rules.table.stripMax = 99; },
+     FillStatus::PartBreaksRule, TableRule::StripWidth, 1},
+    {"PartClearOfNoFlaw",
+     [](JobSettings&, std::vector<PartRow>& rows) {
+         rows.push_back({450, 200, false});
+     },
+     FillStatus::PartBreaksRule, TableRule::Flaws, 3},
+    // 300 wide, it lies left of the first sheet's flaw only touching it.
+    {"FlawTouchedOnly",
+     [](JobSettings&, std::vector<PartRow>& rows) {
+         rows.push_back({300, 500, false});
+     },
+     FillStatus::PartBreaksRule, TableRule::Flaws, 3},
+};
+
+class FillJobRules : public testing::TestWithParam<RuleRefusal> {};
+
+JobSettings RuleSettings() {
+    JobSettings settings{0, 0, {}};
+    StockKind centre = MainPaneStock(1000, 500);
+    centre.flaws = {Flaw{300, 100, 700, 400}};
+    StockKind band = MainPaneStock(1000, 500);
+    band.flaws = {Flaw{0, 150, 1000, 500}};
+    settings.stock = {centre, band};
+    return settings;
+}
+
+TEST_P(FillJobRules, RefusesARuleNoPlanKeepsAndNamesIt) {
+    JobSettings settings = RuleSettings();
+    std::vector<PartRow> rows{{300, 200, true}, {400, 100, false}};
+    CuttingJob job;
+    OptimizerState state;
+    ASSERT_EQ(FillJob(rows, settings, job, state).status, FillStatus::Filled);
+    GetParam().change(settings, rows);
+    CuttingJob refused = test::HandJob(7, 7, {1}, {1});
+    const FillResult result = FillJob(rows, settings, refused, state);
+    EXPECT_EQ(result.status, GetParam().status);
+    EXPECT_EQ(result.rule, GetParam().rule);
+    EXPECT_EQ(result.part, GetParam().part);
+    EXPECT_EQ(refused.PartCount(), 1u) << "the job was changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, FillJobRules, testing::ValuesIn(kRuleRefusals),
+                         [](const testing::TestParamInfo<RuleRefusal>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Parts that fit the band above the flaw and a strip of 400, the first cut either way: taken;
+// the first cut vertical, the part of 1000 x 149 fits no strip.
+TEST(FillJob, PartsThatFitAPlaceClearOfFlawsAndAStripAreTaken) {
+    JobSettings settings = RuleSettings();
+    settings.stock.erase(settings.stock.begin());
+    settings.rules.table = TableRules{3, FirstCut::Any, true, 100, 400, 100, 20, true};
+    const std::vector<PartRow> rows{{1000, 149, false}, {400, 140, true}};
+    CuttingJob job;
+    OptimizerState state;
+    EXPECT_EQ(FillJob(rows, settings, job, state).status, FillStatus::Filled);
+    EXPECT_EQ(job.Table().stripMax, 400);
+    settings.rules.table.firstCut = FirstCut::Vertical;
+    const FillResult result = FillJob(rows, settings, job, state);
+    EXPECT_EQ(result.status, FillStatus::PartBreaksRule);
+    EXPECT_EQ(result.part, 1u);
+    EXPECT_EQ(result.rule, TableRule::StripWidth);
 }
 
 } // namespace

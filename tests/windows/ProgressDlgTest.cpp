@@ -303,3 +303,17 @@ TEST_F(ProgressDlgTest, CloseBoxCancels) {
 }
 
 } // namespace
+
+TEST(ProgressDlgBestCost, SaysTheSheetsAndTheCostAgainstItsBound) {
+    const struct {
+        int nSheets;
+        double cost, bound;
+        const wchar_t* pszText;
+    } cases[] = {{0, 0, 1187.5, L"Best: none yet"},
+                 {1, 0, 0, L"Best: 1 sheet, cost 0 (at least 0)"},
+                 {3, 19260000, 18745312.5, L"Best: 3 sheets, cost 19260000 (at least 18745312)"},
+                 {2, 1250.25, 1187.5, L"Best: 2 sheets, cost 1250.25 (at least 1187.5)"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatBestCost(c.nSheets, c.cost, c.bound), c.pszText) << c.nSheets;
+    }
+}

@@ -406,6 +406,13 @@ TEST_F(MainDlgStockTest, CalculateCutsFromTheStockListAndKeepsItsOffcuts) {
     EXPECT_TRUE(IsModeBoxTicked());
     CalculateToTheEnd();
     EXPECT_TRUE(lumisect::SameStockLists(g_process.job.Stock(), two));
+    // Its progress dialog told the best plan in sheets and cost, against the bound on the cost.
+    const HWND hProgress = FindWindowW(L"#32770", L"Calculating...");
+    ASSERT_NE(hProgress, nullptr);
+    wchar_t best[96]{};
+    GetDlgItemTextW(hProgress, IDC_BEST_PANES, best, 96);
+    // Both parts fit the free offcut.
+    EXPECT_STREQ(best, L"Best: 1 sheet, cost 0 (at least 0)");
 
     // No stock list: the main pane fields, as always.
     m_pDlg->SetStock({}, {}, L"");
