@@ -666,10 +666,11 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
     if (read.content.parts.size() > nRows) {
         IsListFull();
     }
-    // The stack lines that could not be read are named, as the rows of a CSV file are.
-    const std::string strStacksLeftOut = lumisect::StackLeftOutMessage(read.stacksLeftOut);
-    if (!strStacksLeftOut.empty()) {
-        ShowMessage(GetHwnd(), Widen(strStacksLeftOut), Widen(lumisect::kMessageCaption),
+    // The stock, flaw and stack lines that could not be read are named, as the rows of a CSV
+    // file are.
+    const std::string strLeftOut = lumisect::PartListLeftOutMessage(read);
+    if (!strLeftOut.empty()) {
+        ShowMessage(GetHwnd(), Widen(strLeftOut), Widen(lumisect::kMessageCaption),
                     MB_OK | MB_ICONSTOP);
     }
     // A list saved with its stock brings it back; one without leaves the stock as it is.

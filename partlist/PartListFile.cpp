@@ -249,6 +249,31 @@ std::string StackLeftOutMessage(const StackLinesLeftOut& leftOut) {
     return message;
 }
 
+std::string PartListLeftOutMessage(const PartListReadResult& result) {
+    std::vector<csv::LeftOutRow> named;
+    for (const StockSkippedRow& row : result.stockLeftOut.named) {
+        named.push_back({row.line, StockRowProblemText(row.problem)});
+    }
+    for (const StackSkippedLine& line : result.stacksLeftOut.named) {
+        named.push_back({line.line, StackProblemText(line.problem)});
+    }
+    std::stable_sort(
+        named.begin(), named.end(),
+        [](const csv::LeftOutRow& a, const csv::LeftOutRow& b) { return a.line < b.line; });
+    named.resize(std::min(named.size(), kNamedSkippedRows));
+    std::string message;
+    csv::AppendRowsLeftOut(message, result.stockLeftOut.count + result.stacksLeftOut.count, named);
+    if (result.stockLeftOut.tooManyKinds) {
+        // The stock's own line for it, without the rows it names.
+        message += StockLeftOutMessage(StockRowsLeftOut{0, {}, true});
+        message += '\n';
+    }
+    if (!message.empty()) {
+        message.pop_back();
+    }
+    return message;
+}
+
 std::string_view PartListErrorText(PartListError error) {
     switch (error) {
     case PartListError::None:

@@ -22,8 +22,8 @@ TEST(OffTableOrder, IsTheOwnTreeReadDepthFirstForJobsWithRulesOrStacksAlone) {
     // Placements of parts 1, 2, 3: they come off as 3, 1, 2.
     EXPECT_EQ(OffTableOrder(ruled, test::TablePlan()), (std::vector<int>{2, 3, 1}));
     EXPECT_TRUE(OffTableOrder(ruled, test::TablePlan(false)).empty()) << "no tree to read";
-    EXPECT_TRUE(OffTableOrder(test::TableJob(false), test::TablePlan()).empty())
-        << "a job without rules or stacks shows no order";
+    EXPECT_TRUE(OffTableOrder(test::TableJob(false, false), test::TablePlan()).empty())
+        << "a job without rules, stacks or flaws shows no order";
 
     const std::vector<LayoutPiece> pieces = LayOutPane(ruled, test::TablePlan(), 1, 0.355);
     ASSERT_EQ(pieces.size(), 4u);
