@@ -212,7 +212,9 @@ StockEntryCheck CheckKindFlaws(const StockKind& kind) {
 }
 
 bool StockNeedsLeastCost(std::span<const StockKind> stock) {
-    return stock.size() > 1 || (stock.size() == 1 && stock.front().quantity != kUnlimited);
+    return stock.size() > 1 ||
+           (stock.size() == 1 &&
+            (stock.front().quantity != kUnlimited || !stock.front().flaws.empty()));
 }
 
 std::string UnplacedPartsText(std::span<const std::int16_t> orders) {

@@ -85,8 +85,9 @@ inline constexpr std::array<const char*, kStockColumnCount> kStockColumnNames{
 // trims left, right, top and bottom ("15 15 10 10"), or "none".
 std::array<std::string, kStockColumnCount> StockCells(const StockKind& kind);
 
-// Whether a plan of this stock is the least-cost search's: several kinds, or one of a limited
-// quantity. A list without kinds is the main pane, the ranked search's own.
+// Whether a plan of this stock is the least-cost search's: several kinds, one of a limited
+// quantity, or one with flaws (which only its staged form keeps clear of). A list without
+// kinds is the main pane, the ranked search's own.
 bool StockNeedsLeastCost(std::span<const StockKind> stock);
 
 // The note after a run whose plan leaves parts out, by their order numbers (at most the first

@@ -84,7 +84,7 @@ TEST(StockEntry, ARefusalNamesTheFieldAndWhy) {
     }
 }
 
-TEST(StockEntry, SeveralKindsOrALimitedOneTakeTheLeastCostSearch) {
+TEST(StockEntry, SeveralKindsALimitedOneOrOneWithFlawsTakeTheLeastCostSearch) {
     StockKind unlimited;
     unlimited.width = unlimited.height = 100;
     StockKind limited = unlimited;
@@ -93,6 +93,10 @@ TEST(StockEntry, SeveralKindsOrALimitedOneTakeTheLeastCostSearch) {
     EXPECT_FALSE(lumisect::StockNeedsLeastCost(std::vector<StockKind>{unlimited}));
     EXPECT_TRUE(lumisect::StockNeedsLeastCost(std::vector<StockKind>{limited}));
     EXPECT_TRUE(lumisect::StockNeedsLeastCost(std::vector<StockKind>{unlimited, unlimited}));
+    StockKind flawed = unlimited;
+    flawed.flaws = {lumisect::Flaw{10, 10, 20, 20}};
+    EXPECT_TRUE(lumisect::StockNeedsLeastCost(std::vector<StockKind>{flawed}))
+        << "only the staged search keeps clear of flaws";
 }
 
 TEST(StockEntry, ThePartsLeftOutAreCountedAndNamed) {
