@@ -128,9 +128,6 @@ std::optional<StackProblem> ReadStackLine(std::string_view rest, StackLine& stac
     return std::nullopt;
 }
 
-// Each stack line's place given to the part its part line became; a part line that was
-// skipped takes its stack line with it. partLines holds each kept part's part line number,
-// rising; partLineCount the part lines there were.
 // The lines left out while the lines were read (unreadable), and those left out after (naming
 // no part, or one with a stack), in the order of their lines.
 void MergeLeftOut(const StackLinesLeftOut& read, const StackLinesLeftOut& given,
@@ -145,6 +142,9 @@ void MergeLeftOut(const StackLinesLeftOut& read, const StackLinesLeftOut& given,
     merged.count = read.count + given.count;
 }
 
+// Each stack line's place given to the part its part line became; a part line that was
+// skipped takes its stack line with it. partLines holds each kept part's part line number,
+// rising; partLineCount the part lines there were.
 void GiveStacks(std::span<const StackLine> stacks, std::span<const std::size_t> partLines,
                 std::size_t partLineCount, PartListReadResult& result) {
     StackLinesLeftOut given;
