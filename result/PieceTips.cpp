@@ -47,6 +47,12 @@ template <class... Args> std::string Format(const char* pszFormat, Args... args)
 
 constexpr const char* kCut = "<b><ct=0x0000FF><al_c>Cut %d</b><br><ct=0x00AA00><hr=100%%></ct><br>"
                              "Level=%d<br>Length=%s";
+constexpr const char* kStageCut =
+    "<b><ct=0x0000FF><al_c>Cut %d</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Stage=%d<br>Length=%s";
+constexpr const char* kFlaw =
+    "<b><ct=0x0000FF><al_c>Flaw of the sheet</b><br><ct=0x00AA00><hr=100%%></ct><br>"
+    "Left=%s<br>Top=%s<br>Width=%s<br>Height=%s";
 
 } // namespace
 
@@ -89,9 +95,21 @@ RectEdges PieceToolRect(const LayoutPiece& piece) {
     return rect;
 }
 
-std::string CutTipText(const Cut& cut, DimensionFormat format) {
+std::string CutTipText(const Cut& cut, DimensionFormat format, bool byStage) {
     const std::string length = DimensionLabel(cut.length, format);
-    return Format(kCut, cut.number, cut.level, length.c_str());
+    return Format(byStage ? kStageCut : kCut, cut.number, cut.level, length.c_str());
+}
+
+std::string FlawTipText(const Flaw& flaw, DimensionFormat format) {
+    const auto text = [format](double value) { return DimensionLabel(value, format); };
+    return Format(kFlaw, text(flaw.left).c_str(), text(flaw.top).c_str(),
+                  text(static_cast<double>(flaw.right) - static_cast<double>(flaw.left)).c_str(),
+                  text(static_cast<double>(flaw.bottom) - static_cast<double>(flaw.top)).c_str());
+}
+
+RectEdges FlawToolRect(const RectEdges& mark) {
+    return {mark.left + kLayoutLeft, mark.top + kLayoutTop, mark.right + kLayoutLeft,
+            mark.bottom + kLayoutTop};
 }
 
 RectEdges CutToolRect(const CutLine& line) {

@@ -24,8 +24,15 @@ std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format);
 RectEdges PieceToolRect(const LayoutPiece& piece);
 
 // A cut line's tip: "Cut" and its number under the same title and rule, then its level
-// and its length in the display format.
-std::string CutTipText(const Cut& cut, DimensionFormat format);
+// (byStage, a cut of a plan's own tree: its stage) and its length in the display format.
+std::string CutTipText(const Cut& cut, DimensionFormat format, bool byStage = false);
+
+// A flaw's tip: "Flaw of the sheet" under the same title and rule, then its left and top edge
+// in the sheet's coordinates, its width and its height, in the display format.
+std::string FlawTipText(const Flaw& flaw, DimensionFormat format);
+
+// Where a flaw's tip answers: its mark (FlawRect) moved to where the bitmap is shown.
+RectEdges FlawToolRect(const RectEdges& mark);
 
 // Where a cut line's tip answers: a band five pixels wide along the line (two pixels on
 // either side of it), moved to where the bitmap is shown.

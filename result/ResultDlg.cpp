@@ -167,8 +167,21 @@ void CResultDlg::DrawPane() {
         for (const lumisect::CutLine& line : lines) {
             const lumisect::RectEdges area = lumisect::CutToolRect(line);
             const RECT rect{area.left, area.top, area.right, area.bottom};
-            m_toolTip.AddTool(this, Widen(lumisect::CutTipText(tree.cuts[line.cut], m_format)),
+            m_toolTip.AddTool(this,
+                              Widen(lumisect::CutTipText(tree.cuts[line.cut], m_format,
+                                                         !drawing.pSolution->cutTree.empty())),
                               nullptr, &rect, 0);
+        }
+    }
+    // A flaw's mark answers before the piece it lies on.
+    if (drawing.pSolution != nullptr) {
+        const lumisect::StockKind& stock = m_job.StockOfPane(*drawing.pSolution, drawing.nPane);
+        for (const lumisect::Flaw& flaw : stock.flaws) {
+            const lumisect::RectEdges area =
+                lumisect::FlawToolRect(lumisect::FlawRect(flaw, m_dScale));
+            const RECT rect{area.left, area.top, area.right, area.bottom};
+            m_toolTip.AddTool(this, Widen(lumisect::FlawTipText(flaw, m_format)), IDI_PIECE_SCRAP,
+                              0, 0, &rect, 0);
         }
     }
     // Each piece gets its tip over its rectangle on the screen, in drawing order, so that

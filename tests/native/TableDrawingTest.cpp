@@ -65,6 +65,28 @@ TEST(OffTableOrder, APartShowsItsPlaceAtItsCornerAndItsTipNamesPlaceAndStack) {
     EXPECT_EQ(PieceLabels(plain[2], LabelOptions{}).size(), 1u);
 }
 
+// A plan's own cut names its stage in its tip; a flaw's mark has a tip of its own, over the
+// mark as drawn.
+TEST(TablePlanTips, AnOwnCutNamesItsStageAndAFlawItsEdgesAndSize) {
+    const CuttingJob job = test::TableJob();
+    const Solution plan = test::TablePlan();
+    const WorkedPlan worked(job, plan, DimensionFormat::Decimal);
+    const Cut& first = worked.TreeOfPane(1)->cuts.front();
+    EXPECT_EQ(CutTipText(first, DimensionFormat::Decimal, true),
+              "<b><ct=0x0000FF><al_c>Cut 1</b><br><ct=0x00AA00><hr=100%></ct><br>"
+              "Stage=1<br>Length=600");
+    EXPECT_EQ(CutTipText(first, DimensionFormat::Decimal),
+              "<b><ct=0x0000FF><al_c>Cut 1</b><br><ct=0x00AA00><hr=100%></ct><br>"
+              "Level=1<br>Length=600");
+    const Flaw& flaw = job.MainPane().flaws.front();
+    EXPECT_EQ(FlawTipText(flaw, DimensionFormat::Fractional),
+              "<b><ct=0x0000FF><al_c>Flaw of the sheet</b><br><ct=0x00AA00><hr=100%></ct><br>"
+              "Left=800\"<br>Top=450\"<br>Width=50\"<br>Height=50\"");
+    EXPECT_EQ(
+        FlawToolRect(FlawRect(flaw, 0.355)),
+        (RectEdges{284 + kLayoutLeft, 159 + kLayoutTop, 301 + kLayoutLeft, 177 + kLayoutTop}));
+}
+
 TEST(CutPenWidth, StageOneIsThickestAndOnlyOwnCutsHaveAMiddlePen) {
     struct Case {
         int level;

@@ -6,8 +6,10 @@
 #include "DibCanvas.h"
 #include "WindowTestSupport.h"
 
+#include "framework/Text.h"
 #include "native/TablePlans.h"
 #include "result/PaneLayout.h"
+#include "result/PieceTips.h"
 #include "result/ResultDlg.h"
 
 #include <memory>
@@ -67,6 +69,18 @@ TEST_F(TablePlanDrawingTest, OwnCutsAreDrawnByStageAndTheFlawAsACrossHatchedMark
     EXPECT_EQ(pixels.At(284, 165), flaw) << "its left edge";
     EXPECT_EQ(pixels.At(292, 176), flaw) << "its bottom edge";
     EXPECT_EQ(pixels.At(290, 190), DibColour(lumisect::kScrapFillColour)) << "waste below it";
+    // Over the mark its own tip comes first, before the waste's.
+    CRichToolTip& tip = m_pDlg->GetToolTip();
+    const POINT inMark{290 + lumisect::kLayoutLeft, 170 + lumisect::kLayoutTop};
+    std::wstring first;
+    for (int n = 0; n < tip.GetToolCount() && first.empty(); ++n) {
+        TipTool tool;
+        if (tip.GetToolRecord(n, tool) && PtInRect(&tool.rect, inMark)) {
+            first = tool.text;
+        }
+    }
+    EXPECT_EQ(first, Widen(lumisect::FlawTipText(ruled.MainPane().flaws.front(),
+                                                 lumisect::DimensionFormat::Decimal)));
 
     // The same parts on a flawless sheet without rules: a plan as every other, whose level 2
     // cuts are one pixel and which has no mark.
