@@ -2,7 +2,8 @@
 // part list is (a click on a row loads it into the fields; Add, Replace, Remove), opened from
 // and saved to stock files, and the least size of a leftover kept as a new offcut. The kind in
 // the fields has its flaws in a small list of its own (Add flaw, Remove flaw), which go with the
-// kind on Add (the list is then empty for the next kind) and Replace. OK hands the list back to the opener; Cancel leaves it as it was.
+// kind on Add (the list is then empty for the next kind) and Replace. OK hands the list back to the
+// opener; Cancel leaves it as it was.
 #pragma once
 
 #include "app/PartFileDialog.h"

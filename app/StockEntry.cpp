@@ -212,9 +212,8 @@ StockEntryCheck CheckKindFlaws(const StockKind& kind) {
 }
 
 bool StockNeedsLeastCost(std::span<const StockKind> stock) {
-    return stock.size() > 1 ||
-           (stock.size() == 1 &&
-            (stock.front().quantity != kUnlimited || !stock.front().flaws.empty()));
+    return stock.size() > 1 || (stock.size() == 1 && (stock.front().quantity != kUnlimited ||
+                                                      !stock.front().flaws.empty()));
 }
 
 std::string UnplacedPartsText(std::span<const std::int16_t> orders) {
