@@ -196,7 +196,8 @@ void CMainDlg::LoadSettingsStock(const std::wstring& strStockFile) {
 }
 
 bool CMainDlg::IsLeastCostForced() const {
-    return lumisect::StockNeedsLeastCost(g_process.stock) || g_process.tableRules.Any();
+    return lumisect::StockNeedsLeastCost(g_process.stock) || g_process.tableRules.Any() ||
+           m_partList.HasStacks();
 }
 
 void CMainDlg::UpdateModeBox() {
@@ -468,6 +469,13 @@ bool CMainDlg::HasUnsavedChanges() const {
 
 void CMainDlg::OnPartListChange(const PartListChange& change) {
     MarkRowsChanged();
+    // A row in a stack may have gone; rows with stacks come only from files, which update the
+    // box once they are read (a check of every row at each added one would make adding many
+    // copies take time in the square of their number).
+    if (change.kind == PartListChange::Kind::RowDeleted ||
+        change.kind == PartListChange::Kind::RowsRemoved) {
+        UpdateModeBox();
+    }
     if (change.kind != PartListChange::Kind::CellEdited) {
         return; // the command that made the change withdraws the result itself
     }
@@ -652,6 +660,7 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
             nRows = std::min(read.content.parts.size(),
                              static_cast<std::size_t>(lumisect::kMaxListRows));
             m_partList.AppendRows(std::span(read.content.parts).first(nRows));
+            UpdateModeBox();
         }
     }
     if (read.error != lumisect::PartListError::None) {

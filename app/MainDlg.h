@@ -138,8 +138,8 @@ private:
     // The stock file of the settings, read quietly: one that cannot be read leaves the main
     // pane as the stock, as at a first start.
     void LoadSettingsStock(const std::wstring& strStockFile);
-    // A stock of several kinds or a limited one, and any rule of the cutting table, take the
-    // least-cost search: the mode box is then ticked and cannot be changed; otherwise it shows the
+    // A stock of several kinds, a limited one or one with flaws, any rule of the cutting table
+    // and parts in stacks take the least-cost search: the mode box is then ticked and cannot be changed; otherwise it shows the
     // user's own choice.
     void UpdateModeBox();
     bool IsLeastCostForced() const;

@@ -110,6 +110,7 @@ void CMainDlg::LoadPartListCsv(const std::wstring& strPath) {
         read = lumisect::ReadPartListCsvFile(std::filesystem::path(strPath));
         nRows = std::min(read.parts.size(), static_cast<std::size_t>(lumisect::kMaxListRows));
         m_partList.AppendRows(std::span(read.parts).first(nRows));
+        UpdateModeBox();
     }
     // The list was emptied, whatever the file held: a finished result is withdrawn.
     SetResultReady(false);

@@ -38,8 +38,8 @@ void CPartListCtrl::HookScrolling() {
     m_hookList.Subclass(m_listParts.GetHwnd());
 }
 
-void CPartListCtrl::Report(PartListChange::Kind kind, int nRow, int nColumn,
-                           std::wstring strText, float value) const {
+void CPartListCtrl::Report(PartListChange::Kind kind, int nRow, int nColumn, std::wstring strText,
+                           float value) const {
     if (m_onChange) {
         m_onChange(PartListChange{kind, nRow, nColumn, std::move(strText), value});
     }
@@ -124,10 +124,20 @@ void CPartListCtrl::ConvertListDimensions(lumisect::DimensionFormat format) {
     for (int n = 0; n < nCount; ++n) {
         for (int nColumn : {kPartColumnWidth, kPartColumnHeight}) {
             const std::string strOld = Narrow(m_listParts.GetItemText(n, nColumn));
-            m_listParts.SetItemText(
-                n, nColumn, Widen(lumisect::ConvertDimensionCell(strOld, format)));
+            m_listParts.SetItemText(n, nColumn,
+                                    Widen(lumisect::ConvertDimensionCell(strOld, format)));
         }
     }
+}
+
+bool CPartListCtrl::HasStacks() const {
+    const int nRows = m_listParts.GetItemCount();
+    for (int n = 0; n < nRows; ++n) {
+        if (StackOfItemData(m_listParts.GetItemData(n)).InStack()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<lumisect::PartCells> CPartListCtrl::ReadCells() const {
@@ -343,8 +353,8 @@ void CPartListCtrl::CommitCellCombo() {
     }
     const int nRow = m_nEditRow;
     const int nColumn = m_nEditColumn;
-    const lumisect::RotationCommit commit = lumisect::CommitRotationCell(
-        Narrow(m_listParts.GetItemText(nRow, nColumn)), nSelection);
+    const lumisect::RotationCommit commit =
+        lumisect::CommitRotationCell(Narrow(m_listParts.GetItemText(nRow, nColumn)), nSelection);
     if (commit.changed) {
         std::wstring strText = Widen(commit.text);
         m_listParts.SetItemText(nRow, nColumn, strText);

@@ -24,10 +24,10 @@
 struct PartListChange {
     enum class Kind { RowsAdded, RowReplaced, RowDeleted, RowsRemoved, CellEdited };
     Kind kind = Kind::RowsAdded;
-    int nRow = -1;           // RowReplaced, RowDeleted, CellEdited: the row
-    int nColumn = -1;        // CellEdited: the column
-    std::wstring strText;    // CellEdited: the cell's new text
-    float value = 0;         // CellEdited in a dimension column: the value typed
+    int nRow = -1;        // RowReplaced, RowDeleted, CellEdited: the row
+    int nColumn = -1;     // CellEdited: the column
+    std::wstring strText; // CellEdited: the cell's new text
+    float value = 0;      // CellEdited in a dimension column: the value typed
 };
 
 class CPartListCtrl {
@@ -76,6 +76,8 @@ public:
 
     // Every row's Width, Height and Rotation allowed texts and its stack, in list order.
     std::vector<lumisect::PartCells> ReadCells() const;
+    // Whether some row's part is in a stack.
+    bool HasStacks() const;
     // Every row's width (or height) read by the decimal conversion.
     std::vector<double> ReadDecimalSizes(lumisect::PaneSide side) const;
 

@@ -195,4 +195,32 @@ TEST_F(MainDlgRulesTest, TheRulesGoFromTheSystemMenuIntoTheSettingsAndIntoTheJob
     EXPECT_FALSE(g_process.job.HasTableRules());
 }
 
+// Parts in stacks come off the table in their order, which only the least-cost search keeps:
+// a list with stacks ticks the mode box for good, as rules do, until the stacks are gone.
+TEST_F(MainDlgRulesTest, AListWithStacksTakesTheLeastCostSearchAsRulesDo) {
+    const lumisect_test::CTempFile file("lumisect definition file\r\n1000 800\r\n"
+                                        "300 200 0\r\n250 250 0\r\nstack 2 1 1\r\n");
+    Open(file.Path());
+    ASSERT_EQ(m_list.GetItemCount(), 2);
+    EXPECT_TRUE(IsModeBoxTicked());
+    EXPECT_FALSE(IsModeBoxEnabled());
+    // The CSV form too.
+    const lumisect_test::CTempFile csv(
+        "Width,Height,Stack,Sequence\r\n300,200,,\r\n250,250,1,1\r\n");
+    const std::wstring csvPath = csv.Path() + L".csv";
+    ASSERT_TRUE(MoveFileW(csv.Path().c_str(), csvPath.c_str()));
+    Command(ID_NEW);
+    EXPECT_FALSE(IsModeBoxTicked()) << "the list emptied";
+    m_pDlg->LoadPartList(csvPath);
+    DeleteFileW(csvPath.c_str());
+    ASSERT_EQ(m_list.GetItemCount(), 2);
+    EXPECT_TRUE(IsModeBoxTicked());
+    // The row in the stack removed: the box is the user's again.
+    m_list.SetSelected(1, true);
+    m_pDlg->OnDelete();
+    ASSERT_EQ(m_list.GetItemCount(), 1);
+    EXPECT_FALSE(IsModeBoxTicked());
+    EXPECT_TRUE(IsModeBoxEnabled());
+}
+
 } // namespace
