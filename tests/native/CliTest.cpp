@@ -1014,6 +1014,29 @@ TEST(CliDeathTest, TheRulesOfACuttingTableAreReportedAndChecked) {
     EXPECT_EQ(unsound, "");
 }
 
+// Stacks from the part list and flaws from the stock file, with the rules of a table: the
+// plan keeps them all (the checker says so) and the summary names them.
+TEST(Cli, StacksAndFlawsFromTheFilesAreKept) {
+    const TemporaryFile parts("Width,Height,Quantity,Rotation,Stack,Sequence\n"
+                              "1100,500,1,yes,0,2\n1100,500,1,yes,0,1\n700,1200,1,yes,1,1\n"
+                              "450,450,2,no,1,2\n980,640,1,yes,,\n");
+    const TemporaryFile stock("lumisect stock file\n"
+                              "3000 2000 1 6e6 0 0 0 0 0 S0\nflaw 100 100 20 20\n"
+                              "flaw 1500 900 30 30\n3000 2000 - 6e6 0 0 0 0 0 S1\n");
+    const std::string csv = parts.Path() + ".csv";
+    std::filesystem::copy_file(parts.Path(), csv);
+    const CliRun run = RunCli("solve " + csv + " --stock " + stock.Path() +
+                              " --stages 3 --trim-cut --min-waste 20 --sheets-in-order --check "
+                              "--threads 1 --iterations 2");
+    std::filesystem::remove(csv);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\nRules: at most 3 stages, a trimming cut, waste at least 20, sheets "
+                           "in the stock's order, parts off the table in their stacks' order, "
+                           "parts clear of the sheets' flaws\n"),
+              std::string::npos)
+        << run.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RuleErrors, CliFailure,
     ::testing::Values(
