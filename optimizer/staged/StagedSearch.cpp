@@ -5,8 +5,6 @@
 #include "optimizer/fewest/SharedRun.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <atomic>
 #include <chrono>
@@ -30,6 +28,10 @@ using fewest::SharedRun;
 constexpr std::size_t kUnlimitedWidthCap = std::size_t{1} << 9;
 // The widest beam of any run.
 constexpr std::size_t kWidthCap = std::size_t{1} << 16;
+// The guides' powers of the area placed (see CStagedSearch::SetGuide).
+constexpr double kGuidePowers[] = {2, 1.5};
+// The share of a key that the rounds beyond the widest beam shake it by.
+constexpr double kNoise = 0.1;
 // The bytes one thread's partial plans of a round may take.
 constexpr double kRoundBytes = 192.0 * (1 << 20);
 
@@ -144,9 +146,23 @@ public:
             count += group.size();
         }
         m_placeable = count;
+        m_perArea = std::numeric_limits<double>::max();
+        for (const Sheet& sheet : frame.kinds) {
+            m_perArea = std::min(m_perArea, sheet.perArea);
+        }
     }
 
     std::size_t Placeable() const { return m_placeable; }
+    // How the beam ranks partial plans: by their waste (the cost behind the frontier less
+    // the parts' area at the least cost per area) over the area placed to this power; the
+    // plans of a level have as many parts, so at 2 it is the waste per area placed and per
+    // mean area of the parts placed, which puts large parts first. A noise above 0 shakes
+    // the ranks by up to half that share either way.
+    void SetGuide(double power, double noise, std::uint64_t seed) {
+        m_power = power;
+        m_noise = noise;
+        m_noiseSeed = seed;
+    }
 
     // One round of the beam search of this width; false when the run ended before it did.
     // `pruned` says whether the beam ever left a plan out.
@@ -172,6 +188,7 @@ public:
             }
             m_heap.clear();
             m_seq = 0;
+            m_level = d;
             const std::vector<Node>& level = m_levels[d];
             for (std::size_t i = 0; i < level.size(); ++i) {
                 const std::size_t made = Expand(level[i], static_cast<std::int32_t>(i),
@@ -275,7 +292,7 @@ public:
             const double residual = static_cast<double>(sheet.width) - end - m_rules.saw;
             const StockKind& stock = m_job.Stock()[node.kind];
             const double whole = static_cast<double>(stock.width) * stock.height;
-            if (residual > 0 && whole > 0) {
+            if (residual > 0 && residual >= m_rules.stripMin && whole > 0) {
                 cost -= sheet.cost * residual * sheet.height / whole;
             }
         }
@@ -459,7 +476,21 @@ private:
         const double closed = static_cast<double>(child.stripX) * sheet.height +
                               static_cast<double>(child.stripW) * child.rowY +
                               static_cast<double>(child.rowH) * (child.rowEnd - child.stripX);
-        c.node.key = (child.sheetsCost + sheet.perArea * closed) / std::max(child.placed, 1e-300);
+        const double value = child.sheetsCost + sheet.perArea * closed;
+        const double placed = std::max(child.placed, 1e-300);
+        const double waste = value - m_perArea * placed;
+        c.node.key = m_power == 2 ? waste / (placed * placed) : waste / std::pow(placed, m_power);
+        if (m_noise > 0) {
+            // A random share of the key, the same for the same round, child and parent.
+            std::uint64_t z = m_noiseSeed ^ (c.seq * 0x9e3779b97f4a7c15ull) ^
+                              (static_cast<std::uint64_t>(child.parent) << 32) ^
+                              static_cast<std::uint64_t>(m_level);
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            z ^= z >> 31;
+            const double unit = static_cast<double>(z >> 11) * 0x1.0p-53;
+            c.node.key *= 1 + m_noise * (unit - 0.5);
+        }
         if (m_heap.size() < 2 * width) {
             m_heap.push_back(c);
             std::push_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
@@ -513,6 +544,10 @@ private:
             }
         } else {
             tight = true;
+        }
+        // A row as high as the sheet is its strip: it holds one piece, the strip's own.
+        if (s.rowY == 0 && h == sheet.height) {
+            return false;
         }
         const float x0 = s.rowEnd + m_rules.saw;
         const float limit = m_rules.stripMax > 0
@@ -585,6 +620,10 @@ private:
         probe.stripTight = stripTight ? 1u : 0u;
         float newW = 0;
         if (!FitWidth(probe, sheet, x + dx, h, stripTight, newW)) {
+            return false;
+        }
+        // A trimmed piece alone across its row would be the row itself, which no cut divides.
+        if (x == s.stripX && h > dy && x + dx == s.stripX + newW) {
             return false;
         }
         Node n = Placed(s, parent, group, part, orient);
@@ -662,6 +701,12 @@ private:
         }
         const float h = RowHeight(sheet, y, dy, w);
         if (h < 0 || (w > dx && h < m_rules.minWaste)) {
+            return false;
+        }
+        // A piece alone across its row is the row, a row as high as the sheet the strip, and a
+        // strip as wide as the sheet the sheet: each needs a cut that divides it.
+        if ((w == dx && h > dy) || (y == 0 && h == sheet.height && w != dx) ||
+            (x == 0 && w == sheet.width && (dx != w || dy != sheet.height))) {
             return false;
         }
         Node n = Placed(s, parent, group, part, orient);
@@ -759,6 +804,11 @@ private:
     std::vector<Candidate> m_heap;
     std::uint64_t m_seq = 0;
     std::vector<std::uint16_t> m_pos;
+    double m_power = 2;
+    double m_noise = 0;
+    std::uint64_t m_noiseSeed = 0;
+    std::uint64_t m_level = 0;
+    double m_perArea = 0; // the least cost per area of any kind
     std::vector<std::uint64_t> m_seen;
     std::vector<std::uint16_t> m_nextPos;
     std::vector<int> m_used;
@@ -799,6 +849,13 @@ Frame MakeFrame(const CuttingJob& job, const Rules& rules, bool transposed) {
     const float maxStrip = rules.stripMax;
     std::map<std::pair<int, int>, std::vector<std::pair<int, std::int16_t>>> stacks;
     std::map<std::tuple<float, float, bool>, std::size_t> loose;
+    std::map<int, int> stackSizes;
+    for (const Part& part : job.Parts()) {
+        const StackPlace place = job.StackOf(part.order);
+        if (place.InStack()) {
+            ++stackSizes[place.stack];
+        }
+    }
     for (const Part& part : job.Parts()) {
         FramePart fp;
         fp.order = part.order;
@@ -829,7 +886,8 @@ Frame MakeFrame(const CuttingJob& job, const Rules& rules, bool transposed) {
             continue;
         }
         const StackPlace place = job.StackOf(part.order);
-        if (place.InStack()) {
+        // A stack of one part orders nothing: it goes with the loose parts of its size.
+        if (place.InStack() && stackSizes[place.stack] > 1) {
             stacks[{0, place.stack}].push_back({place.sequence, index});
         } else {
             const auto key = std::make_tuple(part.width, part.height, fp.turns);
@@ -904,6 +962,14 @@ public:
             m_kind = sp.kind;
             firstKindOnly = firstKindOnly && sp.kind == 0;
             const Sheet& sh = m_frame.kinds[sp.kind];
+            // A part as large as the sheet's usable area is the sheet's root.
+            if (sp.strips.size() == 1 && sp.strips[0].rows.size() == 1 &&
+                sp.strips[0].rows[0].pieces.size() == 1 && sp.strips[0].w == sh.width &&
+                sp.strips[0].rows[0].pieces[0].dy == sh.height) {
+                const Piece& pc = sp.strips[0].rows[0].pieces[0];
+                Part(0, 0, sh.width, sh.height, 0, pc.order, pc.asEntered);
+                continue;
+            }
             Emit(0, 0, sh.width, sh.height, 0, CutNodeKind::Piece, 0);
             float cursor = 0;
             for (const Strip& strip : sp.strips) {
@@ -942,7 +1008,9 @@ public:
             const float end = sp.strips.empty() ? 0 : sp.strips.back().x + sp.strips.back().w;
             if (end < sh.width) {
                 const float from = sp.strips.empty() ? 0 : end + saw;
-                if (m_rules.inOrder && s + 1 == sheets.size()) {
+                // A residual narrower than a strip may be is waste.
+                if (m_rules.inOrder && s + 1 == sheets.size() &&
+                    sh.width - from >= m_rules.stripMin) {
                     Emit(from, 0, sh.width, sh.height, 1, CutNodeKind::Residual, 0);
                 } else {
                     WasteStrips(from, sh.width, sh.height);
@@ -1153,7 +1221,9 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
     if (first != FirstCut::Vertical) {
         frames.push_back(MakeFrame(job, rules, true));
     }
-    const std::size_t variants = frames.size();
+    // Each direction of the first cut with each guide.
+    const std::size_t frameCount = frames.size();
+    const std::size_t variants = 2 * frameCount;
 
     // The first plans: width 1 in every direction, to their end whatever the limits say.
     RoundPlan best;
@@ -1161,13 +1231,14 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
     double bestSeconds = 0;
     std::mutex bestMutex;
     for (std::size_t v = 0; v < variants; ++v) {
-        CStagedSearch search(job, frames[v], rules);
+        CStagedSearch search(job, frames[v % frameCount], rules);
+        search.SetGuide(kGuidePowers[v / frameCount], 0, 0);
         RoundPlan plan;
         bool pruned = false;
         search.Round(1, nullptr, plan, pruned);
         if (Better(plan, best)) {
             best = std::move(plan);
-            bestFrame = v;
+            bestFrame = v % frameCount;
         }
     }
     bestSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
@@ -1189,16 +1260,14 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
     std::atomic<std::uint64_t> nextRound{0};
     std::atomic<std::uint64_t> rounds{variants};
     std::vector<std::atomic<bool>> exhausted(variants);
-    std::vector<std::atomic<std::size_t>> widest(variants);
     for (std::size_t v = 0; v < variants; ++v) {
         exhausted[v] = false;
-        widest[v] = 1;
     }
     const std::uint64_t roundLimit = parameters.iterationLimit * threads;
     const auto work = [&] {
         std::vector<CStagedSearch> searches;
         for (std::size_t v = 0; v < variants; ++v) {
-            searches.emplace_back(job, frames[v], rules);
+            searches.emplace_back(job, frames[v % frameCount], rules);
         }
         for (;;) {
             if (Ended(run)) {
@@ -1209,22 +1278,35 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 return;
             }
             const std::size_t v = static_cast<std::size_t>(r % variants);
-            const std::uint64_t step = r / variants + 1;
-            if (step >= 63) {
-                return;
+            const std::uint64_t step = std::min<std::uint64_t>(r / variants + 1, 62);
+            std::size_t width = std::size_t{1} << step;
+            // The widest beam whose partial plans fit the round's bytes.
+            std::size_t widest = 1;
+            while (widest < cap &&
+                   static_cast<double>(2 * widest) * sizeof(Node) *
+                           static_cast<double>(searches[v].Placeable() + 1) <=
+                       kRoundBytes) {
+                widest *= 2;
             }
-            const std::size_t width = std::size_t{1} << step;
-            const double bytes = static_cast<double>(width) * sizeof(Node) *
-                                 static_cast<double>(searches[v].Placeable() + 1);
             bool allExhausted = true;
             for (std::size_t u = 0; u < variants; ++u) {
                 allExhausted = allExhausted && exhausted[u].load();
             }
-            if (allExhausted || width > cap || bytes > kRoundBytes) {
+            if (allExhausted) {
                 return;
             }
             if (exhausted[v].load()) {
                 continue;
+            }
+            // Beyond the widest beam, rounds of that width with their ranks shaken, as long
+            // as a limit is there to end them.
+            double noise = 0;
+            if (width > widest) {
+                if (!limited) {
+                    return;
+                }
+                width = widest;
+                noise = kNoise;
             }
             RoundPlan plan;
             bool pruned = false;
@@ -1232,15 +1314,14 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 return;
             }
             rounds.fetch_add(1);
-            if (std::getenv("STAGED_TRACE") != nullptr) { std::fprintf(stderr, "round v%zu w%zu cost %.0f placed %.0f pruned %d\n", v, width, plan.cost, plan.placed, int(pruned)); }
-            if (!pruned) {
+            if (!pruned && noise == 0) {
                 exhausted[v] = true;
             }
             const double seconds = std::chrono::duration<double>(Clock::now() - run.start).count();
             const std::lock_guard lock(bestMutex);
             if (Better(plan, best)) {
                 best = std::move(plan);
-                bestFrame = v;
+                bestFrame = v % frameCount;
                 bestSeconds = seconds;
                 publish(best, bestFrame, bestSeconds);
             }

@@ -450,6 +450,23 @@ TEST(Cli, OffcutsComeFirstTrimsAreKeptAndAStockThatRunsOutSaysSo) {
     EXPECT_NE(spent.out.find("  not placed, the stock runs out: "), std::string::npos) << spent.out;
 }
 
+// The stacks and flaws of the files reach the job: the parts come off in their stack's order
+// (the staged search places them in that order), none covers the flaw, and the checker, which
+// checks both against the job, passes the plan.
+TEST(Cli, StacksAndFlawsOfTheFilesAreTheJobs) {
+    const TemporaryFile parts("lumisect definition file\r\n100 100\r\n40 40 0\r\n40 40 0\r\n"
+                              "stock 100 100 - 10000 0 0 0 0 0 J\r\nflaw 0 0 5 5\r\n"
+                              "stack 1 0 2\r\nstack 2 0 1\r\n");
+    const CliRun run = RunCli("solve " + parts.Path() + " --check --details");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::size_t second = run.out.find("    part 2: 40 x 40 at ");
+    const std::size_t first = run.out.find("    part 1: 40 x 40 at ");
+    ASSERT_NE(second, std::string::npos) << run.out;
+    EXPECT_LT(second, first) << run.out;
+    EXPECT_EQ(run.out.find("40 x 40 at x 0, y 0\n"), std::string::npos) << run.out;
+}
+
 // The new offcuts of the best plan go into a stock file that the next job reads: offcuts,
 // one each, free, so that the next plan cuts them first.
 TEST(Cli, NewOffcutsAreWrittenAsAStockFileTheNextJobReads) {

@@ -89,8 +89,8 @@ inline std::string TableRulesFault(const CuttingJob& job, const Solution& plan) 
             const double along = alongX ? h : w;
             (void)along;
             if (n.kind == CutNodeKind::Piece) {
-                if (children[i].empty()) {
-                    return fail(n, "a piece without children");
+                if (children[i].size() < 2) {
+                    return fail(n, "a piece that no cut divides");
                 }
                 double cursor = alongX ? n.left : n.top;
                 for (std::size_t k = 0; k < children[i].size(); ++k) {
@@ -149,11 +149,13 @@ inline std::string TableRulesFault(const CuttingJob& job, const Solution& plan) 
                     return fail(n, "a residual that is not the last sheet's remainder");
                 }
             }
-            // A strip of stage 1: its width between the limits.
-            if (n.depth == 1 && n.kind != CutNodeKind::Waste && n.kind != CutNodeKind::Residual) {
+            // A strip of stage 1: its width between the limits, the residual's at least the
+            // least.
+            if (n.depth == 1 && n.kind != CutNodeKind::Waste) {
                 const double width = vertical ? w : h;
                 if (width < rules.stripMin - tol ||
-                    (rules.stripMax > 0 && width > rules.stripMax + tol)) {
+                    (rules.stripMax > 0 && width > rules.stripMax + tol &&
+                     n.kind != CutNodeKind::Residual)) {
                     return fail(n, "a strip outside the strip limits");
                 }
             }
