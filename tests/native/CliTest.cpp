@@ -1078,6 +1078,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "solve " + Fixture("two-halves.txt") + " --trim-cut --mode ranked", 2,
                     "two-halves.txt: the ranked mode knows no cutting table's rules; this job "
                     "has them"},
+        FailureCase{"PartBelowTheCutDistance",
+                    "solve " + Fixture("two-halves.txt") + " --stages 2 --min-cut-distance 60", 1,
+                    "two-halves.txt: Part 1 is less than the least distance between stage-2 "
+                    "cuts of 60 across them, and in 2 stages without a trimming cut it is the "
+                    "piece between two of them, and it may not be turned"},
         FailureCase{"PartWiderThanEveryStrip",
                     "solve " + Fixture("two-halves.txt") + " --strip-width 10 40", 1,
                     "two-halves.txt: Part 1 is wider than the largest strip width of 40, and it "
