@@ -1017,7 +1017,8 @@ TEST(CliDeathTest, TheRulesOfACuttingTableAreReportedAndChecked) {
           "vertical, strips 100 to 600 wide, waste at least 20, sheets in the stock's order\n",
           "    cut 1 (stage 1): vertical at x 300, y 0 to 500\n",
           "    cut 2 (stage 1): vertical at x 500, y 0 to 500\n",
-          "    cut 3 (stage 2): horizontal at y 200, x 0 to 300\n"}) {
+          "    cut 3 (stage 2): horizontal at y 200, x 0 to 300\n",
+          "    scrap 500 x 500 at x 500, y 0 (residual)\n"}) {
         EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
     }
 
@@ -1045,8 +1046,15 @@ TEST(Cli, StacksAndFlawsFromTheFilesAreKept) {
     const CliRun run = RunCli("solve " + csv + " --stock " + stock.Path() +
                               " --stages 3 --trim-cut --min-waste 20 --sheets-in-order --check "
                               "--threads 1 --iterations 2");
+    const CliRun json = RunCli("solve " + csv + " --stock " + stock.Path() +
+                               " --stages 3 --threads 1 --iterations 2 --json");
     std::filesystem::remove(csv);
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(json.out.find("\"trimBottom\": 0, \"flaws\": [ {\"left\": 100, \"top\": 100, "
+                            "\"width\": 20, \"height\": 20}, {\"left\": 1500, \"top\": 900, "
+                            "\"width\": 30, \"height\": 30} ]}, {\"id\": \"S1\""),
+              std::string::npos)
+        << json.out;
     EXPECT_NE(run.out.find("\nRules: at most 3 stages, a trimming cut, waste at least 20, sheets "
                            "in the stock's order, parts off the table in their stacks' order, "
                            "parts clear of the sheets' flaws\n"),
