@@ -136,6 +136,21 @@ void AppendStockKind(std::string& out, const StockKind& kind) {
     AppendFloat(out, kind.trims.top);
     out += ", \"trimBottom\": ";
     AppendFloat(out, kind.trims.bottom);
+    // A kind with flaws has them after its keys; one without is written as it always was.
+    if (!kind.flaws.empty()) {
+        out += ", \"flaws\": ";
+        AppendArray(out, kind.flaws, [](std::string& o, const Flaw& flaw) {
+            o += "{\"left\": ";
+            AppendFloat(o, flaw.left);
+            o += ", \"top\": ";
+            AppendFloat(o, flaw.top);
+            o += ", \"width\": ";
+            AppendFloat(o, flaw.right - flaw.left);
+            o += ", \"height\": ";
+            AppendFloat(o, flaw.bottom - flaw.top);
+            o += "}";
+        });
+    }
     out += "}";
 }
 
@@ -650,8 +665,19 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
                 continue;
             }
             const bool significant = IsSignificant(s, job.ScrapThreshold());
+            // The last sheet's residual goes back to the rack: it is no waste.
+            const bool residual =
+                std::any_of(best.cutTree.begin(), best.cutTree.end(), [&](const CutNode& node) {
+                    return node.kind == CutNodeKind::Residual && node.pane == s.pane &&
+                           node.left == s.left && node.top == s.top && node.right == s.right &&
+                           node.bottom == s.bottom;
+                });
             out += "    scrap " + Dim(s.right - s.left) + " x " + Dim(s.bottom - s.top) + " at x " +
-                   Dim(s.left) + ", y " + Dim(s.top) + (significant ? " (significant)" : "") + "\n";
+                   Dim(s.left) + ", y " + Dim(s.top) +
+                   (residual      ? " (residual)"
+                    : significant ? " (significant)"
+                                  : "") +
+                   "\n";
         }
         if (!options.details) {
             continue;

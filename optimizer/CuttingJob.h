@@ -182,8 +182,8 @@ struct TableRules {
     // One cut more after the last stage, which only separates one part from waste.
     bool trimCut = false;
     // The width of a strip of stage 1 (between two cuts of stage 1): at least stripMin, unless
-    // the strip is waste; at most stripMax (0 for no limit), unless it is the last sheet's
-    // residual.
+    // the strip holds no part (waste, or the last sheet's residual); at most stripMax (0 for no
+    // limit), unless it is the residual.
     float stripMin = 0;
     float stripMax = 0;
     // The least distance between two consecutive cuts of stage 2 (the height of a piece of

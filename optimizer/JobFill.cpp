@@ -108,6 +108,23 @@ bool FitsAStrip(const TableRules& table, float width, float height, bool mayTurn
     return fits(width, height) || (mayTurn && fits(height, width));
 }
 
+// Whether a part of this size can be a piece between two stage-2 cuts: with two stages and no
+// trimming cut it is that piece itself, so its extent across those cuts must be at least the
+// least distance between them, the first cut running either way the rules allow.
+bool FitsBetweenStage2Cuts(const TableRules& table, float width, float height, bool mayTurn) {
+    if (table.stages != 2 || table.trimCut || table.minCutDistance <= 0) {
+        return true;
+    }
+    const bool vertical = table.firstCut != FirstCut::Horizontal;
+    const bool horizontal = table.firstCut != FirstCut::Vertical;
+    // Strips of vertical cuts are cut across by horizontal ones: the piece's height counts.
+    const auto fits = [&](float dx, float dy) {
+        return (vertical && dy >= table.minCutDistance) ||
+               (horizontal && dx >= table.minCutDistance);
+    };
+    return fits(width, height) || (mayTurn && fits(height, width));
+}
+
 // The first part no plan can cut by the table's rules; Filled when there is none.
 FillResult CheckPartsByRules(std::span<const PartRow> rows, const TableRules& table,
                              const std::vector<StockKind>& stock) {
@@ -119,6 +136,8 @@ FillResult CheckPartsByRules(std::span<const PartRow> rows, const TableRules& ta
         TableRule broken = TableRule::None;
         if (!FitsAStrip(table, row.width, row.height, row.rotationAllowed)) {
             broken = TableRule::StripWidth;
+        } else if (!FitsBetweenStage2Cuts(table, row.width, row.height, row.rotationAllowed)) {
+            broken = TableRule::MinCutDistance;
         } else if (flaws && std::none_of(stock.begin(), stock.end(), [&](const StockKind& kind) {
                        return FitsClearOfFlaws(kind, row.width, row.height, row.rotationAllowed);
                    })) {
@@ -129,7 +148,8 @@ FillResult CheckPartsByRules(std::span<const PartRow> rows, const TableRules& ta
             result.part = i + 1;
             result.partMayTurn = row.rotationAllowed;
             result.rule = broken;
-            result.ruleLimit = table.stripMax;
+            result.ruleLimit =
+                broken == TableRule::MinCutDistance ? table.minCutDistance : table.stripMax;
             return result;
         }
     }

@@ -36,7 +36,9 @@ enum class TableRule {
     StripWidth,     // RuleNotValid: a strip width below 0 or not a number, or the largest below
                     // the least; PartBreaksRule: a part wider than the largest strip, either
                     // way round and either way the first cut may run
-    MinCutDistance, // RuleNotValid: below 0 or not a number
+    MinCutDistance, // RuleNotValid: below 0 or not a number; PartBreaksRule: with 2 stages and
+                    // no trimming cut, a part lower across the stage-2 cuts than the least
+                    // distance between them, either way round and either way the first cut runs
     MinWaste,       // RuleNotValid: below 0 or not a number
     Flaws,          // PartBreaksRule: a part that no flaw-free place of any sheet holds
 };
@@ -82,7 +84,7 @@ struct FillResult {
     StockFault stockFault = StockFault::None;
     // RuleNotValid and PartBreaksRule: the rule (and `part` the part that breaks it).
     TableRule rule = TableRule::None;
-    float ruleLimit = 0; // PartBreaksRule: the largest strip width
+    float ruleLimit = 0; // PartBreaksRule: the largest strip width, or the least distance
 };
 
 // Positions and sizes are floats, and a search keeps every edge it computes as the float
@@ -115,7 +117,8 @@ struct JobSettings {
 // the stock, as they are: nothing grows; a kind no plan can use is refused, and so is a part
 // that fits no kind (the least side is that of the largest kind). Then a table rule whose value
 // is none (TableRuleFault), and a part that no plan can cut by the rules: wider than the
-// largest strip however it lies, or held by no place clear of flaws on any sheet.
+// largest strip however it lies, lower than the least distance between stage-2 cuts where it
+// must be the piece between two of them, or held by no place clear of flaws on any sheet.
 FillResult FillJob(std::span<const PartRow> rows, const JobSettings& settings, CuttingJob& job,
                    OptimizerState& state);
 

@@ -71,6 +71,13 @@ std::string FillRefusalMessage(const FillResult& result) {
         if (result.rule == TableRule::Flaws) {
             return part + " finds no place clear of the flaws on any sheet, " + ways;
         }
+        if (result.rule == TableRule::MinCutDistance) {
+            return part + " is less than the least distance between stage-2 cuts of " +
+                   FormatDecimal(result.ruleLimit) +
+                   " across them, and in 2 stages without a trimming cut it is the piece "
+                   "between two of them, " +
+                   ways;
+        }
         return part + " is wider than the largest strip width of " +
                FormatDecimal(result.ruleLimit) + ", " + ways;
     }

@@ -1017,7 +1017,8 @@ TEST(CliDeathTest, TheRulesOfACuttingTableAreReportedAndChecked) {
           "vertical, strips 100 to 600 wide, waste at least 20, sheets in the stock's order\n",
           "    cut 1 (stage 1): vertical at x 300, y 0 to 500\n",
           "    cut 2 (stage 1): vertical at x 500, y 0 to 500\n",
-          "    cut 3 (stage 2): horizontal at y 200, x 0 to 300\n"}) {
+          "    cut 3 (stage 2): horizontal at y 200, x 0 to 300\n",
+          "    scrap 500 x 500 at x 500, y 0 (residual)\n"}) {
         EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
     }
 
@@ -1029,6 +1030,36 @@ TEST(CliDeathTest, TheRulesOfACuttingTableAreReportedAndChecked) {
         "plan 1 is unsound: pane 1: waste at x 300 to 500, y 480 to 500 is 200 x 20, "
         "less than the least waste 30\n$");
     EXPECT_EQ(unsound, "");
+}
+
+// Stacks from the part list and flaws from the stock file, with the rules of a table: the
+// plan keeps them all (the checker says so) and the summary names them.
+TEST(Cli, StacksAndFlawsFromTheFilesAreKept) {
+    const TemporaryFile parts("Width,Height,Quantity,Rotation,Stack,Sequence\n"
+                              "1100,500,1,yes,0,2\n1100,500,1,yes,0,1\n700,1200,1,yes,1,1\n"
+                              "450,450,2,no,1,2\n980,640,1,yes,,\n");
+    const TemporaryFile stock("lumisect stock file\n"
+                              "3000 2000 1 6e6 0 0 0 0 0 S0\nflaw 100 100 20 20\n"
+                              "flaw 1500 900 30 30\n3000 2000 - 6e6 0 0 0 0 0 S1\n");
+    const std::string csv = parts.Path() + ".csv";
+    std::filesystem::copy_file(parts.Path(), csv);
+    const CliRun run = RunCli("solve " + csv + " --stock " + stock.Path() +
+                              " --stages 3 --trim-cut --min-waste 20 --sheets-in-order --check "
+                              "--threads 1 --iterations 2");
+    const CliRun json = RunCli("solve " + csv + " --stock " + stock.Path() +
+                               " --stages 3 --threads 1 --iterations 2 --json");
+    std::filesystem::remove(csv);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(json.out.find("\"trimBottom\": 0, \"flaws\": [ {\"left\": 100, \"top\": 100, "
+                            "\"width\": 20, \"height\": 20}, {\"left\": 1500, \"top\": 900, "
+                            "\"width\": 30, \"height\": 30} ]}, {\"id\": \"S1\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(run.out.find("\nRules: at most 3 stages, a trimming cut, waste at least 20, sheets "
+                           "in the stock's order, parts off the table in their stacks' order, "
+                           "parts clear of the sheets' flaws\n"),
+              std::string::npos)
+        << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1055,6 +1086,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "solve " + Fixture("two-halves.txt") + " --trim-cut --mode ranked", 2,
                     "two-halves.txt: the ranked mode knows no cutting table's rules; this job "
                     "has them"},
+        FailureCase{"PartBelowTheCutDistance",
+                    "solve " + Fixture("two-halves.txt") + " --stages 2 --min-cut-distance 60", 1,
+                    "two-halves.txt: Part 1 is less than the least distance between stage-2 "
+                    "cuts of 60 across them, and in 2 stages without a trimming cut it is the "
+                    "piece between two of them, and it may not be turned"},
         FailureCase{"PartWiderThanEveryStrip",
                     "solve " + Fixture("two-halves.txt") + " --strip-width 10 40", 1,
                     "two-halves.txt: Part 1 is wider than the largest strip width of 40, and it "

@@ -291,6 +291,24 @@ const RuleRefusal kRuleRefusals[] = {
      FillStatus::PartBreaksRule, TableRule::StripWidth, 2},
     {"PartWiderThanEveryStripBothWays", [](JobSettings& s, auto&) { s.rules.table.stripMax = 99; },
      FillStatus::PartBreaksRule, TableRule::StripWidth, 1},
+    // In 2 stages without a trimming cut a part is the piece between two stage-2 cuts: part 2
+    // is 100 high (and may not turn) below the least distance 150, with the first cut vertical;
+    // with a trimming cut, 3 stages or either first cut it lies in a larger piece.
+    {"PartBelowTheCutDistance",
+     [](JobSettings& s, auto&) {
+         s.rules.table = TableRules{2, FirstCut::Vertical, false, 0, 0, 150, 0, false};
+     },
+     FillStatus::PartBreaksRule, TableRule::MinCutDistance, 2},
+    {"PartBelowTheCutDistanceTrimmed",
+     [](JobSettings& s, auto&) {
+         s.rules.table = TableRules{2, FirstCut::Vertical, true, 0, 0, 150, 0, false};
+     },
+     FillStatus::Filled, TableRule::None, 0},
+    {"PartBelowTheCutDistanceEitherWay",
+     [](JobSettings& s, auto&) {
+         s.rules.table = TableRules{2, FirstCut::Any, false, 0, 0, 150, 0, false};
+     },
+     FillStatus::Filled, TableRule::None, 0},
     {"PartClearOfNoFlaw",
      [](JobSettings&, std::vector<PartRow>& rows) {
          rows.push_back({450, 200, false});
@@ -328,7 +346,9 @@ TEST_P(FillJobRules, RefusesARuleNoPlanKeepsAndNamesIt) {
     EXPECT_EQ(result.status, GetParam().status);
     EXPECT_EQ(result.rule, GetParam().rule);
     EXPECT_EQ(result.part, GetParam().part);
-    EXPECT_EQ(refused.PartCount(), 1u) << "the job was changed";
+    if (GetParam().status != FillStatus::Filled) {
+        EXPECT_EQ(refused.PartCount(), 1u) << "the job was changed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, FillJobRules, testing::ValuesIn(kRuleRefusals),
