@@ -90,6 +90,7 @@ struct Node {
     std::uint8_t asEntered = 1;
     std::uint8_t stripTight = 0; // a closed row of the strip reaches its right edge
     std::uint8_t rowTight = 0;   // a piece of the row is exactly as high as the row
+    std::uint8_t rowFixed = 0;   // a part of the row lies at its piece's bottom: no growing
 };
 
 // The rank of two candidates: the key, then the order they were made in.
@@ -315,7 +316,8 @@ private:
         mix(static_cast<std::uint64_t>(static_cast<std::uint16_t>(n.sheet)) << 16 | n.kind);
         mix(static_cast<std::uint64_t>(bits(n.stripX)) << 32 | bits(n.stripW));
         mix(static_cast<std::uint64_t>(bits(n.rowY)) << 32 | bits(n.rowH));
-        mix(static_cast<std::uint64_t>(bits(n.rowEnd)) << 8 | n.stripTight << 1 | n.rowTight);
+        mix(static_cast<std::uint64_t>(bits(n.rowEnd)) << 8 | n.rowFixed << 2 | n.stripTight << 1 |
+            n.rowTight);
         for (std::size_t g = 0; g < m_groupCount; ++g) {
             mix(pos[g]);
         }
@@ -529,7 +531,8 @@ private:
         bool tight = s.rowTight != 0;
         if (dy > s.rowH) {
             const float grow = dy - s.rowH;
-            if (s.rowTight != 0 && (!m_rules.trim || grow < m_rules.saw + m_rules.wasteMin)) {
+            if (s.rowFixed != 0 ||
+                (s.rowTight != 0 && (!m_rules.trim || grow < m_rules.saw + m_rules.wasteMin))) {
                 return false;
             }
             h = dy;
@@ -554,6 +557,27 @@ private:
                                 ? std::min(sheet.width, s.stripX + m_rules.stripMax)
                                 : sheet.width;
         const float x = PushX(sheet, x0, s.rowY, dx, dy, limit);
+        bool made = RowPiece(s, parent, group, part, orient, x, s.rowY, h, tight, limit, width,
+                             pruned);
+        // Past a flaw, the part may lie at its piece's bottom instead, the waste above it.
+        if (x > x0 && dy < s.rowH) {
+            const float yb = s.rowY + s.rowH - dy;
+            const float xb = PushX(sheet, x0, yb, dx, dy, limit);
+            if (xb < x) {
+                made |=
+                    RowPiece(s, parent, group, part, orient, xb, yb, h, tight, limit, width, pruned);
+            }
+        }
+        return made;
+    }
+
+    bool RowPiece(const Node& s, std::int32_t parent, std::size_t group, std::int16_t part,
+                  int orient, float x, float y, float h, bool tight, float limit,
+                  std::size_t width, bool& pruned) {
+        const FramePart& p = m_frame.parts[static_cast<std::size_t>(part)];
+        const float dx = p.dx[orient];
+        const Sheet& sheet = m_frame.kinds[s.kind];
+        const float x0 = s.rowEnd + m_rules.saw;
         if (x + dx > limit || (x > x0 && h < m_rules.minWaste)) {
             return false;
         }
@@ -561,16 +585,15 @@ private:
         if (!FitWidth(s, sheet, x + dx, h, s.stripTight != 0, newW)) {
             return false;
         }
-        // A row that grows higher must still leave its strip a bottom gap that can stay, as
-        // wide as the strip now is.
         Node n = Placed(s, parent, group, part, orient);
         n.stripTight = newW != s.stripW ? 0 : s.stripTight;
         n.stripW = newW;
         n.rowH = h;
         n.rowTight = tight ? 1u : 0u;
+        n.rowFixed = y != s.rowY ? 1u : s.rowFixed;
         n.rowEnd = x + dx;
         n.x = x;
-        n.y = s.rowY;
+        n.y = y;
         Offer(n, width, pruned);
         return true;
     }
@@ -631,6 +654,7 @@ private:
         n.stripW = newW;
         n.rowY = y;
         n.rowH = h;
+        n.rowFixed = 0;
         n.rowTight = dy == h ? 1u : 0u;
         n.rowEnd = x + dx;
         n.x = x;
@@ -715,6 +739,7 @@ private:
         n.stripTight = 0;
         n.rowY = y;
         n.rowH = h;
+        n.rowFixed = 0;
         n.rowTight = dy == h ? 1u : 0u;
         n.rowEnd = x + dx;
         n.x = x;
@@ -916,7 +941,7 @@ public:
 
     Solution Write(const RoundPlan& plan) {
         struct Piece {
-            float x, dx, dy;
+            float x, y, dx, dy;
             std::int16_t order;
             std::uint8_t asEntered;
         };
@@ -951,7 +976,7 @@ public:
             rows.back().h = m.rowH;
             const FramePart& p = m_frame.parts[static_cast<std::size_t>(m.part)];
             const int o = m.asEntered != 0 ? 0 : 1;
-            rows.back().pieces.push_back(Piece{m.x, p.dx[o], p.dy[o], p.order, m.asEntered});
+            rows.back().pieces.push_back(Piece{m.x, m.y, p.dx[o], p.dy[o], p.order, m.asEntered});
         }
         Solution solution;
         bool firstKindOnly = true;
@@ -1050,11 +1075,16 @@ private:
             if (pc.dy == h) {
                 Part(pc.x, y, pc.dx, pc.dy, depth, pc.order, pc.asEntered);
             } else {
-                // A trimming cut parts the piece from its waste below it.
+                // A trimming cut parts the piece from its waste below it, or above it.
                 Emit(pc.x, y, pc.x + pc.dx, y + h, depth, CutNodeKind::Piece, 0);
-                Part(pc.x, y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
-                Emit(pc.x, y + pc.dy + saw, pc.x + pc.dx, y + h, depth + 1, CutNodeKind::Waste,
-                     0);
+                if (pc.y > y) {
+                    Emit(pc.x, y, pc.x + pc.dx, pc.y - saw, depth + 1, CutNodeKind::Waste, 0);
+                    Part(pc.x, pc.y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
+                } else {
+                    Part(pc.x, y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
+                    Emit(pc.x, y + pc.dy + saw, pc.x + pc.dx, y + h, depth + 1,
+                         CutNodeKind::Waste, 0);
+                }
             }
             cursor = pc.x + pc.dx + saw;
         }
