@@ -473,7 +473,7 @@ private:
 
     // Makes the child, keys it and offers it to the beam.
     void Offer(const Node& child, std::size_t width, bool& pruned) {
-        Candidate c{child, m_seq++};
+        const std::uint64_t seq = m_seq++;
         const Sheet& sheet = m_frame.kinds[child.kind];
         const double closed = static_cast<double>(child.stripX) * sheet.height +
                               static_cast<double>(child.stripW) * child.rowY +
@@ -481,29 +481,53 @@ private:
         const double value = child.sheetsCost + sheet.perArea * closed;
         const double placed = std::max(child.placed, 1e-300);
         const double waste = value - m_perArea * placed;
-        c.node.key = m_power == 2 ? waste / (placed * placed) : waste / std::pow(placed, m_power);
+        double key = m_power == 2     ? waste / (placed * placed)
+                     : m_power == 1.5 ? waste / (placed * std::sqrt(placed))
+                                      : waste / std::pow(placed, m_power);
         if (m_noise > 0) {
             // A random share of the key, the same for the same round, child and parent.
-            std::uint64_t z = m_noiseSeed ^ (c.seq * 0x9e3779b97f4a7c15ull) ^
+            std::uint64_t z = m_noiseSeed ^ (seq * 0x9e3779b97f4a7c15ull) ^
                               (static_cast<std::uint64_t>(child.parent) << 32) ^
                               static_cast<std::uint64_t>(m_level);
             z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
             z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
             z ^= z >> 31;
             const double unit = static_cast<double>(z >> 11) * 0x1.0p-53;
-            c.node.key *= 1 + m_noise * (unit - 0.5);
+            key *= 1 + m_noise * (unit - 0.5);
         }
+        const CandidateWorse worse;
         if (m_heap.size() < 2 * width) {
-            m_heap.push_back(c);
-            std::push_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
+            m_heap.push_back(Candidate{child, seq});
+            m_heap.back().node.key = key;
+            std::push_heap(m_heap.begin(), m_heap.end(), worse);
             return;
         }
         pruned = true;
-        if (CandidateWorse{}(c, m_heap.front())) {
-            std::pop_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
-            m_heap.back() = c;
-            std::push_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
+        // A later candidate of the same key ranks after the kept ones.
+        if (!(key < m_heap.front().node.key)) {
+            return;
         }
+        // The worst kept candidate replaced, and sifted down to its place.
+        Candidate c{child, seq};
+        c.node.key = key;
+        const std::size_t n = m_heap.size();
+        std::size_t i = 0;
+        for (;;) {
+            const std::size_t l = 2 * i + 1;
+            if (l >= n) {
+                break;
+            }
+            std::size_t m = l;
+            if (l + 1 < n && worse(m_heap[l], m_heap[l + 1])) {
+                m = l + 1;
+            }
+            if (!worse(c, m_heap[m])) {
+                break;
+            }
+            m_heap[i] = m_heap[m];
+            i = m;
+        }
+        m_heap[i] = c;
     }
 
     Node Placed(const Node& s, std::int32_t parent, std::size_t group, std::int16_t part,
