@@ -32,8 +32,9 @@ constexpr std::size_t kWidthCap = std::size_t{1} << 16;
 constexpr double kGuidePowers[] = {2, 1.5};
 // The share of a key that the rounds beyond the widest beam shake it by.
 constexpr double kNoise = 0.1;
-// The bytes one thread's partial plans of a round may take.
-constexpr double kRoundBytes = 192.0 * (1 << 20);
+// The share of a thread's part of the memory limit that the partial plans of its round may
+// take; the rest is for the beam's candidates, the stacks' places and the plans.
+constexpr double kRoundShare = 0.8;
 
 // One kind of sheet as a search direction sees it: its usable area with the strips side by
 // side along x, the cuts of stage 1 running along y.
@@ -1318,6 +1319,8 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
         exhausted[v] = false;
     }
     const std::uint64_t roundLimit = parameters.iterationLimit * threads;
+    const double roundBytes =
+        kRoundShare * static_cast<double>(parameters.memoryLimit) / static_cast<double>(threads);
     const auto work = [&] {
         std::vector<CStagedSearch> searches;
         for (std::size_t v = 0; v < variants; ++v) {
@@ -1339,7 +1342,7 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
             while (widest < cap &&
                    static_cast<double>(2 * widest) * sizeof(Node) *
                            static_cast<double>(searches[v].Placeable() + 1) <=
-                       kRoundBytes) {
+                       roundBytes) {
                 widest *= 2;
             }
             bool allExhausted = true;
