@@ -5,11 +5,11 @@
 #include "optimizer/fewest/SharedRun.h"
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -29,7 +29,7 @@ constexpr std::size_t kUnlimitedWidthCap = std::size_t{1} << 9;
 // The widest beam of any run.
 constexpr std::size_t kWidthCap = std::size_t{1} << 16;
 // The guides' powers of the area placed (see CStagedSearch::SetGuide).
-constexpr double kGuidePowers[] = {2, 1.5};
+constexpr double kGuidePowers[] = {2, 3};
 // The share of a key that the rounds beyond the widest beam shake it by.
 constexpr double kNoise = 0.1;
 // The share of a thread's part of the memory limit that the partial plans of its round may
@@ -136,10 +136,9 @@ public:
         : m_job(job), m_frame(frame), m_rules(rules) {
         m_groupCount = frame.groups.size();
         m_kindCount = frame.kinds.size();
-        m_trackKinds = !rules.inOrder && std::any_of(frame.kinds.begin(), frame.kinds.end(),
-                                                     [](const Sheet& s) {
-                                                         return s.quantity != kUnlimited;
-                                                     });
+        m_trackKinds =
+            !rules.inOrder && std::any_of(frame.kinds.begin(), frame.kinds.end(),
+                                          [](const Sheet& s) { return s.quantity != kUnlimited; });
         for (const FramePart& part : frame.parts) {
             m_partArea += part.area;
         }
@@ -158,8 +157,8 @@ public:
     // How the beam ranks partial plans: by their waste (the cost behind the frontier less
     // the parts' area at the least cost per area) over the area placed to this power; the
     // plans of a level have as many parts, so at 2 it is the waste per area placed and per
-    // mean area of the parts placed, which puts large parts first. A noise above 0 shakes
-    // the ranks by up to half that share either way.
+    // mean area of the parts placed, which puts large parts first, and at 3 more so. A noise
+    // above 0 shakes the ranks by up to half that share either way.
     void SetGuide(double power, double noise, std::uint64_t seed) {
         m_power = power;
         m_noise = noise;
@@ -193,10 +192,9 @@ public:
             m_level = d;
             const std::vector<Node>& level = m_levels[d];
             for (std::size_t i = 0; i < level.size(); ++i) {
-                const std::size_t made = Expand(level[i], static_cast<std::int32_t>(i),
-                                                &m_pos[i * m_groupCount],
-                                                m_trackKinds ? &m_used[i * m_kindCount] : nullptr,
-                                                width, pruned);
+                const std::size_t made =
+                    Expand(level[i], static_cast<std::int32_t>(i), &m_pos[i * m_groupCount],
+                           m_trackKinds ? &m_used[i * m_kindCount] : nullptr, width, pruned);
                 if (made == 0) {
                     const double cost = FinalCost(level[i]);
                     if (level[i].placed > stuckPlaced ||
@@ -237,8 +235,8 @@ public:
                 }
                 // The same parts placed up to the same frontier another way: the worse copy
                 // goes.
-                if (!FirstSeen(Hash(node, pos, m_trackKinds ? &m_nextUsed[k * m_kindCount]
-                                                             : nullptr))) {
+                if (!FirstSeen(
+                        Hash(node, pos, m_trackKinds ? &m_nextUsed[k * m_kindCount] : nullptr))) {
                     continue;
                 }
                 next.push_back(node);
@@ -390,8 +388,7 @@ private:
     // Whether a gap left between a piece and its parent's far edge can stay: none, or a waste
     // of at least the least waste beyond the saw, whose other side is long enough.
     bool GapOk(float gap, float across) const {
-        return gap == 0 ||
-               (gap >= m_rules.saw + m_rules.wasteMin && across >= m_rules.minWaste);
+        return gap == 0 || (gap >= m_rules.saw + m_rules.wasteMin && across >= m_rules.minWaste);
     }
 
     // Whether the current strip may become newW wide: within the sheet and the strip's
@@ -482,9 +479,9 @@ private:
         const double value = child.sheetsCost + sheet.perArea * closed;
         const double placed = std::max(child.placed, 1e-300);
         const double waste = value - m_perArea * placed;
-        double key = m_power == 2     ? waste / (placed * placed)
-                     : m_power == 1.5 ? waste / (placed * std::sqrt(placed))
-                                      : waste / std::pow(placed, m_power);
+        double key = m_power == 2   ? waste / (placed * placed)
+                     : m_power == 3 ? waste / (placed * placed * placed)
+                                    : waste / std::pow(placed, m_power);
         if (m_noise > 0) {
             // A random share of the key, the same for the same round, child and parent.
             std::uint64_t z = m_noiseSeed ^ (seq * 0x9e3779b97f4a7c15ull) ^
@@ -578,27 +575,26 @@ private:
             return false;
         }
         const float x0 = s.rowEnd + m_rules.saw;
-        const float limit = m_rules.stripMax > 0
-                                ? std::min(sheet.width, s.stripX + m_rules.stripMax)
-                                : sheet.width;
+        const float limit =
+            m_rules.stripMax > 0 ? std::min(sheet.width, s.stripX + m_rules.stripMax) : sheet.width;
         const float x = PushX(sheet, x0, s.rowY, dx, dy, limit);
-        bool made = RowPiece(s, parent, group, part, orient, x, s.rowY, h, tight, limit, width,
-                             pruned);
+        bool made =
+            RowPiece(s, parent, group, part, orient, x, s.rowY, h, tight, limit, width, pruned);
         // Past a flaw, the part may lie at its piece's bottom instead, the waste above it.
         if (x > x0 && dy < s.rowH) {
             const float yb = s.rowY + s.rowH - dy;
             const float xb = PushX(sheet, x0, yb, dx, dy, limit);
             if (xb < x) {
-                made |=
-                    RowPiece(s, parent, group, part, orient, xb, yb, h, tight, limit, width, pruned);
+                made |= RowPiece(s, parent, group, part, orient, xb, yb, h, tight, limit, width,
+                                 pruned);
             }
         }
         return made;
     }
 
     bool RowPiece(const Node& s, std::int32_t parent, std::size_t group, std::int16_t part,
-                  int orient, float x, float y, float h, bool tight, float limit,
-                  std::size_t width, bool& pruned) {
+                  int orient, float x, float y, float h, bool tight, float limit, std::size_t width,
+                  bool& pruned) {
         const FramePart& p = m_frame.parts[static_cast<std::size_t>(part)];
         const float dx = p.dx[orient];
         const Sheet& sheet = m_frame.kinds[s.kind];
@@ -1026,12 +1022,11 @@ public:
                 if (strip.x > cursor) {
                     WasteStrips(cursor, strip.x - saw, sh.height);
                 }
-                const bool single = strip.rows.size() == 1 && strip.rows[0].y == 0 &&
-                                    strip.rows[0].h == sh.height &&
-                                    strip.rows[0].pieces.size() == 1 &&
-                                    strip.rows[0].pieces[0].x == strip.x &&
-                                    strip.rows[0].pieces[0].dx == strip.w &&
-                                    strip.rows[0].pieces[0].dy == sh.height;
+                const bool single =
+                    strip.rows.size() == 1 && strip.rows[0].y == 0 &&
+                    strip.rows[0].h == sh.height && strip.rows[0].pieces.size() == 1 &&
+                    strip.rows[0].pieces[0].x == strip.x && strip.rows[0].pieces[0].dx == strip.w &&
+                    strip.rows[0].pieces[0].dy == sh.height;
                 if (single) {
                     const Piece& pc = strip.rows[0].pieces[0];
                     Part(strip.x, 0, strip.w, sh.height, 1, pc.order, pc.asEntered);
@@ -1107,8 +1102,8 @@ private:
                     Part(pc.x, pc.y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
                 } else {
                     Part(pc.x, y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
-                    Emit(pc.x, y + pc.dy + saw, pc.x + pc.dx, y + h, depth + 1,
-                         CutNodeKind::Waste, 0);
+                    Emit(pc.x, y + pc.dy + saw, pc.x + pc.dx, y + h, depth + 1, CutNodeKind::Waste,
+                         0);
                 }
             }
             cursor = pc.x + pc.dx + saw;
@@ -1197,11 +1192,10 @@ Rules RulesOf(const CuttingJob& job) {
                  IsWhole(r.minDistance) && IsWhole(r.minWaste);
     for (const StockKind& kind : job.Stock()) {
         const UsableArea u = UsableAreaOf(kind);
-        whole = whole && IsWhole(u.left) && IsWhole(u.top) && IsWhole(u.right) &&
-                IsWhole(u.bottom);
+        whole = whole && IsWhole(u.left) && IsWhole(u.top) && IsWhole(u.right) && IsWhole(u.bottom);
         for (const Flaw& f : kind.flaws) {
-            whole = whole && IsWhole(f.left) && IsWhole(f.top) && IsWhole(f.right) &&
-                    IsWhole(f.bottom);
+            whole =
+                whole && IsWhole(f.left) && IsWhole(f.top) && IsWhole(f.right) && IsWhole(f.bottom);
         }
     }
     for (const Part& part : job.Parts()) {
@@ -1339,10 +1333,9 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
             std::size_t width = std::size_t{1} << step;
             // The widest beam whose partial plans fit the round's bytes.
             std::size_t widest = 1;
-            while (widest < cap &&
-                   static_cast<double>(2 * widest) * sizeof(Node) *
-                           static_cast<double>(searches[v].Placeable() + 1) <=
-                       roundBytes) {
+            while (widest < cap && static_cast<double>(2 * widest) * sizeof(Node) *
+                                           static_cast<double>(searches[v].Placeable() + 1) <=
+                                       roundBytes) {
                 widest *= 2;
             }
             bool allExhausted = true;
@@ -1365,6 +1358,7 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 width = widest;
                 noise = kNoise;
             }
+            searches[v].SetGuide(kGuidePowers[v / frameCount], noise, r);
             RoundPlan plan;
             bool pruned = false;
             if (!searches[v].Round(width, &run, plan, pruned)) {
@@ -1420,11 +1414,10 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
         return result;
     }
     result.cost = PlanCost(job, plan);
-    result.provenOptimal = plan.unplaced.empty() &&
-                           result.cost <= result.costLowerBound * (1 + 1e-9);
+    result.provenOptimal =
+        plan.unplaced.empty() && result.cost <= result.costLowerBound * (1 + 1e-9);
     state.bestPaneCount = static_cast<std::uint8_t>(PanesOfPlan(plan));
-    state.bestScrapCount =
-        static_cast<std::int16_t>(SignificantScraps(plan, job.ScrapThreshold()));
+    state.bestScrapCount = static_cast<std::int16_t>(SignificantScraps(plan, job.ScrapThreshold()));
     state.solutionCount = 1;
     solutions.push_back(std::move(plan));
     result.outcome = OptimizerOutcome::Completed;
