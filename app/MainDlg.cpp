@@ -3,6 +3,7 @@
 #include "app/CellEditing.h"
 #include "app/PartCountDlg.h"
 #include "app/ProcessData.h"
+#include "app/RulesDlg.h"
 #include "app/Settings.h"
 #include "app/StockDlg.h"
 #include "framework/Gdi.h"
@@ -130,11 +131,16 @@ void CMainDlg::AddAboutItemToSystemMenu() {
     if (strAbout.empty() || hMenu == nullptr) {
         return;
     }
-    // The dialog has no menu of its own: the stock dialog is opened from here, above About.
+    // The dialog has no menu of its own: the stock and cutting rules dialogs are opened from
+    // here, above About.
     const std::wstring strStock = LoadResString(IDS_STOCK_MENU);
+    const std::wstring strRules = LoadResString(IDS_RULES_MENU);
     if (!strStock.empty()) {
         AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
         AppendMenuW(hMenu, MF_STRING, IDM_STOCK, strStock.c_str());
+        if (!strRules.empty()) {
+            AppendMenuW(hMenu, MF_STRING, IDM_RULES, strRules.c_str());
+        }
     }
     AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(hMenu, MF_STRING, IDM_ABOUTBOX, strAbout.c_str());
@@ -171,6 +177,7 @@ void CMainDlg::LoadSettingsIntoFields() {
     m_bFewestPanesChoice = settings.fewestPanes;
     g_process.keepOffcuts =
         lumisect::OffcutSize{settings.keepOffcutWidth, settings.keepOffcutHeight};
+    g_process.tableRules = settings.tableRules;
     LoadSettingsStock(settings.stockFile);
 }
 
@@ -189,7 +196,7 @@ void CMainDlg::LoadSettingsStock(const std::wstring& strStockFile) {
 }
 
 bool CMainDlg::IsLeastCostForced() const {
-    return lumisect::StockNeedsLeastCost(g_process.stock);
+    return lumisect::StockNeedsLeastCost(g_process.stock) || g_process.tableRules.Any();
 }
 
 void CMainDlg::UpdateModeBox() {
@@ -234,6 +241,28 @@ void CMainDlg::OnStock() {
     if (RunStockDialog(kinds, keepOffcuts, strStockFile)) {
         SetStock(std::move(kinds), keepOffcuts, std::move(strStockFile));
     }
+}
+
+bool CMainDlg::RunRulesDialog(lumisect::TableRules& rules) {
+    CRulesDlg dlgRules(rules, g_process.dimensionFormat);
+    if (dlgRules.DoModal(GetHwnd()) != IDOK) {
+        return false;
+    }
+    rules = dlgRules.GetRules();
+    return true;
+}
+
+void CMainDlg::OnRules() {
+    lumisect::TableRules rules = g_process.tableRules;
+    if (RunRulesDialog(rules)) {
+        SetTableRules(rules);
+    }
+}
+
+void CMainDlg::SetTableRules(const lumisect::TableRules& rules) {
+    g_process.tableRules = rules;
+    SetResultReady(false);
+    UpdateModeBox();
 }
 
 void CMainDlg::LoadPictures() {
@@ -340,10 +369,14 @@ bool CMainDlg::OnNotify(NMHDR& header, LRESULT& result) {
 }
 
 bool CMainDlg::OnSysCommand(UINT nCommand, LPARAM) {
-    // The About item opens the About box, the Stock item the stock dialog; the rest is the
-    // system's.
+    // The About item opens the About box, the Stock item the stock dialog, the Cutting rules
+    // item the rules dialog; the rest is the system's.
     if ((nCommand & 0xFFF0u) == IDM_STOCK) {
         OnStock();
+        return true;
+    }
+    if ((nCommand & 0xFFF0u) == IDM_RULES) {
+        OnRules();
         return true;
     }
     if ((nCommand & 0xFFF0u) != IDM_ABOUTBOX) {
@@ -378,6 +411,7 @@ void CMainDlg::OnExit() {
     settings.stockFile = g_process.stockFile;
     settings.keepOffcutWidth = g_process.keepOffcuts.width;
     settings.keepOffcutHeight = g_process.keepOffcuts.height;
+    settings.tableRules = g_process.tableRules;
     SaveSettings(settings);
     EndDialog(IDCANCEL);
 }
@@ -632,10 +666,11 @@ void CMainDlg::LoadPartList(const std::wstring& strPath) {
     if (read.content.parts.size() > nRows) {
         IsListFull();
     }
-    // The stack lines that could not be read are named, as the rows of a CSV file are.
-    const std::string strStacksLeftOut = lumisect::StackLeftOutMessage(read.stacksLeftOut);
-    if (!strStacksLeftOut.empty()) {
-        ShowMessage(GetHwnd(), Widen(strStacksLeftOut), Widen(lumisect::kMessageCaption),
+    // The stock, flaw and stack lines that could not be read are named, as the rows of a CSV
+    // file are.
+    const std::string strLeftOut = lumisect::PartListLeftOutMessage(read);
+    if (!strLeftOut.empty()) {
+        ShowMessage(GetHwnd(), Widen(strLeftOut), Widen(lumisect::kMessageCaption),
                     MB_OK | MB_ICONSTOP);
     }
     // A list saved with its stock brings it back; one without leaves the stock as it is.

@@ -53,6 +53,11 @@ public:
     // that stock takes the least-cost search. A result shown is withdrawn.
     void SetStock(std::vector<lumisect::StockKind> kinds, lumisect::OffcutSize keepOffcuts,
                   std::wstring strStockFile);
+    // The cutting rules dialog; its OK takes the rules over.
+    void OnRules();
+    // The cutting table's rules the next Calculate's plans keep; any rule set takes the
+    // least-cost search, which the mode box shows. A result shown is withdrawn.
+    void SetTableRules(const lumisect::TableRules& rules);
     // Saves the settings and ends the dialog, which ends the program; when the part list has
     // unsaved changes, asks first whether to save them (and stays when that is cancelled or
     // the save fails).
@@ -92,6 +97,9 @@ protected:
     // list then in kinds. Tests answer it without a dialog.
     virtual bool RunStockDialog(std::vector<lumisect::StockKind>& kinds,
                                 lumisect::OffcutSize& keepOffcuts, std::wstring& strStockFile);
+    // Runs the cutting rules dialog on the rules there are; true when it ended with OK, the
+    // dialog's rules then in rules. Tests answer it without a dialog.
+    virtual bool RunRulesDialog(lumisect::TableRules& rules);
 
     bool OnInitDialog() override;
     // Enter does nothing: the dialog ends only through OnExit.
@@ -130,8 +138,9 @@ private:
     // The stock file of the settings, read quietly: one that cannot be read leaves the main
     // pane as the stock, as at a first start.
     void LoadSettingsStock(const std::wstring& strStockFile);
-    // A stock of several kinds or a limited one is cut by the least-cost search: the mode box
-    // is then ticked and cannot be changed; otherwise it shows the user's own choice.
+    // A stock of several kinds or a limited one, and any rule of the cutting table, take the
+    // least-cost search: the mode box is then ticked and cannot be changed; otherwise it shows the
+    // user's own choice.
     void UpdateModeBox();
     bool IsLeastCostForced() const;
     void LoadPictures();

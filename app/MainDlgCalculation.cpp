@@ -47,9 +47,10 @@ void CMainDlg::OnCalculate() {
     // The stock list, when it has a kind, replaces the main pane fields.
     const lumisect::FillResult fill = lumisect::FillJob(
         rows,
-        lumisect::JobSettings{g_process.mainWidth, g_process.mainHeight,
-                              lumisect::CuttingRules{sawWidth, g_process.keepOffcuts},
-                              g_process.stock},
+        lumisect::JobSettings{
+            g_process.mainWidth, g_process.mainHeight,
+            lumisect::CuttingRules{sawWidth, g_process.keepOffcuts, g_process.tableRules},
+            g_process.stock},
         runJob, runState);
     if (fill.status == lumisect::FillStatus::TooManyParts) {
         // More rows than 16-bit order numbers can number: no plan can be made, which the
@@ -73,10 +74,11 @@ void CMainDlg::OnCalculate() {
         m_fields.ShowMainPane(g_process.mainWidth, g_process.mainHeight);
     }
 
-    // Several kinds or a limited stock take the least-cost search, which the mode box shows
-    // ticked; the fewest-panes mode is that search on the one kind.
+    // Several kinds, a limited stock, a cutting table's rules or stacks of parts take the
+    // least-cost search, which the mode box shows ticked; the fewest-panes mode is that search
+    // on the one kind.
     const lumisect::SearchMode mode =
-        m_checkFewestPanes.IsChecked() || !runJob.HasOneUnlimitedKind()
+        m_checkFewestPanes.IsChecked() || !runJob.HasOneUnlimitedKind() || runJob.HasTableRules()
             ? lumisect::SearchMode::FewestPanes
             : lumisect::SearchMode::Exact;
     m_pProgressDlg.reset();

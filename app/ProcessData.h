@@ -25,6 +25,9 @@ struct ProcessData {
     std::vector<lumisect::StockKind> stock;
     lumisect::OffcutSize keepOffcuts;
     std::wstring stockFile;
+    // The cutting table's rules of the cutting rules dialog, kept in the settings: the next
+    // job's plans keep them.
+    lumisect::TableRules tableRules;
     // The equally best plans of the last run, best first.
     lumisect::SolutionList solutions;
     lumisect::DimensionFormat dimensionFormat = lumisect::DimensionFormat::Decimal;

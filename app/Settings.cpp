@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little,
@@ -46,6 +47,41 @@ bool ReadString(HKEY hKey, const wchar_t* pszName, std::wstring& target) {
     return true;
 }
 
+// A flag byte: set whatever bits other than 0 it holds.
+void ReadFlag(HKEY hKey, const wchar_t* pszName, bool& target) noexcept {
+    std::uint8_t nFlag = 0;
+    if (ReadExact(hKey, pszName, &nFlag, 1)) {
+        target = nFlag != 0;
+    }
+}
+
+// A length of a rule: 0 (off) or more; anything else is no length a rule can have.
+void ReadRuleLength(HKEY hKey, const wchar_t* pszName, float& target) noexcept {
+    float value = 0;
+    if (ReadExact(hKey, pszName, &value, sizeof(float)) && value >= 0 &&
+        value <= std::numeric_limits<float>::max()) {
+        target = value;
+    }
+}
+
+// The table rules as the dialog sets them: 0, 2 or 3 stages, a first cut of the three.
+void ReadTableRules(HKEY hKey, lumisect::TableRules& rules) noexcept {
+    std::uint8_t nByte = 0;
+    if (ReadExact(hKey, L"CutStages", &nByte, 1) && (nByte == 0 || nByte == 2 || nByte == 3)) {
+        rules.stages = nByte;
+    }
+    if (ReadExact(hKey, L"FirstCut", &nByte, 1) &&
+        nByte <= static_cast<std::uint8_t>(lumisect::FirstCut::Horizontal)) {
+        rules.firstCut = static_cast<lumisect::FirstCut>(nByte);
+    }
+    ReadFlag(hKey, L"TrimCut", rules.trimCut);
+    ReadRuleLength(hKey, L"StripWidthMin", rules.stripMin);
+    ReadRuleLength(hKey, L"StripWidthMax", rules.stripMax);
+    ReadRuleLength(hKey, L"MinCutDistance", rules.minCutDistance);
+    ReadRuleLength(hKey, L"MinWaste", rules.minWaste);
+    ReadFlag(hKey, L"SheetsInOrder", rules.stockInOrder);
+}
+
 void ReadValues(HKEY hKey, LumisectSettings& settings) {
     ReadExact(hKey, L"SawWidth", &settings.sawWidth, sizeof(float));
     ReadExact(hKey, L"MainWidth", &settings.mainWidth, sizeof(float));
@@ -67,11 +103,27 @@ void ReadValues(HKEY hKey, LumisectSettings& settings) {
     ReadString(hKey, L"StockFile", settings.stockFile);
     ReadExact(hKey, L"KeepOffcutWidth", &settings.keepOffcutWidth, sizeof(float));
     ReadExact(hKey, L"KeepOffcutHeight", &settings.keepOffcutHeight, sizeof(float));
+    ReadTableRules(hKey, settings.tableRules);
 }
 
 bool WriteBinary(HKEY hKey, const wchar_t* pszName, const void* pData, DWORD nSize) noexcept {
     return RegSetValueExW(hKey, pszName, 0, REG_BINARY, static_cast<const BYTE*>(pData), nSize) ==
            ERROR_SUCCESS;
+}
+
+bool WriteTableRules(HKEY hKey, const lumisect::TableRules& rules) noexcept {
+    const std::uint8_t nStages = static_cast<std::uint8_t>(rules.stages);
+    const std::uint8_t nFirstCut = static_cast<std::uint8_t>(rules.firstCut);
+    const std::uint8_t nTrimCut = rules.trimCut ? 1 : 0;
+    const std::uint8_t nInOrder = rules.stockInOrder ? 1 : 0;
+    return WriteBinary(hKey, L"CutStages", &nStages, 1) &&
+           WriteBinary(hKey, L"FirstCut", &nFirstCut, 1) &&
+           WriteBinary(hKey, L"TrimCut", &nTrimCut, 1) &&
+           WriteBinary(hKey, L"StripWidthMin", &rules.stripMin, sizeof(float)) &&
+           WriteBinary(hKey, L"StripWidthMax", &rules.stripMax, sizeof(float)) &&
+           WriteBinary(hKey, L"MinCutDistance", &rules.minCutDistance, sizeof(float)) &&
+           WriteBinary(hKey, L"MinWaste", &rules.minWaste, sizeof(float)) &&
+           WriteBinary(hKey, L"SheetsInOrder", &nInOrder, 1);
 }
 
 bool WriteValues(HKEY hKey, const LumisectSettings& settings,
@@ -92,6 +144,7 @@ bool WriteValues(HKEY hKey, const LumisectSettings& settings,
                ERROR_SUCCESS &&
            WriteBinary(hKey, L"KeepOffcutWidth", &settings.keepOffcutWidth, sizeof(float)) &&
            WriteBinary(hKey, L"KeepOffcutHeight", &settings.keepOffcutHeight, sizeof(float)) &&
+           WriteTableRules(hKey, settings.tableRules) &&
            RegSetValueExW(hKey, L"FullPath", 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(fullPath.c_str()),
                           nPathBytes) == ERROR_SUCCESS;

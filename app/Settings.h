@@ -1,10 +1,11 @@
 // The program's settings in the registry: the saw width, the stock pane's size, the
-// dimension format, the search mode, the stock file and the size of the offcuts kept. They are kept
-// machine-wide under HKEY_LOCAL_MACHINE; a user who may not write there keeps them under
-// HKEY_CURRENT_USER, which is read last and so wins.
+// dimension format, the search mode, the stock file, the size of the offcuts kept and the cutting
+// table's rules. They are kept machine-wide under HKEY_LOCAL_MACHINE; a user who may not write
+// there keeps them under HKEY_CURRENT_USER, which is read last and so wins.
 #pragma once
 
 #include "measure/DimensionText.h"
+#include "optimizer/CuttingJob.h"
 
 #include <windows.h>
 
@@ -26,6 +27,9 @@ struct LumisectSettings {
     std::wstring stockFile;
     float keepOffcutWidth = 0;
     float keepOffcutHeight = 0;
+    // The rules of the cutting table the plans keep (the cutting rules dialog); each is off
+    // until set, and a value the dialog could not have set is passed over on reading.
+    lumisect::TableRules tableRules;
 };
 // Reads the settings over their defaults; false when no settings key could be opened (the
 // defaults stand).

@@ -35,12 +35,26 @@ int FieldId(StockEntryField field) {
         return IDC_TRIM_TOP;
     case StockEntryField::TrimBottom:
         return IDC_TRIM_BOTTOM;
+    case StockEntryField::Flaws:
+        return IDC_FLAW_LIST;
+    case StockEntryField::FlawLeft:
+        return IDC_FLAW_LEFT;
+    case StockEntryField::FlawTop:
+        return IDC_FLAW_TOP;
+    case StockEntryField::FlawWidth:
+        return IDC_FLAW_WIDTH;
+    case StockEntryField::FlawHeight:
+        return IDC_FLAW_HEIGHT;
     case StockEntryField::None:
     case StockEntryField::Width:
         break;
     }
     return IDC_STOCK_WIDTH;
 }
+
+// The flaw list: left, top, width and height.
+constexpr const wchar_t* kFlawColumnNames[] = {L"Left", L"Top", L"Width", L"Height"};
+constexpr int kFlawColumnWidth = 54;
 
 constexpr const char* kBadOffcutSizeText =
     "The size of the offcuts to keep must be a number of 0 or more";
@@ -60,6 +74,10 @@ bool CStockDlg::OnInitDialog() {
                             kColumnWidths[n]);
     }
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    for (int n = 0; n < 4; ++n) {
+        m_flawList.InsertColumn(n, kFlawColumnNames[n], kFlawColumnWidth);
+    }
+    m_flawList.SetExtendedStyle(LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
     FillList();
     const auto size = [](float value) { return Widen(lumisect::ExactNumberText(value)); };
     SetDlgItemTextW(GetHwnd(), IDC_KEEP_WIDTH, size(m_keepOffcuts.width).c_str());
@@ -70,6 +88,19 @@ bool CStockDlg::OnInitDialog() {
 void CStockDlg::AttachControls() {
     m_list.Attach(GetHwnd(), IDC_STOCK_LIST);
     m_checkOffcut.Attach(GetHwnd(), IDC_STOCK_OFFCUT);
+    m_flawList.Attach(GetHwnd(), IDC_FLAW_LIST);
+}
+
+void CStockDlg::FillFlawList() {
+    const CRedrawOff redraw(m_flawList);
+    m_flawList.DeleteAllItems();
+    for (std::size_t n = 0; n < m_entryFlaws.size(); ++n) {
+        const auto cells = lumisect::FlawCells(m_entryFlaws[n]);
+        const int nRow = m_flawList.InsertItem(static_cast<int>(n), Widen(cells[0]));
+        for (int c = 1; c < 4; ++c) {
+            m_flawList.SetItemText(nRow, c, Widen(cells[static_cast<std::size_t>(c)]));
+        }
+    }
 }
 
 void CStockDlg::FillList() {
@@ -111,6 +142,8 @@ void CStockDlg::ShowKindInFields(int nRow) {
     SetDlgItemTextW(hDlg, IDC_TRIM_RIGHT, Widen(texts.trimRight).c_str());
     SetDlgItemTextW(hDlg, IDC_TRIM_TOP, Widen(texts.trimTop).c_str());
     SetDlgItemTextW(hDlg, IDC_TRIM_BOTTOM, Widen(texts.trimBottom).c_str());
+    m_entryFlaws = m_kinds[static_cast<std::size_t>(nRow)].flaws;
+    FillFlawList();
 }
 
 bool CStockDlg::ReadEntry(lumisect::StockKind& kind) {
@@ -125,7 +158,11 @@ bool CStockDlg::ReadEntry(lumisect::StockKind& kind) {
     texts.trimRight = Narrow(FieldText(IDC_TRIM_RIGHT));
     texts.trimTop = Narrow(FieldText(IDC_TRIM_TOP));
     texts.trimBottom = Narrow(FieldText(IDC_TRIM_BOTTOM));
-    const lumisect::StockEntryCheck check = lumisect::ReadStockEntry(texts, kind);
+    lumisect::StockEntryCheck check = lumisect::ReadStockEntry(texts, kind);
+    if (check.message.empty()) {
+        kind.flaws = m_entryFlaws;
+        check = lumisect::CheckKindFlaws(kind);
+    }
     if (check.message.empty()) {
         return true;
     }
@@ -178,6 +215,40 @@ void CStockDlg::OnRemove() {
     }
     m_kinds.erase(m_kinds.begin() + nRow);
     m_list.DeleteItem(nRow);
+}
+
+void CStockDlg::OnAddFlaw() {
+    lumisect::StockKind sheet;
+    if (!ReadEntry(sheet)) {
+        return;
+    }
+    const lumisect::FlawEntryTexts texts{
+        Narrow(FieldText(IDC_FLAW_LEFT)), Narrow(FieldText(IDC_FLAW_TOP)),
+        Narrow(FieldText(IDC_FLAW_WIDTH)), Narrow(FieldText(IDC_FLAW_HEIGHT))};
+    lumisect::Flaw flaw;
+    const lumisect::StockEntryCheck check = lumisect::ReadFlawEntry(texts, sheet, flaw);
+    if (!check.message.empty()) {
+        ShowInputMessage(check.message);
+        const HWND hField = ::GetDlgItem(GetHwnd(), FieldId(check.field));
+        ::SetFocus(hField);
+        SendMessageW(hField, EM_SETSEL, 0, -1);
+        return;
+    }
+    if (m_entryFlaws.size() >= lumisect::kKeptFlaws) {
+        ShowInputMessage("The stock kind has as many flaws as a stock file keeps");
+        return;
+    }
+    m_entryFlaws.push_back(flaw);
+    FillFlawList();
+}
+
+void CStockDlg::OnRemoveFlaw() {
+    const int nRow = m_flawList.GetNextSelected();
+    if (nRow < 0 || static_cast<std::size_t>(nRow) >= m_entryFlaws.size()) {
+        return;
+    }
+    m_entryFlaws.erase(m_entryFlaws.begin() + nRow);
+    FillFlawList();
 }
 
 std::optional<std::wstring> CStockDlg::ChooseStockFile(PartListDialog kind) {
@@ -271,9 +342,10 @@ bool CStockDlg::OnCommand(int nId, int nCode, HWND hCtl) {
         void (CStockDlg::*pHandler)();
     };
     static constexpr CommandEntry kButtons[] = {
-        {IDC_STOCK_ADD, &CStockDlg::OnAdd},       {IDC_STOCK_REPLACE, &CStockDlg::OnReplace},
-        {IDC_STOCK_REMOVE, &CStockDlg::OnRemove}, {IDC_STOCK_OPEN, &CStockDlg::OnOpen},
-        {IDC_STOCK_SAVE, &CStockDlg::OnSave},
+        {IDC_STOCK_ADD, &CStockDlg::OnAdd},          {IDC_STOCK_REPLACE, &CStockDlg::OnReplace},
+        {IDC_STOCK_REMOVE, &CStockDlg::OnRemove},    {IDC_STOCK_OPEN, &CStockDlg::OnOpen},
+        {IDC_STOCK_SAVE, &CStockDlg::OnSave},        {IDC_FLAW_ADD, &CStockDlg::OnAddFlaw},
+        {IDC_FLAW_REMOVE, &CStockDlg::OnRemoveFlaw},
     };
     if (hCtl == nullptr || nCode != BN_CLICKED) {
         return false;

@@ -1,7 +1,8 @@
 // The stock dialog (template 162): the kinds of sheet the plans are cut from, edited as the
 // part list is (a click on a row loads it into the fields; Add, Replace, Remove), opened from
-// and saved to stock files, and the least size of a leftover kept as a new offcut. OK hands
-// the list back to the opener; Cancel leaves it as it was.
+// and saved to stock files, and the least size of a leftover kept as a new offcut. The kind in
+// the fields has its flaws in a small list of its own (Add flaw, Remove flaw), which go with the
+// kind on Add and Replace. OK hands the list back to the opener; Cancel leaves it as it was.
 #pragma once
 
 #include "app/PartFileDialog.h"
@@ -34,6 +35,10 @@ public:
     void OnRemove();
     void OnOpen();
     void OnSave();
+    // The flaw of the flaw fields onto the kind in the fields (its sheet from the width and
+    // height fields), and the selected flaw off it; a refused flaw is said.
+    void OnAddFlaw();
+    void OnRemoveFlaw();
     // Reads a stock file (text, or CSV by its extension) into the list; a file that cannot be
     // read shows its message and leaves the list as it was. true when the list was read.
     bool LoadStockFile(const std::wstring& strPath);
@@ -58,6 +63,7 @@ private:
     void FillList();
     void WriteRow(int nRow, const lumisect::StockKind& kind);
     void ShowKindInFields(int nRow);
+    void FillFlawList();
     bool ReadEntry(lumisect::StockKind& kind);
     void ShowInputMessage(std::string_view text) const;
     void ShowFileMessage(std::string_view text, bool bWrongFormat) const;
@@ -68,4 +74,7 @@ private:
     std::wstring m_strStockFile;
     CListView m_list;
     CCheckBox m_checkOffcut;
+    // The flaws of the kind in the fields, and their list.
+    std::vector<lumisect::Flaw> m_entryFlaws;
+    CListView m_flawList;
 };

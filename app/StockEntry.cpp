@@ -150,6 +150,67 @@ std::array<std::string, kStockColumnCount> StockCells(const StockKind& kind) {
                      : std::string("none")};
 }
 
+StockEntryCheck ReadFlawEntry(const FlawEntryTexts& texts, const StockKind& sheet, Flaw& flaw) {
+    struct Field {
+        const std::string& text;
+        StockEntryField field;
+        const char* message;
+    };
+    const Field fields[] = {
+        {texts.left, StockEntryField::FlawLeft,
+         "The left edge of the flaw is not a number of 0 or more"},
+        {texts.top, StockEntryField::FlawTop,
+         "The top edge of the flaw is not a number of 0 or more"},
+        {texts.width, StockEntryField::FlawWidth, "The width of the flaw is not a number above 0"},
+        {texts.height, StockEntryField::FlawHeight,
+         "The height of the flaw is not a number above 0"},
+    };
+    std::string line;
+    for (const Field& field : fields) {
+        const std::string_view text = Trimmed(field.text);
+        if (!ReadStockLength(text)) {
+            return {field.field, field.message};
+        }
+        line += std::string(text) + " ";
+    }
+    Flaw read;
+    switch (ReadFlawText(line, sheet, read)) {
+    case StockRowProblem::None:
+        flaw = read;
+        return {};
+    case StockRowProblem::FlawNoArea:
+        return read.right > read.left ? StockEntryCheck{fields[3].field, fields[3].message}
+                                      : StockEntryCheck{fields[2].field, fields[2].message};
+    case StockRowProblem::FlawOutside:
+        return {StockEntryField::FlawLeft, "The flaw lies outside the sheet of the stock kind"};
+    default:
+        break;
+    }
+    return {StockEntryField::FlawLeft, "The flaw is not four numbers: left, top, width and height"};
+}
+
+std::array<std::string, 4> FlawCells(const Flaw& flaw) {
+    std::array<std::string, 4> cells;
+    const std::string text = FormatFlawText(flaw);
+    std::size_t at = 0;
+    for (std::string& cell : cells) {
+        const std::size_t blank = text.find(' ', at);
+        cell = text.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+        at = blank == std::string::npos ? text.size() : blank + 1;
+    }
+    return cells;
+}
+
+StockEntryCheck CheckKindFlaws(const StockKind& kind) {
+    for (std::size_t i = 0; i < kind.flaws.size(); ++i) {
+        if (CheckFlaw(kind.flaws[i], kind) != StockRowProblem::None) {
+            return {StockEntryField::Flaws,
+                    "Flaw " + std::to_string(i + 1) + " of the stock kind lies outside its sheet"};
+        }
+    }
+    return {};
+}
+
 bool StockNeedsLeastCost(std::span<const StockKind> stock) {
     return stock.size() > 1 || (stock.size() == 1 && stock.front().quantity != kUnlimited);
 }

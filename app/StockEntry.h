@@ -36,7 +36,12 @@ enum class StockEntryField {
     TrimLeft,
     TrimRight,
     TrimTop,
-    TrimBottom
+    TrimBottom,
+    Flaws, // the kind's list of flaws
+    FlawLeft,
+    FlawTop,
+    FlawWidth,
+    FlawHeight
 };
 
 struct StockEntryCheck {
@@ -51,6 +56,26 @@ StockEntryCheck ReadStockEntry(const StockEntryTexts& texts, StockKind& kind);
 // The texts a kind shows in its entry fields: the quantity blank when unlimited, a cost that
 // is the default one blank.
 StockEntryTexts StockEntryOf(const StockKind& kind);
+
+// The texts of the flaw fields: a flaw's left and top edge in the sheet's coordinates (trims
+// included), its width and its height.
+struct FlawEntryTexts {
+    std::string left;
+    std::string top;
+    std::string width;
+    std::string height;
+};
+
+// Reads a flaw of the fields for a sheet of the kind, checked as the stock files check a flaw:
+// a refusal names the field and why ("The flaw lies outside the sheet of the stock kind").
+StockEntryCheck ReadFlawEntry(const FlawEntryTexts& texts, const StockKind& sheet, Flaw& flaw);
+
+// A flaw's cells in the flaw list: left, top, width and height, as the stock files write them.
+std::array<std::string, 4> FlawCells(const Flaw& flaw);
+
+// The kind's flaws checked against its sheet, as a kind with its flaws is added or replaced:
+// "Flaw 2 of the stock kind lies outside its sheet".
+StockEntryCheck CheckKindFlaws(const StockKind& kind);
 
 // The columns of the stock list.
 inline constexpr int kStockColumnCount = 7;

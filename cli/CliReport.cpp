@@ -151,7 +151,8 @@ void AppendStockOfPlan(std::string& out, const CuttingJob& job, const Solution& 
     out += ", \"cost\": ";
     AppendDouble(out, PlanCost(job, plan));
     out += ", \"unplaced\": ";
-    AppendArray(out, plan.unplaced, [](std::string& o, std::int16_t order) { AppendInteger(o, order); });
+    AppendArray(out, plan.unplaced,
+                [](std::string& o, std::int16_t order) { AppendInteger(o, order); });
     const std::vector<NewOffcut> offcuts = NewOffcutsOf(job, plan);
     std::vector<std::size_t> numbers(offcuts.size());
     for (std::size_t k = 0; k < numbers.size(); ++k) {
@@ -174,6 +175,120 @@ void AppendStockOfPlan(std::string& out, const CuttingJob& job, const Solution& 
         AppendString(o, NewOffcutId(k + 1));
         o += "}";
     });
+}
+
+const char* NodeKindName(CutNodeKind kind) {
+    switch (kind) {
+    case CutNodeKind::Part:
+        return "part";
+    case CutNodeKind::Waste:
+        return "waste";
+    case CutNodeKind::Residual:
+        return "residual";
+    case CutNodeKind::Piece:
+        break;
+    }
+    return "piece";
+}
+
+void AppendCutNode(std::string& out, const CutNode& node) {
+    out += "{\"pane\": ";
+    AppendInteger(out, node.pane);
+    out += ", \"depth\": ";
+    AppendInteger(out, node.depth);
+    out += ", \"left\": ";
+    AppendFloat(out, node.left);
+    out += ", \"top\": ";
+    AppendFloat(out, node.top);
+    out += ", \"width\": ";
+    AppendFloat(out, node.right - node.left);
+    out += ", \"height\": ";
+    AppendFloat(out, node.bottom - node.top);
+    out += ", \"kind\": \"";
+    out += NodeKindName(node.kind);
+    out += "\"";
+    if (node.kind == CutNodeKind::Part) {
+        out += ", \"order\": ";
+        AppendInteger(out, node.order);
+    }
+    out += "}";
+}
+
+const char* FirstCutName(FirstCut first) {
+    switch (first) {
+    case FirstCut::Vertical:
+        return "vertical";
+    case FirstCut::Horizontal:
+        return "horizontal";
+    case FirstCut::Any:
+        break;
+    }
+    return "any";
+}
+
+// The rules of the cutting table that are on, and the parts' stacks if any.
+void AppendTableRules(std::string& out, const CuttingJob& job) {
+    const TableRules& table = job.Table();
+    std::string keys;
+    const auto key = [&](const char* name) {
+        keys += keys.empty() ? "\"" : ", \"";
+        keys += name;
+        keys += "\": ";
+    };
+    if (table.stages != 0) {
+        key("stages");
+        AppendInteger(keys, table.stages);
+    }
+    if (table.firstCut != FirstCut::Any) {
+        key("firstCut");
+        keys += "\"";
+        keys += FirstCutName(table.firstCut);
+        keys += "\"";
+    }
+    if (table.trimCut) {
+        key("trimCut");
+        keys += "true";
+    }
+    if (table.stripMin != 0) {
+        key("stripMin");
+        AppendFloat(keys, table.stripMin);
+    }
+    if (table.stripMax != 0) {
+        key("stripMax");
+        AppendFloat(keys, table.stripMax);
+    }
+    if (table.minCutDistance != 0) {
+        key("minCutDistance");
+        AppendFloat(keys, table.minCutDistance);
+    }
+    if (table.minWaste != 0) {
+        key("minWaste");
+        AppendFloat(keys, table.minWaste);
+    }
+    if (table.stockInOrder) {
+        key("sheetsInOrder");
+        keys += "true";
+    }
+    if (job.HasStacks()) {
+        key("stacks");
+        std::vector<int> orders;
+        for (std::size_t k = 1; k <= job.PartCount(); ++k) {
+            if (job.StackOf(static_cast<int>(k)).InStack()) {
+                orders.push_back(static_cast<int>(k));
+            }
+        }
+        AppendArray(keys, orders, [&](std::string& o, int order) {
+            const StackPlace place = job.StackOf(order);
+            o += "{\"order\": ";
+            AppendInteger(o, order);
+            o += ", \"stack\": ";
+            AppendInteger(o, place.stack);
+            o += ", \"sequence\": ";
+            AppendInteger(o, place.sequence);
+            o += "}";
+        });
+    }
+    out += "{" + keys + "}";
 }
 
 void AppendIndex(std::string& out, std::size_t value) {
@@ -351,9 +466,52 @@ bool AppendDetails(std::string& out, const CalculationReport& report, const Repo
 
 } // namespace
 
+std::string RulesSentence(const CuttingJob& job, DimensionFormat format) {
+    const auto Dim = [&](float value) { return FormatDimension(value, format); };
+    const TableRules& table = job.Table();
+    std::vector<std::string> rules;
+    if (table.stages != 0) {
+        rules.push_back("at most " + std::to_string(table.stages) + " stages");
+    }
+    if (table.firstCut != FirstCut::Any) {
+        rules.push_back(std::string("the first cut ") + FirstCutName(table.firstCut));
+    }
+    if (table.trimCut) {
+        rules.push_back("a trimming cut");
+    }
+    if (table.stripMin != 0 && table.stripMax != 0) {
+        rules.push_back("strips " + Dim(table.stripMin) + " to " + Dim(table.stripMax) + " wide");
+    } else if (table.stripMin != 0) {
+        rules.push_back("strips at least " + Dim(table.stripMin) + " wide");
+    } else if (table.stripMax != 0) {
+        rules.push_back("strips at most " + Dim(table.stripMax) + " wide");
+    }
+    if (table.minCutDistance != 0) {
+        rules.push_back("stage-2 cuts at least " + Dim(table.minCutDistance) + " apart");
+    }
+    if (table.minWaste != 0) {
+        rules.push_back("waste at least " + Dim(table.minWaste));
+    }
+    if (table.stockInOrder) {
+        rules.push_back("sheets in the stock's order");
+    }
+    if (job.HasStacks()) {
+        rules.push_back("parts off the table in their stacks' order");
+    }
+    if (job.HasFlaws()) {
+        rules.push_back("parts clear of the sheets' flaws");
+    }
+    std::string sentence;
+    for (const std::string& rule : rules) {
+        sentence += (sentence.empty() ? "" : ", ") + rule;
+    }
+    return sentence;
+}
+
 bool WriteJson(const CalculationReport& report, const ReportOptions& options,
                const ReportSink& sink) {
     const bool stockList = report.job.HasStockList();
+    const bool tableRules = report.job.HasTableRules();
     std::string out = "{\n";
     // About what a part, a scrap and a placement take, up to a chunk and a little more, so
     // that the text grows once.
@@ -388,12 +546,20 @@ bool WriteJson(const CalculationReport& report, const ReportOptions& options,
         if (stockList) {
             AppendStockOfPlan(out, report.job, solution);
         }
+        if (tableRules) {
+            out += ",\n      \"cutTree\": ";
+            AppendArray(out, solution.cutTree, AppendCutNode);
+        }
         out += " }";
     }
     out += report.solutions.empty() ? "]" : "\n  ]";
     if (stockList) {
         out += ",\n  \"stock\": ";
         AppendArray(out, report.job.Stock(), AppendStockKind);
+    }
+    if (tableRules) {
+        out += ",\n  \"rules\": ";
+        AppendTableRules(out, report.job);
     }
     out += "\n";
     if (options.details) {
@@ -438,14 +604,16 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
               ", saw width " + Dim(job.SawWidth()) + ", " + std::to_string(parts) +
               (parts == 1 ? " part\n" : " parts\n");
     }
+    if (job.HasTableRules()) {
+        out += "Rules: " + RulesSentence(job, options.format) + "\n";
+    }
     const int panes = state.bestPaneCount;
     const int plans = state.solutionCount;
     out += std::to_string(plans) + (plans == 1 ? " plan" : " equally good plans") + " with " +
            std::to_string(panes) +
            (stockList ? (panes == 1 ? " sheet" : " sheets")
                       : (panes == 1 ? " main pane" : " main panes")) +
-           " and " +
-           std::to_string(state.bestScrapCount) +
+           " and " + std::to_string(state.bestScrapCount) +
            (state.bestScrapCount == 1 ? " significant scrap (area above "
                                       : " significant scraps (area above ") +
            FormatDecimal(job.ScrapThreshold()) + ")\n";
@@ -454,6 +622,8 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
     }
 
     const Solution& best = report.solutions.front();
+    // A plan cut by a table's rules numbers its cuts by stage.
+    const bool ownTrees = job.HasTableRules() && !best.cutTree.empty();
     std::optional<WorkedPlan> ownBest;
     if (options.details && pBest == nullptr) {
         ownBest.emplace(job, best, options.format);
@@ -492,7 +662,8 @@ std::string FormatSummary(const CalculationReport& report, const ReportOptions& 
         }
         for (const Cut& cut : tree.cuts) {
             const bool vertical = cut.direction == CutDirection::Vertical;
-            out += "    cut " + std::to_string(cut.number) + " (level " + std::to_string(cut.level) +
+            out += "    cut " + std::to_string(cut.number) + (ownTrees ? " (stage " : " (level ") +
+                   std::to_string(cut.level) +
                    "): " + (vertical ? "vertical at x " : "horizontal at y ") + Dim(cut.position) +
                    (vertical ? ", y " : ", x ") + Dim(cut.start) + " to " + Dim(cut.end) + "\n";
         }

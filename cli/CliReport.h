@@ -12,7 +12,10 @@
 
 namespace lumisect {
 
-// A finished calculation as the command line reports it.
+// A finished calculation as the command line reports it. A job with a cutting table's rules
+// adds to the JSON, after the keys it has without: "rules" (the rules that are on) after the
+// document's keys, and "cutTree" (the plan's own tree, node by node) after each plan's; its
+// summary names the rules in a line of their own, and its details give each cut's stage.
 // The job, the search's counts (its panes, plans and significant scraps) and its plans.
 struct CalculationReport {
     const CuttingJob& job;
@@ -40,6 +43,10 @@ using ReportSink = std::function<bool(std::string_view text)>;
 bool WriteJson(const CalculationReport& report, const ReportOptions& options,
                const ReportSink& sink);
 std::string FormatJson(const CalculationReport& report, const ReportOptions& options = {});
+
+// The rules of the job's cutting table that are on, in one line: "at most 3 stages, the first
+// cut vertical, a trimming cut, strips 100 to 3500 wide, ...".
+std::string RulesSentence(const CuttingJob& job, DimensionFormat format);
 
 // A readable summary with the best plan pane by pane. With the details, the best plan's cut
 // trees and figures are pBest's when given (it must be the best plan worked out with the

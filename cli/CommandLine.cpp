@@ -56,6 +56,9 @@ constexpr const char* kUsage =
     "                          [--details] [--pdf FILE] [--svg DIR] [--fractional]\n"
     "                          [--pane WIDTH HEIGHT] [--memory-limit MB]\n"
     "                          [--stock STOCK] [--keep-offcuts W H] [--offcuts-out FILE]\n"
+    "                          [--stages N] [--first-cut vertical|horizontal|any]\n"
+    "                          [--trim-cut] [--strip-width MIN MAX]\n"
+    "                          [--min-cut-distance D] [--min-waste D] [--sheets-in-order]\n"
     "       lumisect-cli --help\n"
     "\n"
     "Reads a part list file (first line \"lumisect definition file\", then the main pane\n"
@@ -83,6 +86,26 @@ constexpr const char* kUsage =
     "  --offcuts-out FILE\n"
     "                 write the best plan's new offcuts as a stock file (offcuts, quantity\n"
     "                 1, cost 0) that a later job can read with --stock\n"
+    "  --stages N     a cutting table's rules, each off unless given: cut in at most N\n"
+    "                 stages (2, 3 or more; 0 for any number): stage 1 cuts the whole sheet\n"
+    "                 into strips, stage 2 each strip across, stage 3 each of those pieces\n"
+    "  --first-cut vertical|horizontal|any\n"
+    "                 the direction of stage 1 on every sheet (any: either, sheet by sheet)\n"
+    "  --trim-cut     one cut more after the last stage, which only separates one part\n"
+    "                 from waste\n"
+    "  --strip-width MIN MAX\n"
+    "                 a strip of stage 1 at least MIN wide unless it is waste, at most MAX\n"
+    "                 unless it is the last sheet's residual (MAX 0 for no limit)\n"
+    "  --min-cut-distance D\n"
+    "                 two consecutive cuts of stage 2 at least D apart, unless the piece\n"
+    "                 between them is waste (the least break-off width)\n"
+    "  --min-waste D  every piece of waste at least D wide and high\n"
+    "  --sheets-in-order\n"
+    "                 cut the sheets in the stock's order, every one whole but the last, whose\n"
+    "                 part beyond its last stage-1 cut is a residual that costs nothing\n"
+    "                 With any of these, flaws in the stock file or stacks in the part list,\n"
+    "                 the least-cost mode runs and the ranked mode cannot be asked for; every\n"
+    "                 plan carries its own cut tree (its stages in --details and --json)\n"
     "  --saw WIDTH    width lost at every cut (default 0)\n"
     "  --threads N    search on N threads, at most as many as the hardware runs at once\n"
     "                 (the default); 1 searches on one thread alone; the ranked mode's plans\n"
@@ -145,20 +168,21 @@ struct Options {
     double timeLimit = 0; // seconds; 0 for none
     SearchMode mode = SearchMode::Exact;
     std::uint64_t seed = 1;
-    std::uint64_t iterations = 0; // 0 for no limit
+    std::uint64_t iterations = 0;                  // 0 for no limit
     std::size_t memoryLimit = kDefaultMemoryLimit; // bytes
-    bool check = false;           // run the plan checker on every plan printed
-    bool details = false;         // the cut trees and figures too
-    std::string pdfFile;          // where to write the best plan's PDF; empty for none
-    std::string svgFolder;        // where to write its panes' SVG; empty for none
+    bool check = false;                            // run the plan checker on every plan printed
+    bool details = false;                          // the cut trees and figures too
+    std::string pdfFile;   // where to write the best plan's PDF; empty for none
+    std::string svgFolder; // where to write its panes' SVG; empty for none
     DimensionFormat format = DimensionFormat::Decimal;
-    bool paneGiven = false;       // --pane: the main pane below, not the file's
+    bool paneGiven = false; // --pane: the main pane below, not the file's
     float paneWidth = 0;
     float paneHeight = 0;
-    bool modeGiven = false;       // --mode was given
-    std::string stockFile;        // --stock; empty for the main pane or the file's own stock
-    OffcutSize keepOffcuts;       // --keep-offcuts; 0 x 0 for none
-    std::string offcutsOut;       // --offcuts-out; empty for none
+    bool modeGiven = false; // --mode was given
+    std::string stockFile;  // --stock; empty for the main pane or the file's own stock
+    OffcutSize keepOffcuts; // --keep-offcuts; 0 x 0 for none
+    std::string offcutsOut; // --offcuts-out; empty for none
+    TableRules table;       // --stages and the other rules of the cutting table
 };
 
 #ifdef LUMISECT_HAVE_EXPORT
@@ -171,8 +195,7 @@ constexpr bool kExportBuiltIn = false;
 bool ParsePaneSide(std::string_view text, float& side) {
     const ScannedNumber<double> scanned = ScanDouble(text);
     side = static_cast<float>(scanned.value);
-    return scanned.length != 0 && scanned.length == text.size() && std::isfinite(side) &&
-           side > 0;
+    return scanned.length != 0 && scanned.length == text.size() && std::isfinite(side) && side > 0;
 }
 
 // A memory limit of more megabytes than this is no limit (a million gigabytes).
@@ -185,6 +208,82 @@ constexpr const char* kCannotStartThreadText = "a thread of the search cannot be
 bool ParseCount(std::string_view text, std::uint64_t& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
+}
+
+// A rule's length as its option gives it: a decimal number of 0 or more, held as a float.
+bool ParseRuleLength(std::string_view text, float& length) {
+    const ScannedNumber<double> scanned = ScanDouble(text);
+    length = static_cast<float>(scanned.value) + 0.0f; // -0 is 0
+    return scanned.length != 0 && scanned.length == text.size() && std::isfinite(length) &&
+           length >= 0;
+}
+
+// Reads the option of a cutting table's rule at argv[i], moving i past its values; false when
+// the option is none of them, else the usage error or empty.
+bool ParseTableRule(int argc, char** argv, int& i, TableRules& table, std::string& error) {
+    const std::string_view arg = argv[i];
+    if (arg == "--trim-cut") {
+        table.trimCut = true;
+    } else if (arg == "--sheets-in-order") {
+        table.stockInOrder = true;
+    } else if (arg == "--stages") {
+        if (i + 1 >= argc) {
+            error = "--stages needs a count";
+            return true;
+        }
+        const std::string_view text = argv[++i];
+        std::uint64_t stages = 0;
+        if (!ParseCount(text, stages) || stages == 1 ||
+            stages > static_cast<std::uint64_t>(kMaxStages)) {
+            error = "the stage count must be a whole number from 2 to " +
+                    std::to_string(kMaxStages) + ", or 0 for any number: " + std::string(text);
+            return true;
+        }
+        table.stages = static_cast<int>(stages);
+    } else if (arg == "--first-cut") {
+        if (i + 1 >= argc) {
+            error = "--first-cut needs vertical, horizontal or any";
+            return true;
+        }
+        const std::string_view text = argv[++i];
+        if (text == "vertical") {
+            table.firstCut = FirstCut::Vertical;
+        } else if (text == "horizontal") {
+            table.firstCut = FirstCut::Horizontal;
+        } else if (text == "any") {
+            table.firstCut = FirstCut::Any;
+        } else {
+            error = "the first cut must be vertical, horizontal or any: " + std::string(text);
+        }
+    } else if (arg == "--strip-width") {
+        if (i + 2 >= argc) {
+            error = "--strip-width needs the least and the largest width";
+            return true;
+        }
+        const std::string_view least = argv[++i];
+        const std::string_view largest = argv[++i];
+        if (!ParseRuleLength(least, table.stripMin) || !ParseRuleLength(largest, table.stripMax) ||
+            (table.stripMax > 0 && table.stripMax < table.stripMin)) {
+            error = "the strip widths must be two numbers of 0 or more, the largest not below "
+                    "the least (0 for no largest): " +
+                    std::string(least) + " " + std::string(largest);
+        }
+    } else if (arg == "--min-cut-distance" || arg == "--min-waste") {
+        if (i + 1 >= argc) {
+            error = std::string(arg) + " needs a length";
+            return true;
+        }
+        const std::string_view text = argv[++i];
+        float& length = arg == "--min-waste" ? table.minWaste : table.minCutDistance;
+        if (!ParseRuleLength(text, length)) {
+            error = std::string(arg == "--min-waste" ? "the least waste"
+                                                     : "the least distance between cuts") +
+                    " must be a number of 0 or more: " + std::string(text);
+        }
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // The text with its control characters written out ("\n", "\x1b"), so that a message that
@@ -295,8 +394,7 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             } else if (text == "fewest-panes" || text == "least-cost") {
                 options.mode = SearchMode::FewestPanes;
             } else {
-                return "the mode must be ranked, fewest-panes or least-cost: " +
-                       std::string(text);
+                return "the mode must be ranked, fewest-panes or least-cost: " + std::string(text);
             }
             options.modeGiven = true;
         } else if (arg == "--seed" || arg == "--iterations") {
@@ -306,9 +404,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             const std::string_view text = argv[++i];
             std::uint64_t value = 0;
             if (!ParseCount(text, value) || (arg == "--iterations" && value == 0)) {
-                return std::string(arg == "--seed" ? "the seed must be a whole number of 0 or more: "
-                                                   : "the iteration count must be a whole number "
-                                                     "above 0: ") +
+                return std::string(arg == "--seed"
+                                       ? "the seed must be a whole number of 0 or more: "
+                                       : "the iteration count must be a whole number "
+                                         "above 0: ") +
                        std::string(text);
             }
             (arg == "--seed" ? options.seed : options.iterations) = value;
@@ -336,8 +435,8 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
             const std::string_view height = argv[++i];
             if (!ParsePaneSide(width, options.keepOffcuts.width) ||
                 !ParsePaneSide(height, options.keepOffcuts.height)) {
-                return "the least offcut must be two numbers above 0: " + std::string(width) +
-                       " " + std::string(height);
+                return "the least offcut must be two numbers above 0: " + std::string(width) + " " +
+                       std::string(height);
             }
         } else if (arg == "--pane") {
             if (i + 2 >= argc) {
@@ -365,6 +464,10 @@ std::string ParseArguments(int argc, char** argv, Options& options) {
                 return "the saw width must be a number of 0 or more: " + std::string(text);
             }
             options.sawWidth = saw + 0.0f; // -0 is 0
+        } else if (std::string error; ParseTableRule(argc, argv, i, options.table, error)) {
+            if (!error.empty()) {
+                return error;
+            }
         } else if (arg == "--threads") {
             if (i + 1 >= argc) {
                 return "--threads needs a count";
@@ -434,8 +537,8 @@ void ShowProgress(const SearchProgress& progress, std::chrono::steady_clock::dur
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
     if (mode == SearchMode::FewestPanes) {
         char clock[32];
-        std::snprintf(clock, sizeof clock, ", %02lld:%02lld",
-                      static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+        std::snprintf(clock, sizeof clock, ", %02lld:%02lld", static_cast<long long>(seconds / 60),
+                      static_cast<long long>(seconds % 60));
         const std::string line = "fewest panes, " + FewestPanesProgress(progress) + clock;
         std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
         std::fflush(stderr);
@@ -665,7 +768,8 @@ int Solve(const SearchFunction& search, const Options& options) {
     }
     CuttingJob job;
     OptimizerState state;
-    JobSettings settings{shown.mainWidth, shown.mainHeight, {options.sawWidth, options.keepOffcuts}};
+    JobSettings settings{
+        shown.mainWidth, shown.mainHeight, {options.sawWidth, options.keepOffcuts, options.table}};
     settings.stock = std::move(stock);
     const FillResult fill = FillJob(shown.rows, settings, job, state);
     if (fill.status == FillStatus::TooManyParts) {
@@ -676,9 +780,19 @@ int Solve(const SearchFunction& search, const Options& options) {
         return Fail(kExitJobFailed, options.file + ": " + FillRefusalMessage(fill));
     }
 
-    // Several kinds or a limited quantity: only the least-cost search chooses the sheets.
+    // Several kinds or a limited quantity: only the least-cost search chooses the sheets; a
+    // cutting table's rules and stacks are kept by the least-cost search alone.
     Options run = options;
-    if (!job.HasOneUnlimitedKind()) {
+    if (job.HasTableRules()) {
+        if (options.modeGiven && options.mode == SearchMode::Exact) {
+            return Fail(kExitUsage,
+                        options.file + ": the ranked mode knows no cutting table's rules; this "
+                                       "job has them (stages, strips, distances, waste, sheets "
+                                       "in order, stacks or flaws): use --mode least-cost or leave "
+                                       "--mode out");
+        }
+        run.mode = SearchMode::FewestPanes;
+    } else if (!job.HasOneUnlimitedKind()) {
         if (options.modeGiven && options.mode == SearchMode::Exact) {
             return Fail(kExitUsage, options.file +
                                         ": the ranked mode cuts one kind of sheet in unlimited "
@@ -741,10 +855,10 @@ int Solve(const SearchFunction& search, const Options& options) {
             }
             parts += std::to_string(order);
         }
-        return Fail(kExitUnplaced,
-                    options.file + ": the stock runs out: " + std::to_string(unplaced.size()) +
-                        (unplaced.size() == 1 ? " part is" : " parts are") +
-                        " not placed (" + parts + ")");
+        return Fail(kExitUnplaced, options.file +
+                                       ": the stock runs out: " + std::to_string(unplaced.size()) +
+                                       (unplaced.size() == 1 ? " part is" : " parts are") +
+                                       " not placed (" + parts + ")");
     };
     const ReportOptions reportOptions{options.details, options.format};
     std::string note;
@@ -763,7 +877,7 @@ int Solve(const SearchFunction& search, const Options& options) {
         return finish(output);
     }
     std::string text = FormatSummary(report, reportOptions, pBest);
-    if (job.HasStockList() && run.mode == SearchMode::FewestPanes) {
+    if ((job.HasStockList() || job.HasTableRules()) && run.mode == SearchMode::FewestPanes) {
         // One plain unlimited kind runs the fewest-panes search, whose bound is in sheets.
         const std::string bound = result.costLowerBound > 0
                                       ? FormatGeneral(result.costLowerBound, 12)

@@ -64,8 +64,13 @@ void CairoPageCanvas::TextInBox(const PageBox& box, std::string_view text, PageT
     const double width = MeasureText(text).width;
     const bool centred = place == PageTextPlace::TopCentre || place == PageTextPlace::Centre;
     const bool middle = place == PageTextPlace::LeftMiddle || place == PageTextPlace::Centre;
-    const double x = centred ? box.left + (box.width - width) / 2 : box.left;
-    const double top = middle ? box.top + (box.height - font.height) / 2 : box.top;
+    const bool corner = place == PageTextPlace::BottomRight;
+    const double x = centred  ? box.left + (box.width - width) / 2
+                     : corner ? box.left + box.width - width
+                              : box.left;
+    const double top = middle   ? box.top + (box.height - font.height) / 2
+                       : corner ? box.top + box.height - font.height
+                                : box.top;
     cairo_save(m_cr);
     cairo_rectangle(m_cr, box.left, box.top, box.width, box.height);
     cairo_clip(m_cr);

@@ -268,9 +268,14 @@ public:
 
     const CuttingRules& Rules() const { return m_rules; }
     const TableRules& Table() const { return m_rules.table; }
-    // Whether the plans must keep a cutting table's rules or the order parts come off it: the
-    // staged search's job, whose plans carry their own cut trees.
-    bool HasTableRules() const { return m_rules.table.Any() || HasStacks(); }
+    // Whether the plans must keep a cutting table's rules, the order parts come off it or the
+    // flaws of the stock: the staged search's job, whose plans carry their own cut trees.
+    bool HasTableRules() const { return m_rules.table.Any() || HasStacks() || HasFlaws(); }
+    // Whether a stock kind has flaws.
+    bool HasFlaws() const {
+        return std::any_of(m_stock.begin(), m_stock.end(),
+                           [](const StockKind& kind) { return !kind.flaws.empty(); });
+    }
     float SawWidth() const { return m_rules.sawWidth; }
     // A scrap of a greater area is significant: a fifth of the smallest part's area (the float
     // nearest 0.2 times it, rounded to float); 0 for a job without parts.

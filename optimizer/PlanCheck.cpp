@@ -325,6 +325,7 @@ struct PaneNodes {
     std::vector<std::size_t> parent;                // index of the parent; the root its own
     std::vector<std::vector<std::size_t>> children; // in the order they are listed
     CutDirection first = CutDirection::Vertical;    // the direction of the pane's stage 1
+    bool cut = false;                               // whether any piece is cut in two or more
 };
 
 // The direction of the cuts at depth `depth` (stage depth) of a pane whose first stage runs d.
@@ -372,12 +373,21 @@ PlanCheck CheckShape(const CutRules& rules, int pane, PaneNodes& tree) {
         tree.children[path.back()].push_back(i);
         path.push_back(i);
     }
-    const std::vector<std::size_t>& top = tree.children[0];
-    if (top.size() >= 2) {
-        tree.first = rules.Meet(nodes[top[0]].top, nodes[0].top) &&
-                             rules.Meet(nodes[top[0]].bottom, nodes[0].bottom)
-                         ? CutDirection::Vertical
-                         : CutDirection::Horizontal;
+    // The direction of every stage follows from the first piece cut in two or more: a stage
+    // that makes no cut (one child alone) runs either way.
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const std::vector<std::size_t>& children = tree.children[i];
+        if (children.size() < 2) {
+            continue;
+        }
+        const CutNode& first = nodes[children.front()];
+        const CutDirection d =
+            rules.Meet(first.top, nodes[i].top) && rules.Meet(first.bottom, nodes[i].bottom)
+                ? CutDirection::Vertical
+                : CutDirection::Horizontal;
+        tree.first = DirectionAt(d, first.depth);
+        tree.cut = true;
+        break;
     }
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const CutNode& node = nodes[i];
@@ -389,9 +399,11 @@ PlanCheck CheckShape(const CutRules& rules, int pane, PaneNodes& tree) {
             }
             continue;
         }
-        if (children.size() < 2) {
+        // A piece may be one child alone, the same piece, where a stage makes no cut: a sheet
+        // that is one strip wide, a strip that is one piece high.
+        if (children.empty()) {
             return Fault(PlanFault::CutTreeShape,
-                         prefix + NodeName(node) + " is a piece that no cut divides");
+                         prefix + NodeName(node) + " is a piece that is not cut further");
         }
         const CutDirection d = DirectionAt(tree.first, node.depth + 1);
         const CutDirection across = Across(d);
@@ -492,7 +504,7 @@ PlanCheck CheckTableRules(const TableRules& table, const CutRules& rules, int pa
     const std::span<const CutNode> nodes = tree.nodes;
     const double tolerance = rules.Tolerance();
     const auto number = [](float value) { return Number(static_cast<double>(value)); };
-    if (table.firstCut != FirstCut::Any && tree.children[0].size() >= 2) {
+    if (table.firstCut != FirstCut::Any && tree.cut) {
         const CutDirection wanted = table.firstCut == FirstCut::Vertical ? CutDirection::Vertical
                                                                          : CutDirection::Horizontal;
         if (tree.first != wanted) {
@@ -520,10 +532,11 @@ PlanCheck CheckTableRules(const TableRules& table, const CutRules& rules, int pa
             }
             const std::vector<std::size_t>& pair = tree.children[tree.parent[i]];
             const bool onePartOneWaste =
-                pair.size() == 2 && ((nodes[pair[0]].kind == CutNodeKind::Part &&
-                                      nodes[pair[1]].kind == CutNodeKind::Waste) ||
-                                     (nodes[pair[0]].kind == CutNodeKind::Waste &&
-                                      nodes[pair[1]].kind == CutNodeKind::Part));
+                (pair.size() == 1 && nodes[pair[0]].kind == CutNodeKind::Part) ||
+                (pair.size() == 2 && ((nodes[pair[0]].kind == CutNodeKind::Part &&
+                                       nodes[pair[1]].kind == CutNodeKind::Waste) ||
+                                      (nodes[pair[0]].kind == CutNodeKind::Waste &&
+                                       nodes[pair[1]].kind == CutNodeKind::Part)));
             if (!onePartOneWaste) {
                 return Fault(PlanFault::TrimCut, prefix + "the trimming cut of " +
                                                      NodeName(parent) + " makes " +
@@ -533,7 +546,9 @@ PlanCheck CheckTableRules(const TableRules& table, const CutRules& rules, int pa
         }
         if (depth == 1) {
             const double width = Extent(rect, d);
+            // A strip that holds no part, waste or the residual, is exempt from the least width.
             if (table.stripMin > 0 && node.kind != CutNodeKind::Waste &&
+                node.kind != CutNodeKind::Residual &&
                 width < static_cast<double>(table.stripMin) - tolerance) {
                 return Fault(PlanFault::StripTooNarrow,
                              prefix + "strip at " + AxisName(d) + " " + Number(NearEdge(rect, d)) +
@@ -550,8 +565,7 @@ PlanCheck CheckTableRules(const TableRules& table, const CutRules& rules, int pa
                                  number(table.stripMax));
             }
         }
-        if (depth == 2 && table.minCutDistance > 0 && node.kind != CutNodeKind::Waste &&
-            tree.children[tree.parent[i]].size() >= 2) {
+        if (depth == 2 && table.minCutDistance > 0 && node.kind != CutNodeKind::Waste) {
             const double distance = Extent(rect, d);
             if (distance < static_cast<double>(table.minCutDistance) - tolerance) {
                 return Fault(PlanFault::CutsTooClose,

@@ -92,9 +92,10 @@ PlanCheck CheckPlan(const CuttingJob& job, const Solution& plan);
 // one with the pane's placements and its waste and residual nodes with its scraps, edges
 // compared up to the pane's tolerance. Then the rules: the stage count (a piece one stage
 // deeper only from a trimming cut, which leaves one part and one waste), the first cut's
-// direction, the strip widths, the distance between stage-2 cuts, the least waste, the
-// residual's place (a last child of the last pane's root), the sheets in the stock's order and
-// the stacks' sequences reading the trees depth first, sheet after sheet.
+// direction, the strip widths (waste and the residual exempt from the least), the distance between
+// stage-2 cuts, the least waste, the residual's place (a last child of the last pane's root), the
+// sheets in the stock's order and the stacks' sequences reading the trees depth first, sheet after
+// sheet.
 PlanCheck CheckOwnCutTree(const CuttingJob& job, const Solution& plan);
 
 } // namespace lumisect

@@ -128,9 +128,6 @@ std::optional<StackProblem> ReadStackLine(std::string_view rest, StackLine& stac
     return std::nullopt;
 }
 
-// Each stack line's place given to the part its part line became; a part line that was
-// skipped takes its stack line with it. partLines holds each kept part's part line number,
-// rising; partLineCount the part lines there were.
 // The lines left out while the lines were read (unreadable), and those left out after (naming
 // no part, or one with a stack), in the order of their lines.
 void MergeLeftOut(const StackLinesLeftOut& read, const StackLinesLeftOut& given,
@@ -145,6 +142,9 @@ void MergeLeftOut(const StackLinesLeftOut& read, const StackLinesLeftOut& given,
     merged.count = read.count + given.count;
 }
 
+// Each stack line's place given to the part its part line became; a part line that was
+// skipped takes its stack line with it. partLines holds each kept part's part line number,
+// rising; partLineCount the part lines there were.
 void GiveStacks(std::span<const StackLine> stacks, std::span<const std::size_t> partLines,
                 std::size_t partLineCount, PartListReadResult& result) {
     StackLinesLeftOut given;
@@ -243,6 +243,31 @@ std::string StackLeftOutMessage(const StackLinesLeftOut& leftOut) {
     }
     std::string message;
     csv::AppendRowsLeftOut(message, leftOut.count, named);
+    if (!message.empty()) {
+        message.pop_back();
+    }
+    return message;
+}
+
+std::string PartListLeftOutMessage(const PartListReadResult& result) {
+    std::vector<csv::LeftOutRow> named;
+    for (const StockSkippedRow& row : result.stockLeftOut.named) {
+        named.push_back({row.line, StockRowProblemText(row.problem)});
+    }
+    for (const StackSkippedLine& line : result.stacksLeftOut.named) {
+        named.push_back({line.line, StackProblemText(line.problem)});
+    }
+    std::stable_sort(
+        named.begin(), named.end(),
+        [](const csv::LeftOutRow& a, const csv::LeftOutRow& b) { return a.line < b.line; });
+    named.resize(std::min(named.size(), kNamedSkippedRows));
+    std::string message;
+    csv::AppendRowsLeftOut(message, result.stockLeftOut.count + result.stacksLeftOut.count, named);
+    if (result.stockLeftOut.tooManyKinds) {
+        // The stock's own line for it, without the rows it names.
+        message += StockLeftOutMessage(StockRowsLeftOut{0, {}, true});
+        message += '\n';
+    }
     if (!message.empty()) {
         message.pop_back();
     }

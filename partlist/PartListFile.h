@@ -121,6 +121,15 @@ struct PartListContent {
     }
 };
 
+struct PartListReadResult;
+
+// The stock and stack lines a read left out, by their lines in one message in the voice of the
+// other readers' ("" when nothing was):
+//   2 rows of the file were left out:
+//   line 5: a flaw lies outside its sheet
+//   line 9: there is no part of that order number
+std::string PartListLeftOutMessage(const PartListReadResult& result);
+
 struct PartListReadResult {
     PartListError error = PartListError::None;
     PartListContent content;

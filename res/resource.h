@@ -11,6 +11,7 @@
 #define IDD_PROGRESS                    142
 #define IDD_PART_COUNT                  152
 #define IDD_STOCK                       162
+#define IDD_RULES                       163
 
 // Icons. windows.h has IDI_INFORMATION for the system one; ours is IDI_INFO_SIGN.
 #define IDI_MAIN                        128
@@ -22,6 +23,8 @@
 #define IDS_ABOUTBOX                    130
 // The system menu item that opens the stock dialog
 #define IDS_STOCK_MENU                  131
+// ... and the cutting rules dialog
+#define IDS_RULES_MENU                  132
 
 // The progress dialog's animation
 #define IDR_PROGRESS_AVI                143
@@ -84,6 +87,24 @@
 #define IDC_STOCK_SAVE                  1085
 #define IDC_KEEP_WIDTH                  1086
 #define IDC_KEEP_HEIGHT                 1087
+// The flaws of the stock kind in the fields
+#define IDC_FLAW_LIST                   1088
+#define IDC_FLAW_LEFT                   1089
+#define IDC_FLAW_TOP                    1090
+#define IDC_FLAW_WIDTH                  1091
+#define IDC_FLAW_HEIGHT                 1092
+#define IDC_FLAW_ADD                    1093
+#define IDC_FLAW_REMOVE                 1094
+
+// Controls of the cutting rules dialog
+#define IDC_RULES_STAGES                1100
+#define IDC_RULES_FIRST_CUT             1101
+#define IDC_RULES_TRIM_CUT              1102
+#define IDC_RULES_STRIP_MIN             1103
+#define IDC_RULES_STRIP_MAX             1104
+#define IDC_RULES_CUT_DISTANCE          1105
+#define IDC_RULES_MIN_WASTE             1106
+#define IDC_RULES_IN_ORDER              1107
 
 // The About box's web link
 #define IDC_WEB_LINK                    1021
@@ -125,6 +146,8 @@
 #define IDM_ABOUTBOX                    0x0010
 // ... and of the Stock item
 #define IDM_STOCK                       0x0020
+// ... and of the Cutting rules item
+#define IDM_RULES                       0x0030
 
 // The About box: the address its link opens
 #define IDS_PRODUCT_WEB_ADDRESS         171

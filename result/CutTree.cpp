@@ -188,8 +188,8 @@ public:
 
     PaneCutTree Read(int pane) {
         m_tree.pane = pane;
-        m_tree.pieces.push_back(Leaf(m_nodes.front(), 0, 0));
-        CutChildren(0, 0);
+        m_tree.pieces.push_back(Leaf(m_nodes[Through(0)], 0, 0));
+        CutChildren(Through(0), 0);
         return std::move(m_tree);
     }
 
@@ -223,6 +223,15 @@ private:
             }
         }
         return piece;
+    }
+
+    // The node a node is the same piece as: a stage that makes no cut leaves one child alone,
+    // the same piece again, down to the stage that cuts it or to what it is.
+    std::size_t Through(std::size_t node) const {
+        while (m_children[node].size() == 1) {
+            node = m_children[node].front();
+        }
+        return node;
     }
 
     // The cuts between the children of node `node` (piece `pieceIndex`), then each child's.
@@ -259,12 +268,12 @@ private:
             // The last piece comes free with the last cut, as every other with the cut after it.
             const int freedBy = firstNumber + static_cast<int>(std::min(k, children.size() - 2));
             const std::size_t childIndex = m_tree.pieces.size();
-            m_tree.pieces.push_back(Leaf(m_nodes[children[k]], level, freedBy));
+            m_tree.pieces.push_back(Leaf(m_nodes[Through(children[k])], level, freedBy));
             m_tree.cuts[static_cast<std::size_t>(freedBy - 1)].freed.push_back(childIndex);
             freed.push_back(childIndex);
         }
         for (std::size_t k = 0; k < children.size(); ++k) {
-            CutChildren(children[k], freed[k]);
+            CutChildren(Through(children[k]), freed[k]);
         }
     }
 

@@ -33,6 +33,8 @@ UINT DrawTextFormat(lumisect::PageTextPlace place) {
         return DT_SINGLELINE | DT_TOP | DT_LEFT;
     case lumisect::PageTextPlace::LeftMiddle:
         return DT_SINGLELINE | DT_LEFT | DT_VCENTER;
+    case lumisect::PageTextPlace::BottomRight:
+        return DT_SINGLELINE | DT_BOTTOM | DT_RIGHT;
     case lumisect::PageTextPlace::Centre:
         break;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 
 using lumisect::LabelPlace;
 using lumisect::LayoutPiece;
@@ -22,6 +23,8 @@ UINT DrawTextFormat(LabelPlace place) {
         return DT_SINGLELINE | DT_LEFT | DT_VCENTER;
     case LabelPlace::Centre:
         return DT_SINGLELINE | DT_CENTER | DT_VCENTER;
+    case LabelPlace::BottomRight:
+        return DT_SINGLELINE | DT_BOTTOM | DT_RIGHT;
     }
     return DT_SINGLELINE;
 }
@@ -54,6 +57,21 @@ void DrawPieces(HDC hDC, std::span<const LayoutPiece> pieces, HBRUSH hBrush, HBR
         for (const lumisect::PieceLabel& label : lumisect::PieceLabels(piece, options)) {
             DrawPieceLabel(hDC, rect, label);
         }
+    }
+}
+
+// The sheet's flaws over its pieces: each cross-hatched and outlined in the flaw colour, what
+// lies under it showing through the hatching.
+void DrawFlaws(HDC hDC, const lumisect::StockKind& stock, double dScale) {
+    if (stock.flaws.empty()) {
+        return;
+    }
+    const CBrush hatch(CreateHatchBrush(HS_DIAGCROSS, ToColorRef(lumisect::kFlawColour)));
+    const CBrush frame(ToColorRef(lumisect::kFlawColour));
+    for (const lumisect::Flaw& flaw : stock.flaws) {
+        const RECT rect = ToRect(lumisect::FlawRect(flaw, dScale));
+        FillRect(hDC, &rect, hatch.Get());
+        FrameRect(hDC, &rect, frame.Get());
     }
 }
 
@@ -104,6 +122,7 @@ std::vector<LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing) {
                offcutBrush.Get(), drawing.labels);
     DrawPieces(hDC, std::span<const LayoutPiece>(firstScrap, pieces.end()), scrapBrush.Get(),
                offcutBrush.Get(), drawing.labels);
+    DrawFlaws(hDC, stock, drawing.dScale);
     return pieces;
 }
 
@@ -116,18 +135,25 @@ lumisect::TextSize TextSizeOf(HDC hDC, const std::string& text) {
 
 void DrawCutLines(HDC hDC, const std::vector<lumisect::CutLine>& lines,
                   const std::vector<lumisect::RectEdges>& numbers) {
-    int nThick = lumisect::kLevelOneCutPenWidth;
-    int nThin = lumisect::kCutPenWidth;
+    // One pen for each width the lines have: a plan's own cut tree has one for each stage.
+    std::vector<std::pair<int, CPen>> pens;
+    const auto penOf = [&pens](int nWidth) -> HPEN {
+        for (const auto& [nHas, pen] : pens) {
+            if (nHas == nWidth) {
+                return pen.Get();
+            }
+        }
+        pens.emplace_back(nWidth, FlatPen(nWidth, ToColorRef(lumisect::kCutLineColour)));
+        return pens.back().second.Get();
+    };
     for (const lumisect::CutLine& line : lines) {
-        (line.level == 1 ? nThick : nThin) = line.penWidth;
+        penOf(line.penWidth);
     }
-    const CPen thick = FlatPen(nThick, ToColorRef(lumisect::kCutLineColour));
-    const CPen thin = FlatPen(nThin, ToColorRef(lumisect::kCutLineColour));
     const CSaveDC saved(hDC);
     SetBkMode(hDC, TRANSPARENT);
     SetTextColor(hDC, ToColorRef(lumisect::kCutLineColour));
     for (const lumisect::CutLine& line : lines) {
-        const CSelectObject selectedPen(hDC, line.level == 1 ? thick.Get() : thin.Get());
+        const CSelectObject selectedPen(hDC, penOf(line.penWidth));
         MoveToEx(hDC, line.from.x, line.from.y, nullptr);
         LineTo(hDC, line.to.x, line.to.y);
     }

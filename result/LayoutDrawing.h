@@ -23,9 +23,10 @@ struct PaneDrawing {
 
 // Fills the main pane's area of hDC from (0, 0) at its own stock kind's size with the saw
 // cut grey, hatches its trimmed edges and draws the pane's pieces over it in drawing order
-// (a new offcut dark green), each label in the device context's own font and clipped to its
-// piece. Selections, background mode and text colour are as before when it returns,
-// and its pen and brushes are gone. Returns the pieces as drawn, for the piece tips.
+// (a new offcut dark green), then the sheet's flaws cross-hatched over them, each label in the
+// device context's own font and clipped to its piece. Selections, background mode and text colour
+// are as before when it returns, and its pen and brushes are gone. Returns the pieces as drawn, for
+// the piece tips.
 std::vector<lumisect::LayoutPiece> DrawPane(HDC hDC, const PaneDrawing& drawing);
 
 // Draws one label of a piece as the layout drawing does: one line in the label's colour,
@@ -37,7 +38,7 @@ void DrawPieceLabel(HDC hDC, const RECT& piece, const lumisect::PieceLabel& labe
 lumisect::TextSize TextSizeOf(HDC hDC, const std::string& text);
 
 // Draws the cut lines over the pane drawn: each line in the cut colour, as wide as its pen
-// width (one pen for the level 1 lines, one for the rest), then each number on white in the
+// width (one pen for each width), then each number on white in the
 // device context's own font at the top-left corner of its rectangle in numbers (as
 // lumisect::PlaceCutNumbers gives them, one a line; an empty one draws no number).
 // Selections, background mode and text colour are as before when it returns.

@@ -54,8 +54,8 @@ struct PageTextSize {
 };
 
 // Where a line of text stands in its box: at the top, centred or from the left edge; at the
-// left edge centred vertically; or centred both ways.
-enum class PageTextPlace { TopCentre, TopLeft, LeftMiddle, Centre };
+// left edge centred vertically; centred both ways; or in the bottom right corner.
+enum class PageTextPlace { TopCentre, TopLeft, LeftMiddle, Centre, BottomRight };
 
 class PageCanvas {
 public:

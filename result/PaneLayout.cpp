@@ -108,10 +108,46 @@ RectEdges TrimStripRect(const TrimStrip& strip, double scale, double offset) {
             ToPixel(static_cast<double>(strip.bottom), scale, offset)};
 }
 
+std::vector<int> OffTableOrder(const CuttingJob& job, const Solution& plan) {
+    std::vector<int> sequence;
+    if (!job.HasTableRules() || plan.cutTree.empty()) {
+        return sequence;
+    }
+    sequence.assign(plan.placements.size(), 0);
+    // The placement of each order number: a tree names a part by its order.
+    std::vector<std::size_t> placementOf(job.PartCount() + 1, plan.placements.size());
+    for (std::size_t i = 0; i < plan.placements.size(); ++i) {
+        const auto order = static_cast<std::size_t>(plan.placements[i].order);
+        if (order < placementOf.size()) {
+            placementOf[order] = i;
+        }
+    }
+    int next = 0;
+    for (const CutNode& node : plan.cutTree) {
+        const auto order = static_cast<std::size_t>(node.order);
+        if (node.kind == CutNodeKind::Part && order < placementOf.size() &&
+            placementOf[order] < sequence.size()) {
+            sequence[placementOf[order]] = ++next;
+        }
+    }
+    return sequence;
+}
+
+RectEdges FlawRect(const Flaw& flaw, double scale, double offset) {
+    RectEdges rect{ToPixel(static_cast<double>(flaw.left), scale, offset),
+                   ToPixel(static_cast<double>(flaw.top), scale, offset),
+                   ToPixel(static_cast<double>(flaw.right), scale, offset),
+                   ToPixel(static_cast<double>(flaw.bottom), scale, offset)};
+    rect.right = std::max(rect.right, rect.left + 1);
+    rect.bottom = std::max(rect.bottom, rect.top + 1);
+    return rect;
+}
+
 std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solution, int pane,
                                     double scale, double offset) {
     std::vector<LayoutPiece> pieces;
     const std::vector<std::string> offcutIds = OffcutIdsOfScraps(job, solution);
+    const std::vector<int> sequence = OffTableOrder(job, solution);
     for (std::size_t i = 0; i < solution.placements.size(); ++i) {
         const Placement& placement = solution.placements[i];
         if (placement.pane != pane) {
@@ -126,6 +162,10 @@ std::vector<LayoutPiece> LayOutPane(const CuttingJob& job, const Solution& solut
                       FarEdgeToPixel(placement.left, piece.extents.horizontal, scale, offset),
                       FarEdgeToPixel(placement.top, piece.extents.vertical, scale, offset)};
         piece.order = placement.order;
+        if (i < sequence.size()) {
+            piece.sequence = sequence[i];
+            piece.stack = job.StackOf(placement.order);
+        }
         pieces.push_back(piece);
     }
     for (std::size_t i = solution.scraps.size(); i-- > 0;) {
@@ -165,6 +205,10 @@ std::vector<PieceLabel> PieceLabels(const LayoutPiece& piece, const LabelOptions
     if (!piece.offcutId.empty()) {
         labels.push_back({OffcutLabel(piece.offcutId), LabelPlace::Centre, kOffcutTextColour});
     }
+    if (options.showOrder && piece.sequence > 0) {
+        labels.push_back(
+            {std::to_string(piece.sequence), LabelPlace::BottomRight, kSequenceTextColour});
+    }
     return labels;
 }
 
@@ -184,6 +228,10 @@ LabelBox PlaceLabel(const RectEdges& piece, LabelPlace place, int textWidth, int
         x = centredX;
         y = centredY;
         break;
+    case LabelPlace::BottomRight:
+        x = piece.right - textWidth;
+        y = piece.bottom - textHeight;
+        break;
     }
     LabelBox box;
     box.text = {x, y, x + textWidth, y + textHeight};
@@ -194,8 +242,15 @@ LabelBox PlaceLabel(const RectEdges& piece, LabelPlace place, int textWidth, int
     return box;
 }
 
+int CutPenWidth(int level, bool byStage) {
+    if (level == 1) {
+        return kLevelOneCutPenWidth;
+    }
+    return byStage && level == 2 ? kStageTwoCutPenWidth : kCutPenWidth;
+}
+
 std::vector<CutLine> LayOutCutLines(const PaneCutTree& tree, float sawWidth, double scale,
-                                    double offset) {
+                                    double offset, bool byStage) {
     std::vector<CutLine> lines;
     if (!tree.cuttable) {
         return lines;
@@ -208,7 +263,7 @@ std::vector<CutLine> LayOutCutLines(const PaneCutTree& tree, float sawWidth, dou
         line.number = cut.number;
         line.level = cut.level;
         line.direction = cut.direction;
-        line.penWidth = cut.level == 1 ? kLevelOneCutPenWidth : kCutPenWidth;
+        line.penWidth = CutPenWidth(cut.level, byStage);
         line.label = std::to_string(cut.number);
         const int across = ToPixel(cut.position + halfSaw, scale, offset);
         const int start = ToPixel(cut.start, scale, offset);

@@ -41,6 +41,11 @@ inline constexpr std::uint32_t kOffcutFillColour = LayoutRgb(0, 100, 0);
 inline constexpr std::uint32_t kOffcutTextColour = LayoutRgb(255, 255, 255);
 // A sheet's trimmed edges: hatched in dark grey over the saw cuts' grey.
 inline constexpr std::uint32_t kTrimHatchColour = LayoutRgb(70, 70, 70);
+// A flaw of a sheet: outlined and cross-hatched in crimson over what lies there, so that it
+// stands out from the red outlines of the pieces.
+inline constexpr std::uint32_t kFlawColour = LayoutRgb(200, 0, 90);
+// A part's place in the order the parts come off the table: small, at its bottom right.
+inline constexpr std::uint32_t kSequenceTextColour = LayoutRgb(170, 80, 0);
 
 // Pixels per length unit: the largest scale at which the main pane fits the drawing area,
 // the smaller of 355 / width and 430 / height in double precision.
@@ -87,7 +92,21 @@ struct LayoutPiece {
     int order = 0; // the part's order number; 0 for a scrap
     // A scrap the job keeps as a new offcut: its id ("O2"); empty for any other piece.
     std::string offcutId;
+    // A part of a job with table rules or stacks: its place in the order the parts come off
+    // the table (OffTableOrder), from 1; 0 for any other piece. Its stack, when it has one.
+    int sequence = 0;
+    StackPlace stack;
 };
+
+// The order the parts come off the table, for a job whose plans keep a cutting table's rules
+// or stacks (CuttingJob::HasTableRules): the plan's own cut tree read depth first, pane after
+// pane, each Part node the next. At placement i of the plan its place, from 1 (0 for a part
+// the tree does not name); empty for any other job or a plan without its own tree.
+std::vector<int> OffTableOrder(const CuttingJob& job, const Solution& plan);
+
+// A flaw of a sheet in pixels, as ToPixel gives its edges; at least one pixel each way, so
+// that the smallest flaw still shows.
+RectEdges FlawRect(const Flaw& flaw, double scale, double offset = 0);
 
 // The id of each of the plan's scraps that is a new offcut (NewOffcutsOf, numbered from 1 in
 // its order), at the scrap's index in the plan's scraps; empty for the others.
@@ -125,9 +144,10 @@ struct LabelOptions {
 
 // Where a label stands in its piece's rectangle; every label is one line, clipped to it.
 enum class LabelPlace {
-    TopCentre,  // the horizontal extent: at the top, centred horizontally
-    LeftMiddle, // the vertical extent: at the left edge, centred vertically
-    Centre,     // the order number, centred both ways
+    TopCentre,   // the horizontal extent: at the top, centred horizontally
+    LeftMiddle,  // the vertical extent: at the left edge, centred vertically
+    Centre,      // the order number, centred both ways
+    BottomRight, // the place off the table, in the bottom right corner
 };
 
 struct PieceLabel {
@@ -142,7 +162,8 @@ std::string DimensionLabel(double value, DimensionFormat format);
 
 // A piece's labels in drawing order: with showDimension its horizontal and then its vertical
 // extent in light grey; for a part with showOrder then its order number ("%d") in black; for
-// a new offcut, whatever is shown, its OffcutLabel in the centre in white.
+// a new offcut, whatever is shown, its OffcutLabel in the centre in white; for a part with a
+// place off the table, with showOrder, that place ("%d") at the bottom right.
 std::vector<PieceLabel> PieceLabels(const LayoutPiece& piece, const LabelOptions& options);
 
 // Where DrawText puts a single line of textWidth x textHeight pixels in the rectangle:
@@ -180,8 +201,14 @@ struct CutLine {
     std::string label; // its number, "%d"; result/CutNumbers.h says where it goes
 };
 
-// The tree's cuts as lines, in cut order. A tree that is not cuttable has no lines.
+// The pen width of a cut of the level: three pixels at level 1, one for the rest; by stage
+// (a plan with its own cut tree, whose levels are the table's stages) two pixels at stage 2.
+inline constexpr int kStageTwoCutPenWidth = 2;
+int CutPenWidth(int level, bool byStage);
+
+// The tree's cuts as lines, in cut order. A tree that is not cuttable has no lines. byStage:
+// the tree is a plan's own, and the pens are those of its stages.
 std::vector<CutLine> LayOutCutLines(const PaneCutTree& tree, float sawWidth, double scale,
-                                    double offset = 0);
+                                    double offset = 0, bool byStage = false);
 
 } // namespace lumisect

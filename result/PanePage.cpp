@@ -60,6 +60,28 @@ void HatchedStrip(PageCanvas& canvas, const PageBox& box, const PanePageLook& lo
     }
 }
 
+// A flaw's mark: outlined and crossed corner to corner.
+void FlawMark(PageCanvas& canvas, const PageBox& box, const PanePageLook& look) {
+    canvas.Rectangle(box, std::nullopt, look.flawColour, look.flawLineWidth);
+    CrossBox(canvas, box, look.flawColour, look.flawLineWidth);
+}
+
+// A plan's own cuts by stage, in the export: stage 1 the widest.
+double StageCutWidth(double lastStageWidth, int stage) {
+    return stage == 1 ? 2.4 * lastStageWidth : stage == 2 ? 1.6 * lastStageWidth : lastStageWidth;
+}
+
+// The legend's line for the flaws of the pane's sheet and the parts' order off the table;
+// empty when it has neither.
+std::string FlawAndOrderLegend(const WorkedPlan& worked, int nPane) {
+    const bool flaws = !worked.job.StockOfPane(worked.plan, nPane).flaws.empty();
+    const bool order = !OffTableOrder(worked.job, worked.plan).empty();
+    const std::string flawText = flaws ? "Crossed in crimson: the flaws of the sheet." : "";
+    const std::string orderText =
+        order ? "Small numbers at a part's corner: the order the parts come off the table." : "";
+    return flaws && order ? flawText + " " + orderText : flawText + orderText;
+}
+
 // The legend's line for the pane's trimmed strips and new offcuts; empty when it has neither.
 std::string TrimAndOffcutLegend(const WorkedPlan& worked, int nPane) {
     const bool trims = !TrimStripsOf(worked.job.StockOfPane(worked.plan, nPane)).empty();
@@ -79,6 +101,8 @@ PageTextPlace PlaceOf(LabelPlace place) {
         return PageTextPlace::TopCentre;
     case LabelPlace::LeftMiddle:
         return PageTextPlace::LeftMiddle;
+    case LabelPlace::BottomRight:
+        return PageTextPlace::BottomRight;
     case LabelPlace::Centre:
         break;
     }
@@ -144,6 +168,11 @@ PageBox DrawHeading(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
         canvas.Text(look.margin, bottom, stockLegend, kBlack);
         bottom -= look.lineStep;
     }
+    const std::string tableLegend = FlawAndOrderLegend(worked, nPane);
+    if (!tableLegend.empty()) {
+        canvas.Text(look.margin, bottom, tableLegend, kBlack);
+        bottom -= look.lineStep;
+    }
     const double top = look.margin + look.titleFont.size + 2 * look.lineStep;
     return {look.margin, top, look.pageWidth - 2 * look.margin, bottom - top};
 }
@@ -190,7 +219,9 @@ void DrawScaledPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
         }
         FittedLines(canvas, box, {sizeText}, look.scrapLabelFont, look.scrapLabelColour);
     }
-    for (const Placement& p : worked.plan.placements) {
+    const std::vector<int> sequence = OffTableOrder(worked.job, worked.plan);
+    for (std::size_t i = 0; i < worked.plan.placements.size(); ++i) {
+        const Placement& p = worked.plan.placements[i];
         if (p.pane != nPane) {
             continue;
         }
@@ -202,6 +233,18 @@ void DrawScaledPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
                                                   worked.Dim(size.vertical) +
                                                   (p.asEntered ? "" : " (turned)")},
                     look.partLabelFont, look.partLabelColour);
+        if (i < sequence.size() && sequence[i] > 0) {
+            canvas.UseFont(look.cutNumberFont);
+            canvas.TextInBox({box.left + 1, box.top + 1, box.width - 2, box.height - 2},
+                             std::to_string(sequence[i]), PageTextPlace::BottomRight,
+                             look.sequenceColour);
+        }
+    }
+    for (const Flaw& flaw : stock.flaws) {
+        FlawMark(canvas,
+                 {X(flaw.left), Y(flaw.top), (flaw.right - flaw.left) * scale,
+                  (flaw.bottom - flaw.top) * scale},
+                 look);
     }
 
     // A cut runs down the middle of its saw strip; its number in a small box near its start.
@@ -210,12 +253,14 @@ void DrawScaledPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
         return;
     }
     const double half = static_cast<double>(worked.job.SawWidth()) / 2;
+    const bool byStage = !worked.plan.cutTree.empty();
     for (const Cut& cut : pTree->cuts) {
         const bool vertical = cut.direction == CutDirection::Vertical;
         const double at = cut.position + half;
         canvas.Line(vertical ? PagePoint{X(at), Y(cut.start)} : PagePoint{X(cut.start), Y(at)},
                     vertical ? PagePoint{X(at), Y(cut.end)} : PagePoint{X(cut.end), Y(at)},
-                    look.cutColour, look.cutWidth, true);
+                    look.cutColour,
+                    byStage ? StageCutWidth(look.cutWidth, cut.level) : look.cutWidth, true);
         canvas.UseFont(look.cutNumberFont);
         const std::string number = std::to_string(cut.number);
         const double tw = canvas.MeasureText(number).width + 3;
@@ -279,13 +324,17 @@ void DrawWholeUnitPieces(PageCanvas& canvas, const WorkedPlan& worked, int nPane
         canvas.Rectangle(BoxOf(part.rect), look.partFill, look.outline, look.outlineWidth);
         DrawEdgeLabels(canvas, part, labelRects, measure);
     }
+    for (const Flaw& flaw : stock.flaws) {
+        FlawMark(canvas, BoxOf(FlawRect(flaw, scale, kPrintMargin)), look);
+    }
 
     const PaneCutTree* pTree = worked.TreeOfPane(nPane);
     if (pTree == nullptr) {
         return;
     }
-    const std::vector<CutLine> lines = LayOutPrintedCutLines(*pTree, worked.job.SawWidth(), scale,
-                                                             static_cast<float>(look.pageHeight));
+    const std::vector<CutLine> lines =
+        LayOutPrintedCutLines(*pTree, worked.job.SawWidth(), scale,
+                              static_cast<float>(look.pageHeight), !worked.plan.cutTree.empty());
     const std::vector<RectEdges> numbers =
         PlaceCutNumbers(lines, measure, labelRects, PrintedCutNumberArea(drawing));
     canvas.BeginLayer();
@@ -333,6 +382,9 @@ PanePageLook ExportPanePageLook(double pageWidth, double pageHeight) {
     look.partLabelFont = {kExportFont, 11, kRegular};
     look.scrapLabelColour = {0.3, 0.3, 0.3};
     look.partLabelColour = kBlack;
+    look.flawColour = {0.78, 0.0, 0.35};
+    look.flawLineWidth = 1;
+    look.sequenceColour = PageColourOf(kSequenceTextColour);
     look.cutColour = {0.85, 0.05, 0.05};
     look.cutWidth = 0.9;
     look.cutNumberFont = {kExportFont, 6.5, kBold};
@@ -365,6 +417,8 @@ PanePageLook PrintedPanePageLook(float pageWidth, float pageHeight, double scale
     const double fontHeight = LabelFontHeight(pageHeight);
     look.scrapLabelFont = {kPrintFontFace, fontHeight, kScrapLabelWeight};
     look.partLabelFont = {kPrintFontFace, fontHeight, kPartLabelWeight};
+    look.flawColour = PageColourOf(kFlawColour);
+    look.flawLineWidth = 2 * PrintedCutPenUnit(pageHeight);
     look.cutColour = PageColourOf(kCutLineColour);
     return look;
 }

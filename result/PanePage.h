@@ -74,8 +74,15 @@ struct PanePageLook {
     PageColour scrapLabelColour; // Scaled; WholeUnits labels have their own colours
     PageColour partLabelColour;  // Scaled
 
+    // A flaw of the sheet: outlined and crossed corner to corner.
+    PageColour flawColour;
+    double flawLineWidth = 1;
+    // Scaled: a part's place off the table, small at its bottom right (WholeUnits: a label).
+    PageColour sequenceColour;
+
     PageColour cutColour;
-    double cutWidth = 1;    // Scaled; WholeUnits: pens as the page's height says
+    double cutWidth = 1;    // Scaled, for the cuts of the last stage and of plans without own
+                            // cuts; WholeUnits: pens as the page's height says
     PageFont cutNumberFont; // Scaled
     double cutNumberLineWidth = 1;
 };
@@ -89,8 +96,10 @@ PanePageLook PrintedPanePageLook(float pageWidth, float pageHeight, double scale
 
 // Draws main pane nPane of the worked plan on the canvas as the look says, at the size of
 // its own stock kind: its trimmed strips, then the scraps in list order (the new offcuts
-// among them labelled "keep" with their ids), then the parts in placement order, then the
-// cuts of its tree over them. The export's title names the kind's id when it has one.
+// among them labelled "keep" with their ids), then the parts in placement order (with their
+// places off the table, for a job with table rules or stacks), then the sheet's flaws, then
+// the cuts of its tree over them (a plan's own cuts the wider the earlier their stage). The
+// export's title names the kind's id when it has one.
 void DrawPanePage(PageCanvas& canvas, const WorkedPlan& worked, int nPane,
                   const PanePageLook& look);
 

@@ -28,6 +28,11 @@ constexpr const char* kOffcutFractional =
     "<b><ct=0x0000FF><al_c>Offcut to keep</b><br><ct=0x00AA00><hr=100%%></ct><br>"
     "Id=%s<br>Width=%s<br>Height=%s";
 
+// A part of a job with table rules or stacks: its place in the order off the table, and its
+// stack with its sequence in it.
+constexpr const char* kOffTheTable = "<br>Off the table=%d";
+constexpr const char* kStack = "<br>Stack=%d<br>Sequence=%d";
+
 // printf into a string: measured first, so no length of a value is too long.
 template <class... Args> std::string Format(const char* pszFormat, Args... args) {
     const int nLength = std::snprintf(nullptr, 0, pszFormat, args...);
@@ -57,14 +62,23 @@ std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format) {
                    : Format(kOffcutFractional, pszId, FormatFraction(width).c_str(),
                             FormatFraction(height).c_str());
     }
-    if (format == DimensionFormat::Decimal) {
-        return bPart ? Format(kPartDecimal, piece.order, width, height)
-                     : Format(kScrapDecimal, width, height);
+    if (!bPart) {
+        return format == DimensionFormat::Decimal
+                   ? Format(kScrapDecimal, width, height)
+                   : Format(kScrapFractional, FormatFraction(width).c_str(),
+                            FormatFraction(height).c_str());
     }
-    const std::string strWidth = FormatFraction(width);
-    const std::string strHeight = FormatFraction(height);
-    return bPart ? Format(kPartFractional, piece.order, strWidth.c_str(), strHeight.c_str())
-                 : Format(kScrapFractional, strWidth.c_str(), strHeight.c_str());
+    std::string text = format == DimensionFormat::Decimal
+                           ? Format(kPartDecimal, piece.order, width, height)
+                           : Format(kPartFractional, piece.order, FormatFraction(width).c_str(),
+                                    FormatFraction(height).c_str());
+    if (piece.sequence > 0) {
+        text += Format(kOffTheTable, piece.sequence);
+    }
+    if (piece.sequence > 0 && piece.stack.InStack()) {
+        text += Format(kStack, piece.stack.stack, piece.stack.sequence);
+    }
+    return text;
 }
 
 RectEdges PieceToolRect(const LayoutPiece& piece) {

@@ -12,7 +12,9 @@ namespace lumisect {
 // under a bold red centred title and a green rule. Width is the horizontal extent as drawn
 // (a turned part's entered height), Height the vertical one; "%g" of each widened to double,
 // or its fractional-inch text. A scrap kept as a new offcut is an "Offcut to keep" with its
-// Id before its Width and Height.
+// Id before its Width and Height. A part with a place off the table (a job with table rules or
+// stacks) has it after its Height ("Off the table=3"), then its Stack and Sequence when it is
+// in a stack.
 std::string PieceTipText(const LayoutPiece& piece, DimensionFormat format);
 
 // Where a piece's tip answers in the result dialog's client area: its rectangle in the

@@ -14,7 +14,7 @@ constexpr float kLabelFontFactor = 0.0181818176f;
 
 void RecolourDimensions(std::vector<PieceLabel>& labels, std::uint32_t colour) {
     for (PieceLabel& label : labels) {
-        if (label.place != LabelPlace::Centre) {
+        if (label.place == LabelPlace::TopCentre || label.place == LabelPlace::LeftMiddle) {
             label.colour = colour;
         }
     }
@@ -91,11 +91,11 @@ int PrintedCutPenUnit(float pageHeight) {
 }
 
 std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWidth, double scale,
-                                           float pageHeight) {
-    std::vector<CutLine> lines = LayOutCutLines(tree, sawWidth, scale, kPrintMargin);
+                                           float pageHeight, bool byStage) {
+    std::vector<CutLine> lines = LayOutCutLines(tree, sawWidth, scale, kPrintMargin, byStage);
     const int unit = PrintedCutPenUnit(pageHeight);
     for (CutLine& line : lines) {
-        line.penWidth = (line.level == 1 ? kLevelOneCutPenWidth : kCutPenWidth) * unit;
+        line.penWidth = CutPenWidth(line.level, byStage) * unit;
     }
     return lines;
 }

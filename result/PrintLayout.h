@@ -72,10 +72,11 @@ PrintedPane LayOutPrintedPane(const CuttingJob& job, const Solution& solution, i
 
 // The cut lines of a printed pane: as on screen, with the margin, and pens as wide for the
 // page as a pixel is for the screen's drawing, a unit for every 1100 of the page's height
-// and at least one: level 1 lines three units, the rest one.
+// and at least one: level 1 lines three units, the rest one (by stage: stage 2 two units, as
+// CutPenWidth says).
 int PrintedCutPenUnit(float pageHeight);
 std::vector<CutLine> LayOutPrintedCutLines(const PaneCutTree& tree, float sawWidth, double scale,
-                                           float pageHeight);
+                                           float pageHeight, bool byStage = false);
 
 // Where the numbers of a printed pane's cuts may stand: on the drawing, since its margin is
 // narrower than a number and the figures and the cut list follow close below or beside it.

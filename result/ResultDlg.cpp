@@ -151,8 +151,8 @@ void CResultDlg::DrawPane() {
         pWorked != nullptr ? pWorked->TreeOfPane(drawing.nPane) : nullptr;
     if (m_bShowCuts && pTree != nullptr) {
         const lumisect::PaneCutTree& tree = *pTree;
-        const std::vector<lumisect::CutLine> lines =
-            lumisect::LayOutCutLines(tree, m_job.SawWidth(), m_dScale);
+        const std::vector<lumisect::CutLine> lines = lumisect::LayOutCutLines(
+            tree, m_job.SawWidth(), m_dScale, 0, !drawing.pSolution->cutTree.empty());
         const auto measure = [hDC](const std::string& text) { return TextSizeOf(hDC, text); };
         std::vector<lumisect::RectEdges> labels;
         for (const lumisect::LayoutPiece& piece : pieces) {

@@ -1,8 +1,10 @@
 // Fuzzes the part list reader with any bytes, then writes what it read and reads that again.
 #include "measure/DimensionText.h"
+#include "partlist/PartListCsv.h"
 #include "partlist/PartListFile.h"
 #include "tests/fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.content.parts.size() == content.parts.size());
     for (std::size_t i = 0; i < content.parts.size(); ++i) {
         FUZZ_CHECK(again.content.parts[i].rotationAllowed == content.parts[i].rotationAllowed);
+        FUZZ_CHECK(again.content.parts[i].stack.stack == content.parts[i].stack.stack);
+        FUZZ_CHECK(again.content.parts[i].stack.sequence == content.parts[i].stack.sequence);
     }
+    FUZZ_CHECK(again.stacksLeftOut.count == 0);
+    FUZZ_CHECK(result.stacksLeftOut.named.size() ==
+               std::min(result.stacksLeftOut.count, kNamedSkippedRows));
+    for (std::size_t i = 1; i < result.stacksLeftOut.named.size(); ++i) {
+        FUZZ_CHECK(result.stacksLeftOut.named[i - 1].line < result.stacksLeftOut.named[i].line);
+    }
+    FUZZ_CHECK(StackLeftOutMessage(result.stacksLeftOut).empty() ==
+               (result.stacksLeftOut.count == 0));
     // A float has six significant decimal digits, so what was written reads back to the same
     // text; only subnormal floats have fewer, and they settle after one more round.
     if (!HasSubnormal(content)) {

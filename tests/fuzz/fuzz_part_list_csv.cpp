@@ -51,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.parts.size() == result.parts.size());
     for (std::size_t i = 0; i < result.parts.size(); ++i) {
         FUZZ_CHECK(again.parts[i].rotationAllowed == result.parts[i].rotationAllowed);
+        FUZZ_CHECK(again.parts[i].stack.stack == result.parts[i].stack.stack);
+        FUZZ_CHECK(again.parts[i].stack.sequence == result.parts[i].stack.sequence);
+        FUZZ_CHECK(result.parts[i].stack.InStack() || result.parts[i].stack.sequence == 0);
     }
     FUZZ_CHECK(FormatPartListCsv(Read(FormatPartListCsv(again.parts)).parts) ==
                FormatPartListCsv(again.parts));

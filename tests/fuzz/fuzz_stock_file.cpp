@@ -24,7 +24,12 @@ bool SameKindBits(const StockKind& a, const StockKind& b) {
            std::bit_cast<std::uint64_t>(a.cost) == std::bit_cast<std::uint64_t>(b.cost) &&
            a.offcut == b.offcut && bits(a.trims.left) == bits(b.trims.left) &&
            bits(a.trims.right) == bits(b.trims.right) && bits(a.trims.top) == bits(b.trims.top) &&
-           bits(a.trims.bottom) == bits(b.trims.bottom) && a.flaws.empty() && b.flaws.empty();
+           bits(a.trims.bottom) == bits(b.trims.bottom) &&
+           std::equal(a.flaws.begin(), a.flaws.end(), b.flaws.begin(), b.flaws.end(),
+                      [&bits](const Flaw& f, const Flaw& g) {
+                          return bits(f.left) == bits(g.left) && bits(f.top) == bits(g.top) &&
+                                 bits(f.right) == bits(g.right) && bits(f.bottom) == bits(g.bottom);
+                      });
 }
 
 bool SameKindsBits(const std::vector<StockKind>& a, const std::vector<StockKind>& b) {
@@ -62,11 +67,25 @@ void CheckWrittenReadsBack(const std::vector<StockKind>& kinds, CsvStyle style) 
     FUZZ_CHECK(text.error == PartListError::None);
     FUZZ_CHECK(text.leftOut.count == 0 && !text.leftOut.tooManyKinds);
     FUZZ_CHECK(SameKindsBits(text.kinds, kinds));
-    const StockReadResult csv = ReadCsv(FormatStockCsv(kinds, style));
+    // A kind with more flaws than a CSV row has room for is the one kind that does not: its
+    // row is left out as too long, and the others read back.
+    const std::string written = FormatStockCsv(kinds, style);
+    std::vector<StockKind> fitting;
+    std::size_t rowStart = written.find("\r\n") + 2;
+    for (const StockKind& kind : kinds) {
+        const std::size_t rowEnd = written.find("\r\n", rowStart);
+        if (rowEnd - rowStart <= kLongestCsvRow) {
+            fitting.push_back(kind);
+        } else {
+            FUZZ_CHECK(!kind.flaws.empty());
+        }
+        rowStart = rowEnd + 2;
+    }
+    const StockReadResult csv = ReadCsv(written);
     FUZZ_CHECK(csv.error == PartListError::None);
-    FUZZ_CHECK(csv.leftOut.count == 0 && !csv.leftOut.tooManyKinds);
+    FUZZ_CHECK(csv.leftOut.count == kinds.size() - fitting.size() && !csv.leftOut.tooManyKinds);
     FUZZ_CHECK(csv.otherColumns.empty());
-    FUZZ_CHECK(SameKindsBits(csv.kinds, kinds));
+    FUZZ_CHECK(SameKindsBits(csv.kinds, fitting));
 }
 
 } // namespace

@@ -192,7 +192,8 @@ TEST(Cli, RoadJobPrintsItsGoldenPlans) {
     const CliRun run = RunCli("solve " + Fixture("road-job.txt") + " --saw 4 --json");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.out == Slurp(Fixture("road-job.json")))
-        << "lumisect-cli no longer prints tests/fixtures/road-job.json:\n" << run.out;
+        << "lumisect-cli no longer prints tests/fixtures/road-job.json:\n"
+        << run.out;
 }
 
 // Sizes of seven significant digits: the program shows them with six, and calculates what it
@@ -436,8 +437,8 @@ TEST(Cli, OffcutsComeFirstTrimsAreKeptAndAStockThatRunsOutSaysSo) {
               std::string::npos)
         << offcut.out;
 
-    const CliRun trimmed = RunCli("solve " + Fixture("two-halves.txt") + " --json --check --stock " +
-                                  Fixture("stock-trimmed.txt"));
+    const CliRun trimmed = RunCli("solve " + Fixture("two-halves.txt") +
+                                  " --json --check --stock " + Fixture("stock-trimmed.txt"));
     EXPECT_EQ(trimmed.exitCode, 0) << trimmed.err;
 
     const TemporaryFile parts("lumisect definition file\r\n100 100\r\n60 60 0\r\n60 60 0\r\n");
@@ -446,17 +447,33 @@ TEST(Cli, OffcutsComeFirstTrimsAreKeptAndAStockThatRunsOutSaysSo) {
     EXPECT_EQ(spent.exitCode, 5) << spent.err;
     EXPECT_NE(spent.err.find(": the stock runs out: 1 part is not placed ("), std::string::npos)
         << spent.err;
-    EXPECT_NE(spent.out.find("  not placed, the stock runs out: "), std::string::npos)
-        << spent.out;
+    EXPECT_NE(spent.out.find("  not placed, the stock runs out: "), std::string::npos) << spent.out;
+}
+
+// The stacks and flaws of the files reach the job: the parts come off in their stack's order
+// (the staged search places them in that order), none covers the flaw, and the checker, which
+// checks both against the job, passes the plan.
+TEST(Cli, StacksAndFlawsOfTheFilesAreTheJobs) {
+    const TemporaryFile parts("lumisect definition file\r\n100 100\r\n40 40 0\r\n40 40 0\r\n"
+                              "stock 100 100 - 10000 0 0 0 0 0 J\r\nflaw 0 0 5 5\r\n"
+                              "stack 1 0 2\r\nstack 2 0 1\r\n");
+    const CliRun run = RunCli("solve " + parts.Path() + " --check --details");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::size_t second = run.out.find("    part 2: 40 x 40 at ");
+    const std::size_t first = run.out.find("    part 1: 40 x 40 at ");
+    ASSERT_NE(second, std::string::npos) << run.out;
+    EXPECT_LT(second, first) << run.out;
+    EXPECT_EQ(run.out.find("40 x 40 at x 0, y 0\n"), std::string::npos) << run.out;
 }
 
 // The new offcuts of the best plan go into a stock file that the next job reads: offcuts,
 // one each, free, so that the next plan cuts them first.
 TEST(Cli, NewOffcutsAreWrittenAsAStockFileTheNextJobReads) {
     const TemporaryFile offcuts("");
-    const CliRun run = RunCli("solve " + Fixture("two-halves.txt") + " --stock " +
-                              Fixture("stock-trimmed.txt") + " --keep-offcuts 100 100" +
-                              " --offcuts-out " + offcuts.Path());
+    const CliRun run =
+        RunCli("solve " + Fixture("two-halves.txt") + " --stock " + Fixture("stock-trimmed.txt") +
+               " --keep-offcuts 100 100" + " --offcuts-out " + offcuts.Path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("keep offcut O1: 920 x 580 on pane 1 at x 60, y 5"), std::string::npos)
         << run.out;
@@ -470,8 +487,7 @@ TEST(Cli, NewOffcutsAreWrittenAsAStockFileTheNextJobReads) {
     EXPECT_EQ(read.kinds[0].cost, 0);
     EXPECT_TRUE(read.kinds[0].offcut);
 
-    const CliRun next =
-        RunCli("solve " + Fixture("two-halves.txt") + " --stock " + offcuts.Path());
+    const CliRun next = RunCli("solve " + Fixture("two-halves.txt") + " --stock " + offcuts.Path());
     ASSERT_EQ(next.exitCode, 0) << next.err;
     EXPECT_NE(next.out.find("Cost 0\n  Pane 1: O1, 920 x 580\n"), std::string::npos) << next.out;
 }
@@ -495,8 +511,9 @@ TEST(CliDeathTest, CheckNamesTheUnsoundPlan) {
     char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
                     arguments[3].data(), arguments[4].data(), arguments[5].data(),
                     arguments[6].data()};
-    EXPECT_EXIT(std::exit(lumisect::RunCommandLine(7, argv, faulty)), testing::ExitedWithCode(4),
-                "many-equal-plans-16.txt: plan 2 is unsound: part [0-9]+ is placed more than once\n$");
+    EXPECT_EXIT(
+        std::exit(lumisect::RunCommandLine(7, argv, faulty)), testing::ExitedWithCode(4),
+        "many-equal-plans-16.txt: plan 2 is unsound: part [0-9]+ is placed more than once\n$");
     EXPECT_EXIT(std::exit(lumisect::RunCommandLine(6, argv, faulty) == 0 ? 10 : 11),
                 testing::ExitedWithCode(10), "");
 }
@@ -569,8 +586,7 @@ TEST(Cli, FractionalReadsAndShowsTheSizesInInches) {
     const TemporaryFile file("lumisect definition file\n48 36.5\n12.75 10.01 0\n");
     const CliRun run = RunCli("solve " + file.Path() + " --fractional --details");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("Main pane 48\" x 36\" 1/2, saw width 0\", 1 part\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("Main pane 48\" x 36\" 1/2, saw width 0\", 1 part\n"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("part 1: 12\" 3/4 x 10\" at x 0\", y 0\"\n"), std::string::npos)
         << run.out;
@@ -670,12 +686,18 @@ TEST(Cli, HelpDescribesTheCommand) {
         EXPECT_NE(run.out.find("--time-limit SECONDS"), std::string::npos) << arguments;
         EXPECT_NE(run.out.find("at most as many as the hardware runs at once"), std::string::npos)
             << arguments;
+        for (const char* rule : {"--stages N", "--first-cut vertical|horizontal|any", "--trim-cut",
+                                 "--strip-width MIN MAX", "--min-cut-distance D", "--min-waste D",
+                                 "--sheets-in-order"}) {
+            EXPECT_NE(run.out.find(rule), std::string::npos) << arguments << ": " << rule;
+        }
     }
 }
 
 TEST(Cli, ReadsCsvFilesUnderTheMainPaneGiven) {
     // The road job as a spreadsheet writes it: semicolons, a decimal comma, other columns.
-    const CliRun csv = RunCli("solve " + Fixture("road-job.csv") + " --pane 3210 2250 --saw 4 --json");
+    const CliRun csv =
+        RunCli("solve " + Fixture("road-job.csv") + " --pane 3210 2250 --saw 4 --json");
     EXPECT_EQ(csv.exitCode, 0) << csv.err;
     EXPECT_EQ(csv.err, "");
     EXPECT_TRUE(csv.out == Slurp(Fixture("road-job.json"))) << csv.out;
@@ -691,7 +713,8 @@ TEST(Cli, ReadsCsvFilesUnderTheMainPaneGiven) {
                            "line 3: the height is not a number above 0\n");
     std::filesystem::path same = file;
     same.replace_extension(".txt");
-    std::ofstream(same, std::ios::binary) << "lumisect definition file\n1000 1000\n50 50 0\n50 50 0\n";
+    std::ofstream(same, std::ios::binary)
+        << "lumisect definition file\n1000 1000\n50 50 0\n50 50 0\n";
     EXPECT_EQ(bad.out, RunCli("solve " + same.string() + " --json").out);
     std::filesystem::remove(same);
 
@@ -844,12 +867,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StockMissing",
                     "solve " + Fixture("two-halves.txt") + " --stock " + Fixture("missing.txt"), 1,
                     "missing.txt: Cannot Open file"},
-        FailureCase{"PartFitsNoStock",
-                    "solve " + Fixture("two-halves.txt") + " --stock " +
-                        Fixture("stock-too-small.txt"),
-                    1,
-                    "two-halves.txt: Part 1 is larger than the usable area of every stock kind, "
-                    "and it may not be turned"},
+        FailureCase{
+            "PartFitsNoStock",
+            "solve " + Fixture("two-halves.txt") + " --stock " + Fixture("stock-too-small.txt"), 1,
+            "two-halves.txt: Part 1 is larger than the usable area of every stock kind, "
+            "and it may not be turned"},
         FailureCase{"RankedWithSeveralKinds",
                     "solve " + Fixture("two-halves.txt") + " --mode ranked --stock " +
                         Fixture("stock-offcut-and-jumbo.txt"),
@@ -857,8 +879,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OffcutsOutWithoutASize",
                     "solve " + Fixture("two-halves.txt") + " --offcuts-out /tmp/o.txt", 2,
                     "--offcuts-out needs --keep-offcuts"},
-        FailureCase{"NoOffcutSize",
-                    "solve " + Fixture("two-halves.txt") + " --keep-offcuts 0 5", 2,
+        FailureCase{"NoOffcutSize", "solve " + Fixture("two-halves.txt") + " --keep-offcuts 0 5", 2,
                     "the least offcut must be two numbers above 0: 0 5"}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -875,12 +896,169 @@ INSTANTIATE_TEST_SUITE_P(
                     "cannot make the folder"}),
     [](const auto& param) { return std::string(param.param.name); });
 #else
-INSTANTIATE_TEST_SUITE_P(
-    ExportErrors, CliFailure,
-    ::testing::Values(FailureCase{"PdfNotBuiltIn",
-                                  "solve " + Fixture("two-halves.txt") + " --pdf plan.pdf", 2,
-                                  "--pdf is not built in"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(ExportErrors, CliFailure,
+                         ::testing::Values(FailureCase{"PdfNotBuiltIn",
+                                                       "solve " + Fixture("two-halves.txt") +
+                                                           " --pdf plan.pdf",
+                                                       2, "--pdf is not built in"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 #endif
+
+// A stand-in for a search that keeps a cutting table's rules: each part as entered in a strip of
+// its own from the left of the first pane, the part at the strip's top and waste below it, and
+// the residual beyond the last strip. It makes one plan, and what the plan breaks the checker
+// must name.
+lumisect::OptimizerResult StripSearch(const lumisect::CuttingJob& job,
+                                      lumisect::OptimizerState& state,
+                                      lumisect::SolutionList& solutions,
+                                      const lumisect::OptimizerParameters&) {
+    using namespace lumisect;
+    const UsableArea area = UsableAreaOf(job.MainPane());
+    Solution plan;
+    plan.cutTree.push_back(
+        {area.left, area.top, area.right, area.bottom, 0, 1, 0, CutNodeKind::Piece});
+    const auto scrap = [&](float left, float top, float right, float bottom) {
+        plan.scraps.push_back(
+            Scrap{top, left, right, bottom, RectangleArea(top, left, right, bottom), 1});
+    };
+    float x = area.left;
+    for (const Part& part : job.Parts()) {
+        plan.placements.push_back(Placement{area.top, x, part.order, 1, 1});
+        const float right = x + part.width;
+        const float bottom = area.top + part.height;
+        if (bottom < area.bottom) {
+            plan.cutTree.push_back({x, area.top, right, area.bottom, 0, 1, 1, CutNodeKind::Piece});
+            plan.cutTree.push_back(
+                {x, area.top, right, bottom, part.order, 1, 2, CutNodeKind::Part});
+            plan.cutTree.push_back({x, bottom, right, area.bottom, 0, 1, 2, CutNodeKind::Waste});
+            scrap(x, bottom, right, area.bottom);
+        } else {
+            plan.cutTree.push_back(
+                {x, area.top, right, area.bottom, part.order, 1, 1, CutNodeKind::Part});
+        }
+        x = right + job.SawWidth();
+    }
+    if (x < area.right) {
+        plan.cutTree.push_back(
+            {x, area.top, area.right, area.bottom, 0, 1, 1, CutNodeKind::Residual});
+        scrap(x, area.top, area.right, area.bottom);
+    }
+    std::stable_sort(plan.scraps.begin(), plan.scraps.end(),
+                     [](const Scrap& a, const Scrap& b) { return a.area < b.area; });
+    state.bestPaneCount = 1;
+    state.solutionCount = 1;
+    state.bestScrapCount = static_cast<std::int16_t>(SignificantScraps(plan, job.ScrapThreshold()));
+    solutions = {plan};
+    return {};
+}
+
+// Runs the command line in a process of its own with StripSearch, expecting the exit status and
+// stderr given; its stdout.
+std::string RunWithStripSearch(std::vector<std::string> arguments, int exitCode,
+                               const std::string& err) {
+    const TemporaryFile out("");
+    arguments.insert(arguments.begin(), "lumisect-cli");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    EXPECT_EXIT(
+        {
+            if (std::freopen(out.Path().c_str(), "w", stdout) == nullptr) {
+                std::_Exit(20);
+            }
+            std::exit(
+                lumisect::RunCommandLine(static_cast<int>(argv.size()), argv.data(), &StripSearch));
+        },
+        testing::ExitedWithCode(exitCode), err);
+    return Slurp(out.Path());
+}
+
+// Parts of 300 x 200 and 200 x 480 on a pane of 1000 x 500, cut as StripSearch cuts them:
+// strips at x 0 and 300, the residual from x 500.
+const char* const kStripJob = "lumisect definition file\n1000 500\n300 200 0\n200 480 0\n";
+
+TEST(CliDeathTest, TheRulesOfACuttingTableAreReportedAndChecked) {
+    const TemporaryFile file(kStripJob);
+    const std::vector<std::string> rules{
+        "solve", file.Path(), "--stages",    "2",  "--first-cut",       "vertical", "--strip-width",
+        "100",   "600",       "--min-waste", "20", "--sheets-in-order", "--check"};
+    std::vector<std::string> json = rules;
+    json.push_back("--json");
+    const std::string plain = RunWithStripSearch(json, 0, "^$");
+    // The document's keys, then the rules; each plan's keys, then its tree.
+    EXPECT_NE(plain.find("\n  \"rules\": {\"stages\": 2, \"firstCut\": \"vertical\", "
+                         "\"stripMin\": 100, \"stripMax\": 600, \"minWaste\": 20, "
+                         "\"sheetsInOrder\": true}\n}\n"),
+              std::string::npos)
+        << plain;
+    EXPECT_NE(plain.find("\"placements\": [ {\"top\": 0, \"left\": 0, \"order\": 1, "),
+              std::string::npos);
+    EXPECT_NE(
+        plain.find("\"asEntered\": true} ],\n      \"cutTree\": [ {\"pane\": 1, \"depth\": 0, "
+                   "\"left\": 0, \"top\": 0, \"width\": 1000, \"height\": 500, "
+                   "\"kind\": \"piece\"}, {\"pane\": 1, \"depth\": 1, "),
+        std::string::npos)
+        << plain;
+    EXPECT_NE(plain.find("{\"pane\": 1, \"depth\": 2, \"left\": 0, \"top\": 0, "
+                         "\"width\": 300, \"height\": 200, \"kind\": \"part\", "
+                         "\"order\": 1}"),
+              std::string::npos)
+        << plain;
+    EXPECT_NE(plain.find("\"width\": 500, \"height\": 500, \"kind\": \"residual\"} ] }"),
+              std::string::npos)
+        << plain;
+
+    std::vector<std::string> details = rules;
+    details.push_back("--details");
+    const std::string summary = RunWithStripSearch(details, 0, "^$");
+    for (const char* line :
+         {"Main pane 1000 x 500, saw width 0, 2 parts\nRules: at most 2 stages, the first cut "
+          "vertical, strips 100 to 600 wide, waste at least 20, sheets in the stock's order\n",
+          "    cut 1 (stage 1): vertical at x 300, y 0 to 500\n",
+          "    cut 2 (stage 1): vertical at x 500, y 0 to 500\n",
+          "    cut 3 (stage 2): horizontal at y 200, x 0 to 300\n"}) {
+        EXPECT_NE(summary.find(line), std::string::npos) << line << summary;
+    }
+
+    // A waste of 200 x 20 below the second part, where the least is 30.
+    std::vector<std::string> stricter = rules;
+    stricter[10] = "30";
+    const std::string unsound = RunWithStripSearch(
+        stricter, 4,
+        "plan 1 is unsound: pane 1: waste at x 300 to 500, y 480 to 500 is 200 x 20, "
+        "less than the least waste 30\n$");
+    EXPECT_EQ(unsound, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RuleErrors, CliFailure,
+    ::testing::Values(
+        FailureCase{"OneStage", "solve " + Fixture("two-halves.txt") + " --stages 1", 2,
+                    "the stage count must be a whole number from 2 to 254, or 0 for any "
+                    "number: 1"},
+        FailureCase{"FirstCutAskew", "solve " + Fixture("two-halves.txt") + " --first-cut diagonal",
+                    2, "the first cut must be vertical, horizontal or any: diagonal"},
+        FailureCase{"StripWidthsCrossed",
+                    "solve " + Fixture("two-halves.txt") + " --strip-width 200 100", 2,
+                    "the strip widths must be two numbers of 0 or more, the largest not below "
+                    "the least (0 for no largest): 200 100"},
+        FailureCase{"StripWidthMissing",
+                    "solve " + Fixture("two-halves.txt") + " --strip-width 200", 2,
+                    "--strip-width needs the least and the largest width"},
+        FailureCase{"NegativeWaste", "solve " + Fixture("two-halves.txt") + " --min-waste -1", 2,
+                    "the least waste must be a number of 0 or more: -1"},
+        FailureCase{"CutDistanceNotANumber",
+                    "solve " + Fixture("two-halves.txt") + " --min-cut-distance far", 2,
+                    "the least distance between cuts must be a number of 0 or more: far"},
+        FailureCase{"RankedWithRules",
+                    "solve " + Fixture("two-halves.txt") + " --trim-cut --mode ranked", 2,
+                    "two-halves.txt: the ranked mode knows no cutting table's rules; this job "
+                    "has them"},
+        FailureCase{"PartWiderThanEveryStrip",
+                    "solve " + Fixture("two-halves.txt") + " --strip-width 10 40", 1,
+                    "two-halves.txt: Part 1 is wider than the largest strip width of 40, and it "
+                    "may not be turned"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -118,6 +118,17 @@ TEST(PartListStackFileTest, BadStackLinesAreNamedAndThePartsKept) {
     EXPECT_EQ(twice.content.parts, (std::vector<PartListEntry>{InStack(1, 1, 0, 0)}));
 }
 
+TEST(PartListStackFileTest, OneMessageNamesTheStockAndStackLinesLeftOutInTheirOrder) {
+    const PartListReadResult read =
+        ReadList("lumisect definition file\n1000 1000\n1 1 0\nstack 2 0 0\nstock x\n"
+                 "stack 1 0 0\nstack 1 0 1\n");
+    EXPECT_EQ(PartListLeftOutMessage(read), "3 rows of the file were left out:\n"
+                                            "line 4: there is no part of that order number\n"
+                                            "line 5: the width is not a number above 0\n"
+                                            "line 7: the part has a stack already");
+    EXPECT_EQ(PartListLeftOutMessage(ReadList("lumisect definition file\n1 1\n1 1 0\n")), "");
+}
+
 struct CsvStackCase {
     const char* name;
     std::string text;

@@ -111,4 +111,59 @@ TEST(StockEntry, ThePartsLeftOutAreCountedAndNamed) {
     EXPECT_NE(text.find(", 20 and 5 more)"), std::string::npos) << text;
 }
 
+// A flaw of the fields is read as the stock files read one, for the sheet of the kind in the
+// fields; a refusal names the field to put right. A kind's flaws are checked again when the kind
+// is added or replaced, since its size may have changed since.
+TEST(StockEntry, AFlawIsReadForTheSheetAndItsRefusalsNameTheirFields) {
+    StockKind sheet;
+    sheet.width = 3210;
+    sheet.height = 2250;
+    lumisect::Flaw flaw;
+    ASSERT_EQ(lumisect::ReadFlawEntry({" 1200", "800 ", "15.5", "10"}, sheet, flaw).message, "");
+    EXPECT_EQ(flaw.left, 1200.0f);
+    EXPECT_EQ(flaw.right, 1215.5f);
+    EXPECT_EQ(flaw.bottom, 810.0f);
+    EXPECT_EQ(lumisect::FlawCells(flaw), (std::array<std::string, 4>{"1200", "800", "15.5", "10"}));
+
+    struct Case {
+        lumisect::FlawEntryTexts texts;
+        StockEntryField field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"-1", "0", "5", "5"},
+         StockEntryField::FlawLeft,
+         "The left edge of the flaw is not a number of 0 or more"},
+        {{"0", "x", "5", "5"},
+         StockEntryField::FlawTop,
+         "The top edge of the flaw is not a number of 0 or more"},
+        {{"0", "0", "0", "5"},
+         StockEntryField::FlawWidth,
+         "The width of the flaw is not a number above 0"},
+        {{"0", "0", "5", ""},
+         StockEntryField::FlawHeight,
+         "The height of the flaw is not a number above 0"},
+        {{"0", "0", "5", "0"},
+         StockEntryField::FlawHeight,
+         "The height of the flaw is not a number above 0"},
+        {{"3200", "0", "20", "5"},
+         StockEntryField::FlawLeft,
+         "The flaw lies outside the sheet of the stock kind"},
+    };
+    for (const Case& c : cases) {
+        lumisect::Flaw kept{1, 2, 3, 4};
+        const lumisect::StockEntryCheck check = lumisect::ReadFlawEntry(c.texts, sheet, kept);
+        EXPECT_EQ(check.message, c.message);
+        EXPECT_EQ(check.field, c.field) << c.message;
+        EXPECT_EQ(kept.right, 3.0f) << "a refused flaw leaves the one given as it was";
+    }
+
+    sheet.flaws = {flaw, lumisect::Flaw{3000, 2000, 3210, 2250}};
+    EXPECT_EQ(lumisect::CheckKindFlaws(sheet).message, "");
+    sheet.width = 3000;
+    const lumisect::StockEntryCheck shrunk = lumisect::CheckKindFlaws(sheet);
+    EXPECT_EQ(shrunk.message, "Flaw 2 of the stock kind lies outside its sheet");
+    EXPECT_EQ(shrunk.field, StockEntryField::Flaws);
+}
+
 } // namespace

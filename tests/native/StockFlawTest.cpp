@@ -180,6 +180,11 @@ TEST(StockFlawTest, APartListsFlawBelongsToTheStockLineBeforeIt) {
                                             {7, StockRowProblem::FlawOutside},
                                             {8, StockRowProblem::BadWidth},
                                             {9, StockRowProblem::FlawNoKind}}));
+    EXPECT_EQ(PartListLeftOutMessage(read), "4 rows of the file were left out:\n"
+                                            "line 3: the flaw follows no kind of stock\n"
+                                            "line 7: a flaw lies outside its sheet\n"
+                                            "line 8: the width is not a number above 0\n"
+                                            "line 9: the flaw follows no kind of stock");
 }
 
 TEST(StockFlawTest, FlawsPastTheMostAFileHoldsAreLeftOut) {

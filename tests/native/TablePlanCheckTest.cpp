@@ -2,10 +2,17 @@
 // plan, and the same plan changed to break one rule at a time, each rejected for that rule.
 #include "optimizer/PlanCheck.h"
 
+#include "CalculationFixture.h"
+#include "GeneratedJobs.h"
 #include "HandJobs.h"
+#include "optimizer/JobFill.h"
+#include "optimizer/Search.h"
+#include "result/CutTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 namespace lumisect::test {
@@ -84,7 +91,7 @@ const RuleCase kRuleCases[] = {
     {"DepthJump", [](TablePlan& t) { t.Node(2).depth = 3; }, PlanFault::CutTreeShape,
      "follows a node at depth 1"},
     {"UndividedPiece", [](TablePlan& t) { t.Node(2).kind = CutNodeKind::Piece; },
-     PlanFault::CutTreeShape, "is a piece that no cut divides"},
+     PlanFault::CutTreeShape, "is a piece that is not cut further"},
     {"CutPart", [](TablePlan& t) { t.Node(7).kind = CutNodeKind::Part; }, PlanFault::CutTreeShape,
      "is cut further, and only a piece is"},
     {"SawMissing", [](TablePlan& t) { t.rules.sawWidth = 2; }, PlanFault::CutTreeShape,
@@ -116,16 +123,100 @@ INSTANTIATE_TEST_SUITE_P(OneRuleBroken, TablePlanFault, testing::ValuesIn(kRuleC
                              return std::string(param.param.name);
                          });
 
-// Without table rules and stacks, a plan is checked by its pieces as always, whatever tree it
-// carries; a flaw is kept all the same.
+// Without table rules, stacks and flaws, a plan is checked by its pieces as always, with no
+// tree of its own; with the least rule it must have one.
 TEST(TablePlanCheck, APlanWithoutRulesIsCheckedByItsPieces) {
     TablePlan t;
     t.rules.table = {};
     t.stacks.clear();
+    t.stock[0].flaws.clear();
     t.plan.cutTree.clear();
     EXPECT_TRUE(Check(t).Sound()) << Check(t).reason;
-    t.stock[0].flaws.push_back(Flaw{100, 300, 200, 310});
-    EXPECT_EQ(Check(t).fault, PlanFault::OnFlaw) << Check(t).reason;
+    t.stock[0].flaws.push_back(Flaw{700, 100, 710, 110});
+    EXPECT_EQ(Check(t).fault, PlanFault::CutTreeMissing) << Check(t).reason;
+}
+
+// Flaws alone, with no table rule and no stack, take the search that keeps clear of them.
+TEST(TablePlanCheck, AStockWithFlawsAloneIsCutClearOfThem) {
+    StockKind kind = MainPaneStock(3000, 2000);
+    kind.flaws = {Flaw{500, 500, 520, 520}};
+    const std::vector<PartRow> rows(6, PartRow{1000, 1000, false});
+    Calculation c;
+    ASSERT_EQ(FillJob(rows, JobSettings{0, 0, {}, {kind}}, c.job, c.state).status,
+              FillStatus::Filled);
+    OptimizerParameters parameters;
+    parameters.iterationLimit = 2;
+    ASSERT_EQ(Optimize(c.job, c.state, c.solutions, parameters).outcome,
+              OptimizerOutcome::Completed);
+    ASSERT_FALSE(c.solutions.empty());
+    const PlanCheck verdict = CheckPlan(c.job, c.solutions.front());
+    EXPECT_TRUE(verdict.Sound()) << verdict.reason;
+}
+
+// The plans the search makes of generated jobs under random rules, stacks and flaws keep every
+// rule, as the checker reads them.
+TEST(TablePlanCheck, EveryPlanOfGeneratedJobsWithRulesIsSound) {
+    std::mt19937 random(24);
+    int solved = 0;
+    for (int round = 0; round < 120; ++round) {
+        GeneratedJob g = SmallJob(random);
+        JobSettings settings{g.mainWidth, g.mainHeight, {g.saw}};
+        TableRules& table = settings.rules.table;
+        const int stages[] = {0, 2, 3, 3};
+        table.stages = stages[random() % 4];
+        table.firstCut = static_cast<FirstCut>(random() % 3);
+        table.trimCut = table.stages != 0 && random() % 2 == 0;
+        table.stripMin = random() % 2 == 0 ? 0.0f : 8.0f;
+        table.stripMax = random() % 3 == 0 ? 90.0f : 0.0f;
+        table.minCutDistance = random() % 2 == 0 ? 0.0f : 6.0f;
+        table.minWaste = random() % 2 == 0 ? 0.0f : 2.5f;
+        table.stockInOrder = random() % 2 == 0;
+        if (random() % 2 == 0) {
+            for (PartRow& row : g.rows) {
+                row.stack =
+                    StackPlace{static_cast<int>(random() % 3), static_cast<int>(random() % 4)};
+            }
+        }
+        if (random() % 3 == 0) {
+            // Two sheets with flaws, then flawless ones.
+            const float width = std::max(g.mainWidth, 140.0f);
+            const float height = std::max(g.mainHeight, 120.0f);
+            StockKind flawed = MainPaneStock(width, height);
+            flawed.quantity = 2;
+            flawed.flaws = {Flaw{width / 2, height / 3, width / 2 + 1, height / 3 + 2}};
+            settings.stock = {flawed, MainPaneStock(width, height)};
+        }
+        Calculation c;
+        if (FillJob(g.rows, settings, c.job, c.state).status != FillStatus::Filled) {
+            continue;
+        }
+        OptimizerParameters parameters;
+        parameters.iterationLimit = 2;
+        c.outcome = Optimize(c.job, c.state, c.solutions, parameters).outcome;
+        const std::string what = "job " + std::to_string(round);
+        ASSERT_EQ(c.outcome, OptimizerOutcome::Completed) << what;
+        ASSERT_FALSE(c.solutions.empty()) << what;
+        for (const Solution& plan : c.solutions) {
+            const PlanCheck verdict = CheckPlan(c.job, plan);
+            EXPECT_TRUE(verdict.Sound()) << what << ": " << verdict.reason;
+            // Its cut trees free every part, in no more stages than the rules allow.
+            for (const PaneCutTree& tree : CutTreesOfPlan(c.job, plan, PanesOfPlan(plan))) {
+                EXPECT_TRUE(tree.cuttable) << what << ": " << tree.fault;
+                const auto parts = std::count_if(
+                    tree.pieces.begin(), tree.pieces.end(),
+                    [](const CutPiece& piece) { return piece.kind == CutPieceKind::Part; });
+                const auto placed =
+                    std::count_if(plan.placements.begin(), plan.placements.end(),
+                                  [&](const Placement& p) { return p.pane == tree.pane; });
+                EXPECT_EQ(parts, placed) << what << ", pane " << tree.pane;
+                if (table.stages != 0) {
+                    EXPECT_LE(tree.levels, table.stages + (table.trimCut ? 1 : 0)) << what;
+                }
+            }
+        }
+        ++solved;
+    }
+    EXPECT_GT(solved, 80);
 }
 
 } // namespace

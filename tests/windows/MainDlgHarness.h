@@ -142,6 +142,8 @@ public:
     // dialog is cancelled. No real stock dialog ever opens.
     std::function<bool(std::vector<lumisect::StockKind>&, lumisect::OffcutSize&, std::wstring&)>
         m_runStockDialog;
+    // The same for the cutting rules dialog.
+    std::function<bool(lumisect::TableRules&)> m_runRulesDialog;
 
     // The program's own file dialog, as the dialog runs it without a test.
     std::optional<std::wstring> ChooseInTheFileDialog(PartListDialog kind) {
@@ -156,6 +158,9 @@ protected:
     bool RunStockDialog(std::vector<lumisect::StockKind>& kinds, lumisect::OffcutSize& keepOffcuts,
                         std::wstring& strStockFile) override {
         return m_runStockDialog && m_runStockDialog(kinds, keepOffcuts, strStockFile);
+    }
+    bool RunRulesDialog(lumisect::TableRules& rules) override {
+        return m_runRulesDialog && m_runRulesDialog(rules);
     }
 };
 

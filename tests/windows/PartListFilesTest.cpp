@@ -437,6 +437,28 @@ TEST_F(PartListFilesTest, TheRowsKeepTheirStacksThroughEditsAndSave) {
                             "40 5 0\r\n50 5 0\r\nstack 1 2 1\r\nstack 3 0 7\r\n");
 }
 
+TEST_F(PartListFilesTest, OpenNamesTheStockAndStackLinesItLeftOut) {
+    CTempFolder folder;
+    const std::filesystem::path file = folder / L"bad lines.txt";
+    std::ofstream(file, std::ios::binary)
+        << "lumisect definition file\r\n1000 800\r\n10 5 0\r\n"
+        << "stock 1000 800 - 1 0 0 0 0 0 J\r\nflaw 995 0 10 10\r\nstack 1 x 0\r\n";
+    Open();
+    Choose(file);
+    {
+        CBoxWatcher watcher;
+        Press(ImageButton::Open);
+        PumpUntil([] { return !g_boxes.empty(); }, 2s);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].caption, L"Lumisect");
+        EXPECT_EQ(g_boxes[0].text, L"2 rows of the file were left out:\n"
+                                   L"line 5: a flaw lies outside its sheet\n"
+                                   L"line 6: the stack is not a whole number of 0 or more");
+        EXPECT_TRUE(g_boxes[0].bStop);
+    }
+    EXPECT_EQ(Rows(), (Table{{L"1", L"10", L"5", L"No"}}));
+}
+
 TEST_F(PartListFilesTest, UnreadableMainPaneLineKeepsThePreviousOne) {
     CTempFolder folder;
     const std::filesystem::path file = folder / L"no pane.txt";

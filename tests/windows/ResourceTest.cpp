@@ -135,8 +135,7 @@ double MeanDifference(const std::vector<std::uint32_t>& background,
         for (int column = 0; column < where.width; ++column) {
             const std::uint32_t a =
                 background[static_cast<std::size_t>((where.y + row) * 390 + where.x + column)];
-            const std::uint32_t b =
-                overlay[static_cast<std::size_t>(row * where.width + column)];
+            const std::uint32_t b = overlay[static_cast<std::size_t>(row * where.width + column)];
             for (int shift = 0; shift < 24; shift += 8) {
                 sum += std::abs(static_cast<int>((a >> shift) & 0xFFu) -
                                 static_cast<int>((b >> shift) & 0xFFu));
@@ -205,8 +204,8 @@ INT_PTR CALLBACK TrivialDialogProc(HWND, UINT message, WPARAM, LPARAM) {
 
 struct DialogWindow {
     explicit DialogWindow(int id)
-        : window(CreateDialogParamW(Module(), MAKEINTRESOURCEW(id), nullptr, TrivialDialogProc,
-                                    0)) {}
+        : window(
+              CreateDialogParamW(Module(), MAKEINTRESOURCEW(id), nullptr, TrivialDialogProc, 0)) {}
     ~DialogWindow() {
         if (window != nullptr) {
             DestroyWindow(window);
@@ -236,11 +235,11 @@ std::string Narrow(const std::wstring& text) {
 struct Control {
     int id;
     const wchar_t* className;
-    DWORD style;       // bits that must be set
-    bool border;       // a border: WS_BORDER, or the client edge that edits turn it into
+    DWORD style; // bits that must be set
+    bool border; // a border: WS_BORDER, or the client edge that edits turn it into
     const wchar_t* text;
-    RECT units;        // left, top, width, height in dialog units
-    RECT pixels;       // left, top, right, bottom in client pixels
+    RECT units;  // left, top, width, height in dialog units
+    RECT pixels; // left, top, right, bottom in client pixels
 };
 
 constexpr DWORD kEditStyle = ES_AUTOHSCROLL | WS_TABSTOP | WS_VISIBLE;
@@ -251,26 +250,53 @@ const Control kMainControls[] = {
     {IDC_MAIN_WIDTH, L"Edit", kEditStyle, true, L"", {60, 47, 46, 12}, {90, 76, 159, 96}},
     {IDC_MAIN_HEIGHT, L"Edit", kEditStyle, true, L"", {151, 47, 46, 12}, {227, 76, 296, 96}},
     {IDC_SAW_WIDTH, L"Edit", kEditStyle, true, L"", {80, 65, 46, 12}, {120, 106, 189, 126}},
-    {IDC_FEWEST_PANES, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, false,
-     L"Fewest panes", {134, 67, 8, 8}, {201, 109, 213, 122}},
-    {IDC_LIST_PARTS, L"SysListView32",
-     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP |
-         WS_VISIBLE,
-     true, L"List1", {18, 82, 173, 83}, {27, 133, 287, 268}},
-    {IDC_ROTATION, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, false,
-     L"Width and height can be inverted (part rotation allowed)", {18, 171, 8, 8},
+    {IDC_FEWEST_PANES,
+     L"Button",
+     BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE,
+     false,
+     L"Fewest panes",
+     {134, 67, 8, 8},
+     {201, 109, 213, 122}},
+    {IDC_LIST_PARTS,
+     L"SysListView32",
+     LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP | WS_VISIBLE,
+     true,
+     L"List1",
+     {18, 82, 173, 83},
+     {27, 133, 287, 268}},
+    {IDC_ROTATION,
+     L"Button",
+     BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE,
+     false,
+     L"Width and height can be inverted (part rotation allowed)",
+     {18, 171, 8, 8},
      {27, 278, 39, 291}},
     {IDC_PART_WIDTH, L"Edit", kEditStyle, true, L"", {45, 184, 46, 12}, {68, 299, 137, 319}},
     {IDC_PART_HEIGHT, L"Edit", kEditStyle, true, L"", {45, 201, 46, 12}, {68, 327, 137, 347}},
 };
 
 const Control kPartCountControls[] = {
-    {IDC_PART_WIDTH, L"Edit", ES_NUMBER | WS_TABSTOP | WS_VISIBLE, true, L"", {122, 8, 18, 12},
+    {IDC_PART_WIDTH,
+     L"Edit",
+     ES_NUMBER | WS_TABSTOP | WS_VISIBLE,
+     true,
+     L"",
+     {122, 8, 18, 12},
      {183, 13, 210, 33}},
-    {IDOK, L"Button", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, false, L"OK",
-     {49, 24, 50, 14}, {74, 39, 149, 62}},
-    {-1, L"Static", SS_LEFT | WS_VISIBLE, false, L"Enter the number of individual parts",
-     {7, 9, 112, 8}, {11, 15, 179, 28}},
+    {IDOK,
+     L"Button",
+     BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
+     false,
+     L"OK",
+     {49, 24, 50, 14},
+     {74, 39, 149, 62}},
+    {-1,
+     L"Static",
+     SS_LEFT | WS_VISIBLE,
+     false,
+     L"Enter the number of individual parts",
+     {7, 9, 112, 8},
+     {11, 15, 179, 28}},
 };
 
 struct Template {
@@ -360,15 +386,21 @@ protected:
 };
 
 TEST_F(ResourceDialogs, MainDialogPlacesItsControlsWhereThePictureLeavesRoom) {
-    ExpectTemplate({IDD_MAIN, L"Lumisect v1.5",
+    ExpectTemplate({IDD_MAIN,
+                    L"Lumisect v1.5",
                     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-                    {274, 265}, kMainControls, std::size(kMainControls)});
+                    {274, 265},
+                    kMainControls,
+                    std::size(kMainControls)});
 }
 
 TEST_F(ResourceDialogs, PartCountDialog) {
-    ExpectTemplate({IDD_PART_COUNT, L"Number of individual parts",
-                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, {147, 45},
-                    kPartCountControls, std::size(kPartCountControls)});
+    ExpectTemplate({IDD_PART_COUNT,
+                    L"Number of individual parts",
+                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                    {147, 45},
+                    kPartCountControls,
+                    std::size(kPartCountControls)});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -385,11 +417,20 @@ TEST(ResourceStrings, CommandNamesAndTheAboutItem) {
         UINT id;
         const char* text;
     } strings[] = {
-        {IDS_ABOUTBOX, "&About Lumisect..."}, {ID_ADD, "Add"},         {ID_REPLACE, "Replace"},
-        {ID_DELETE, "Delete"},                {ID_NEW, "New"},         {ID_OPEN, "Open"},
-        {ID_SAVE, "Save"},                    {ID_CALCULATE, "Calculate"}, {ID_SHOW, "Show"},
-        {ID_EXIT, "Exit"},                    {32778, ""},
-        {ID_STOCK, "Stock"},                  {IDS_STOCK_MENU, "&Stock..."},
+        {IDS_ABOUTBOX, "&About Lumisect..."},
+        {ID_ADD, "Add"},
+        {ID_REPLACE, "Replace"},
+        {ID_DELETE, "Delete"},
+        {ID_NEW, "New"},
+        {ID_OPEN, "Open"},
+        {ID_SAVE, "Save"},
+        {ID_CALCULATE, "Calculate"},
+        {ID_SHOW, "Show"},
+        {ID_EXIT, "Exit"},
+        {32778, ""},
+        {ID_STOCK, "Stock"},
+        {IDS_STOCK_MENU, "&Stock..."},
+        {IDS_RULES_MENU, "Cutting &rules..."},
     };
     for (const auto& expected : strings) {
         EXPECT_EQ(Narrow(LoadText(expected.id)), expected.text) << "string " << expected.id;
@@ -423,7 +464,8 @@ TEST(ResourceIcons, ApplicationIconHasItsOwnImageAt16And32And48) {
     ASSERT_NE(directory, nullptr);
     for (const int size : {16, 32, 48}) {
         SCOPED_TRACE(size);
-        const int iconId = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        const int iconId =
+            LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
         const HRSRC image = FindResourceW(Module(), MAKEINTRESOURCEW(iconId), RT_ICON);
         ASSERT_NE(image, nullptr);
         auto* bits = static_cast<BYTE*>(LockResource(LoadResource(Module(), image)));

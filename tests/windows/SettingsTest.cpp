@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,58 @@ TEST_F(SettingsTest, TheStockFileAndTheOffcutSizeRoundTrip) {
     EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
     EXPECT_TRUE(loaded.stockFile.empty());
     EXPECT_EQ(loaded.keepOffcutHeight, 0.0f) << "settings saved before the stock existed";
+}
+
+// The cutting table's rules are bytes and floats beside the others. Settings from before they
+// existed have none; a stored value the rules dialog could not have set (a stage count it
+// does not offer, a first cut beyond the three, a negative or infinite length) is passed
+// over, so that no job is built on it.
+TEST_F(SettingsTest, TheTableRulesRoundTripAndValuesNoDialogSetsArePassedOver) {
+    EXPECT_FALSE(LumisectSettings{}.tableRules.Any());
+    LumisectSettings ruled = Sample();
+    lumisect::TableRules& rules = ruled.tableRules;
+    rules.stages = 3;
+    rules.firstCut = lumisect::FirstCut::Horizontal;
+    rules.trimCut = true;
+    rules.stripMin = 100;
+    rules.stripMax = 3500.5f;
+    rules.minCutDistance = 20;
+    rules.minWaste = 12.5f;
+    rules.stockInOrder = true;
+    ASSERT_TRUE(settings_store::SaveSettingsTo(ruled, L"C:\\Lumisect.exe", m_roots));
+    EXPECT_EQ(Get(m_hMachine, L"CutStages"),
+              std::make_pair(DWORD{REG_BINARY}, std::vector<std::uint8_t>{3}));
+    EXPECT_EQ(Get(m_hMachine, L"StripWidthMax"),
+              std::make_pair(DWORD{REG_BINARY}, FloatBytes(3500.5f)));
+    LumisectSettings loaded;
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    EXPECT_EQ(loaded.tableRules.stages, 3);
+    EXPECT_EQ(loaded.tableRules.firstCut, lumisect::FirstCut::Horizontal);
+    EXPECT_TRUE(loaded.tableRules.trimCut);
+    EXPECT_EQ(loaded.tableRules.stripMin, 100.0f);
+    EXPECT_EQ(loaded.tableRules.stripMax, 3500.5f);
+    EXPECT_EQ(loaded.tableRules.minCutDistance, 20.0f);
+    EXPECT_EQ(loaded.tableRules.minWaste, 12.5f);
+    EXPECT_TRUE(loaded.tableRules.stockInOrder);
+
+    Put(m_hMachine, L"CutStages", {5});
+    Put(m_hMachine, L"FirstCut", {7});
+    Put(m_hMachine, L"StripWidthMin", FloatBytes(-1));
+    Put(m_hMachine, L"MinWaste", FloatBytes(std::numeric_limits<float>::infinity()));
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    EXPECT_EQ(loaded.tableRules.stages, 0);
+    EXPECT_EQ(loaded.tableRules.firstCut, lumisect::FirstCut::Any);
+    EXPECT_EQ(loaded.tableRules.stripMin, 0.0f);
+    EXPECT_EQ(loaded.tableRules.minWaste, 0.0f);
+    EXPECT_EQ(loaded.tableRules.stripMax, 3500.5f) << "each value on its own";
+
+    for (const wchar_t* pszName :
+         {L"CutStages", L"FirstCut", L"TrimCut", L"StripWidthMin", L"StripWidthMax",
+          L"MinCutDistance", L"MinWaste", L"SheetsInOrder"}) {
+        RegDeleteKeyValueW(m_hMachine, settings_store::kKeyPath, pszName);
+    }
+    EXPECT_TRUE(settings_store::LoadSettingsFrom(loaded, m_roots));
+    EXPECT_FALSE(loaded.tableRules.Any()) << "settings saved before the rules existed";
 }
 
 TEST_F(SettingsTest, WithoutAnyKeyTheDefaultsStandAndLoadingFails) {

@@ -247,6 +247,76 @@ TEST_F(StockDlgTest, ARefusedEntrySaysWhyAndPutsTheFocusOnItsField) {
     EXPECT_TRUE(m_pDlg->IsWindow());
 }
 
+// The flaws of the kind in the fields: added and removed in their own list, taken with the
+// kind on Add and Replace, shown again when its row is clicked, checked against its sheet, and
+// saved with the stock.
+TEST_F(StockDlgTest, AKindsFlawsAreAddedAndRemovedInTheirListAndGoWithTheKind) {
+    Open();
+    CListView flaws;
+    flaws.Attach(m_hDlg, IDC_FLAW_LIST);
+    const auto enterFlaw = [this](const wchar_t* pszLeft, const wchar_t* pszTop,
+                                  const wchar_t* pszWidth, const wchar_t* pszHeight) {
+        SetText(IDC_FLAW_LEFT, pszLeft);
+        SetText(IDC_FLAW_TOP, pszTop);
+        SetText(IDC_FLAW_WIDTH, pszWidth);
+        SetText(IDC_FLAW_HEIGHT, pszHeight);
+        Click(IDC_FLAW_ADD);
+    };
+    Enter(L"Jumbo", L"6000", L"3210");
+    enterFlaw(L"1200", L"800", L"15", L"10.5");
+    enterFlaw(L"10", L"20", L"30", L"40");
+    ASSERT_EQ(flaws.GetItemCount(), 2);
+    EXPECT_EQ(flaws.GetItemText(0, 3), L"10.5");
+    flaws.SetSelected(1, true);
+    Click(IDC_FLAW_REMOVE);
+    ASSERT_EQ(flaws.GetItemCount(), 1);
+    Click(IDC_STOCK_ADD);
+    Enter(L"Small", L"1000", L"800");
+    SetText(IDC_FLAW_LEFT, L"");
+    // The flaws in the fields are the last kind's until a row is clicked: Add takes them too,
+    // and refuses them where they do not lie on the sheet.
+    {
+        const CBoxWatcher watcher;
+        Click(IDC_STOCK_ADD);
+        PumpUntil([] { return !g_boxes.empty(); });
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].text, L"Flaw 1 of the stock kind lies outside its sheet");
+        EXPECT_EQ(GetFocus(), GetDlgItem(m_hDlg, IDC_FLAW_LIST));
+    }
+    flaws.SetSelected(0, true);
+    Click(IDC_FLAW_REMOVE);
+    Click(IDC_STOCK_ADD);
+    {
+        // A flaw outside the sheet in the fields is refused before it is listed.
+        const CBoxWatcher watcher;
+        enterFlaw(L"990", L"0", L"20", L"5");
+        PumpUntil([] { return !g_boxes.empty(); });
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].text, L"The flaw lies outside the sheet of the stock kind");
+        EXPECT_EQ(GetFocus(), GetDlgItem(m_hDlg, IDC_FLAW_LEFT));
+        EXPECT_EQ(flaws.GetItemCount(), 0);
+    }
+    ClickRow(0);
+    ASSERT_EQ(flaws.GetItemCount(), 1);
+    EXPECT_EQ(flaws.GetItemText(0, 0), L"1200");
+    ClickRow(1);
+    EXPECT_EQ(flaws.GetItemCount(), 0);
+
+    const std::vector<StockKind>& kinds = m_pDlg->GetKinds();
+    ASSERT_EQ(kinds.size(), 2u);
+    ASSERT_EQ(kinds[0].flaws.size(), 1u);
+    EXPECT_EQ(kinds[0].flaws[0].left, 1200.0f);
+    EXPECT_EQ(kinds[0].flaws[0].bottom, 810.5f);
+    EXPECT_TRUE(kinds[1].flaws.empty());
+
+    const CTempPath path(L".txt");
+    ASSERT_TRUE(m_pDlg->SaveStockFile(path.Path(), lumisect::kCommaCsv));
+    const lumisect::StockReadResult read = lumisect::ReadStockFile(path.Path());
+    ASSERT_EQ(read.kinds.size(), 2u);
+    ASSERT_EQ(read.kinds[0].flaws.size(), 1u);
+    EXPECT_EQ(read.kinds[0].flaws[0].right, 1215.0f);
+}
+
 TEST_F(StockDlgTest, SavedStockFilesOpenAsTheSameList) {
     const std::vector<StockKind> kinds = {
         Kind("R-17", 3210, 2250, 12, -1, false, {15, 15, 10, 10.5f}),
