@@ -5,11 +5,11 @@
 #include "optimizer/fewest/SharedRun.h"
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -29,11 +29,12 @@ constexpr std::size_t kUnlimitedWidthCap = std::size_t{1} << 9;
 // The widest beam of any run.
 constexpr std::size_t kWidthCap = std::size_t{1} << 16;
 // The guides' powers of the area placed (see CStagedSearch::SetGuide).
-constexpr double kGuidePowers[] = {2, 1.5};
+constexpr double kGuidePowers[] = {2, 3};
 // The share of a key that the rounds beyond the widest beam shake it by.
 constexpr double kNoise = 0.1;
-// The bytes one thread's partial plans of a round may take.
-constexpr double kRoundBytes = 192.0 * (1 << 20);
+// The share of a thread's part of the memory limit that the partial plans of its round may
+// take; the rest is for the beam's candidates, the stacks' places and the plans.
+constexpr double kRoundShare = 0.8;
 
 // One kind of sheet as a search direction sees it: its usable area with the strips side by
 // side along x, the cuts of stage 1 running along y.
@@ -90,6 +91,7 @@ struct Node {
     std::uint8_t asEntered = 1;
     std::uint8_t stripTight = 0; // a closed row of the strip reaches its right edge
     std::uint8_t rowTight = 0;   // a piece of the row is exactly as high as the row
+    std::uint8_t rowFixed = 0;   // a part of the row lies at its piece's bottom: no growing
 };
 
 // The rank of two candidates: the key, then the order they were made in.
@@ -134,10 +136,9 @@ public:
         : m_job(job), m_frame(frame), m_rules(rules) {
         m_groupCount = frame.groups.size();
         m_kindCount = frame.kinds.size();
-        m_trackKinds = !rules.inOrder && std::any_of(frame.kinds.begin(), frame.kinds.end(),
-                                                     [](const Sheet& s) {
-                                                         return s.quantity != kUnlimited;
-                                                     });
+        m_trackKinds =
+            !rules.inOrder && std::any_of(frame.kinds.begin(), frame.kinds.end(),
+                                          [](const Sheet& s) { return s.quantity != kUnlimited; });
         for (const FramePart& part : frame.parts) {
             m_partArea += part.area;
         }
@@ -156,8 +157,8 @@ public:
     // How the beam ranks partial plans: by their waste (the cost behind the frontier less
     // the parts' area at the least cost per area) over the area placed to this power; the
     // plans of a level have as many parts, so at 2 it is the waste per area placed and per
-    // mean area of the parts placed, which puts large parts first. A noise above 0 shakes
-    // the ranks by up to half that share either way.
+    // mean area of the parts placed, which puts large parts first, and at 3 more so. A noise
+    // above 0 shakes the ranks by up to half that share either way.
     void SetGuide(double power, double noise, std::uint64_t seed) {
         m_power = power;
         m_noise = noise;
@@ -191,10 +192,9 @@ public:
             m_level = d;
             const std::vector<Node>& level = m_levels[d];
             for (std::size_t i = 0; i < level.size(); ++i) {
-                const std::size_t made = Expand(level[i], static_cast<std::int32_t>(i),
-                                                &m_pos[i * m_groupCount],
-                                                m_trackKinds ? &m_used[i * m_kindCount] : nullptr,
-                                                width, pruned);
+                const std::size_t made =
+                    Expand(level[i], static_cast<std::int32_t>(i), &m_pos[i * m_groupCount],
+                           m_trackKinds ? &m_used[i * m_kindCount] : nullptr, width, pruned);
                 if (made == 0) {
                     const double cost = FinalCost(level[i]);
                     if (level[i].placed > stuckPlaced ||
@@ -235,8 +235,8 @@ public:
                 }
                 // The same parts placed up to the same frontier another way: the worse copy
                 // goes.
-                if (!FirstSeen(Hash(node, pos, m_trackKinds ? &m_nextUsed[k * m_kindCount]
-                                                             : nullptr))) {
+                if (!FirstSeen(
+                        Hash(node, pos, m_trackKinds ? &m_nextUsed[k * m_kindCount] : nullptr))) {
                     continue;
                 }
                 next.push_back(node);
@@ -315,7 +315,8 @@ private:
         mix(static_cast<std::uint64_t>(static_cast<std::uint16_t>(n.sheet)) << 16 | n.kind);
         mix(static_cast<std::uint64_t>(bits(n.stripX)) << 32 | bits(n.stripW));
         mix(static_cast<std::uint64_t>(bits(n.rowY)) << 32 | bits(n.rowH));
-        mix(static_cast<std::uint64_t>(bits(n.rowEnd)) << 8 | n.stripTight << 1 | n.rowTight);
+        mix(static_cast<std::uint64_t>(bits(n.rowEnd)) << 8 | n.rowFixed << 2 | n.stripTight << 1 |
+            n.rowTight);
         for (std::size_t g = 0; g < m_groupCount; ++g) {
             mix(pos[g]);
         }
@@ -387,8 +388,7 @@ private:
     // Whether a gap left between a piece and its parent's far edge can stay: none, or a waste
     // of at least the least waste beyond the saw, whose other side is long enough.
     bool GapOk(float gap, float across) const {
-        return gap == 0 ||
-               (gap >= m_rules.saw + m_rules.wasteMin && across >= m_rules.minWaste);
+        return gap == 0 || (gap >= m_rules.saw + m_rules.wasteMin && across >= m_rules.minWaste);
     }
 
     // Whether the current strip may become newW wide: within the sheet and the strip's
@@ -471,7 +471,7 @@ private:
 
     // Makes the child, keys it and offers it to the beam.
     void Offer(const Node& child, std::size_t width, bool& pruned) {
-        Candidate c{child, m_seq++};
+        const std::uint64_t seq = m_seq++;
         const Sheet& sheet = m_frame.kinds[child.kind];
         const double closed = static_cast<double>(child.stripX) * sheet.height +
                               static_cast<double>(child.stripW) * child.rowY +
@@ -479,29 +479,53 @@ private:
         const double value = child.sheetsCost + sheet.perArea * closed;
         const double placed = std::max(child.placed, 1e-300);
         const double waste = value - m_perArea * placed;
-        c.node.key = m_power == 2 ? waste / (placed * placed) : waste / std::pow(placed, m_power);
+        double key = m_power == 2   ? waste / (placed * placed)
+                     : m_power == 3 ? waste / (placed * placed * placed)
+                                    : waste / std::pow(placed, m_power);
         if (m_noise > 0) {
             // A random share of the key, the same for the same round, child and parent.
-            std::uint64_t z = m_noiseSeed ^ (c.seq * 0x9e3779b97f4a7c15ull) ^
+            std::uint64_t z = m_noiseSeed ^ (seq * 0x9e3779b97f4a7c15ull) ^
                               (static_cast<std::uint64_t>(child.parent) << 32) ^
                               static_cast<std::uint64_t>(m_level);
             z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
             z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
             z ^= z >> 31;
             const double unit = static_cast<double>(z >> 11) * 0x1.0p-53;
-            c.node.key *= 1 + m_noise * (unit - 0.5);
+            key *= 1 + m_noise * (unit - 0.5);
         }
+        const CandidateWorse worse;
         if (m_heap.size() < 2 * width) {
-            m_heap.push_back(c);
-            std::push_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
+            m_heap.push_back(Candidate{child, seq});
+            m_heap.back().node.key = key;
+            std::push_heap(m_heap.begin(), m_heap.end(), worse);
             return;
         }
         pruned = true;
-        if (CandidateWorse{}(c, m_heap.front())) {
-            std::pop_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
-            m_heap.back() = c;
-            std::push_heap(m_heap.begin(), m_heap.end(), CandidateWorse{});
+        // A later candidate of the same key ranks after the kept ones.
+        if (!(key < m_heap.front().node.key)) {
+            return;
         }
+        // The worst kept candidate replaced, and sifted down to its place.
+        Candidate c{child, seq};
+        c.node.key = key;
+        const std::size_t n = m_heap.size();
+        std::size_t i = 0;
+        for (;;) {
+            const std::size_t l = 2 * i + 1;
+            if (l >= n) {
+                break;
+            }
+            std::size_t m = l;
+            if (l + 1 < n && worse(m_heap[l], m_heap[l + 1])) {
+                m = l + 1;
+            }
+            if (!worse(c, m_heap[m])) {
+                break;
+            }
+            m_heap[i] = m_heap[m];
+            i = m;
+        }
+        m_heap[i] = c;
     }
 
     Node Placed(const Node& s, std::int32_t parent, std::size_t group, std::int16_t part,
@@ -529,7 +553,8 @@ private:
         bool tight = s.rowTight != 0;
         if (dy > s.rowH) {
             const float grow = dy - s.rowH;
-            if (s.rowTight != 0 && (!m_rules.trim || grow < m_rules.saw + m_rules.wasteMin)) {
+            if (s.rowFixed != 0 ||
+                (s.rowTight != 0 && (!m_rules.trim || grow < m_rules.saw + m_rules.wasteMin))) {
                 return false;
             }
             h = dy;
@@ -550,10 +575,30 @@ private:
             return false;
         }
         const float x0 = s.rowEnd + m_rules.saw;
-        const float limit = m_rules.stripMax > 0
-                                ? std::min(sheet.width, s.stripX + m_rules.stripMax)
-                                : sheet.width;
+        const float limit =
+            m_rules.stripMax > 0 ? std::min(sheet.width, s.stripX + m_rules.stripMax) : sheet.width;
         const float x = PushX(sheet, x0, s.rowY, dx, dy, limit);
+        bool made =
+            RowPiece(s, parent, group, part, orient, x, s.rowY, h, tight, limit, width, pruned);
+        // Past a flaw, the part may lie at its piece's bottom instead, the waste above it.
+        if (x > x0 && dy < s.rowH) {
+            const float yb = s.rowY + s.rowH - dy;
+            const float xb = PushX(sheet, x0, yb, dx, dy, limit);
+            if (xb < x) {
+                made |= RowPiece(s, parent, group, part, orient, xb, yb, h, tight, limit, width,
+                                 pruned);
+            }
+        }
+        return made;
+    }
+
+    bool RowPiece(const Node& s, std::int32_t parent, std::size_t group, std::int16_t part,
+                  int orient, float x, float y, float h, bool tight, float limit, std::size_t width,
+                  bool& pruned) {
+        const FramePart& p = m_frame.parts[static_cast<std::size_t>(part)];
+        const float dx = p.dx[orient];
+        const Sheet& sheet = m_frame.kinds[s.kind];
+        const float x0 = s.rowEnd + m_rules.saw;
         if (x + dx > limit || (x > x0 && h < m_rules.minWaste)) {
             return false;
         }
@@ -561,16 +606,15 @@ private:
         if (!FitWidth(s, sheet, x + dx, h, s.stripTight != 0, newW)) {
             return false;
         }
-        // A row that grows higher must still leave its strip a bottom gap that can stay, as
-        // wide as the strip now is.
         Node n = Placed(s, parent, group, part, orient);
         n.stripTight = newW != s.stripW ? 0 : s.stripTight;
         n.stripW = newW;
         n.rowH = h;
         n.rowTight = tight ? 1u : 0u;
+        n.rowFixed = y != s.rowY ? 1u : s.rowFixed;
         n.rowEnd = x + dx;
         n.x = x;
-        n.y = s.rowY;
+        n.y = y;
         Offer(n, width, pruned);
         return true;
     }
@@ -631,6 +675,7 @@ private:
         n.stripW = newW;
         n.rowY = y;
         n.rowH = h;
+        n.rowFixed = 0;
         n.rowTight = dy == h ? 1u : 0u;
         n.rowEnd = x + dx;
         n.x = x;
@@ -715,6 +760,7 @@ private:
         n.stripTight = 0;
         n.rowY = y;
         n.rowH = h;
+        n.rowFixed = 0;
         n.rowTight = dy == h ? 1u : 0u;
         n.rowEnd = x + dx;
         n.x = x;
@@ -916,7 +962,7 @@ public:
 
     Solution Write(const RoundPlan& plan) {
         struct Piece {
-            float x, dx, dy;
+            float x, y, dx, dy;
             std::int16_t order;
             std::uint8_t asEntered;
         };
@@ -951,7 +997,7 @@ public:
             rows.back().h = m.rowH;
             const FramePart& p = m_frame.parts[static_cast<std::size_t>(m.part)];
             const int o = m.asEntered != 0 ? 0 : 1;
-            rows.back().pieces.push_back(Piece{m.x, p.dx[o], p.dy[o], p.order, m.asEntered});
+            rows.back().pieces.push_back(Piece{m.x, m.y, p.dx[o], p.dy[o], p.order, m.asEntered});
         }
         Solution solution;
         bool firstKindOnly = true;
@@ -976,12 +1022,11 @@ public:
                 if (strip.x > cursor) {
                     WasteStrips(cursor, strip.x - saw, sh.height);
                 }
-                const bool single = strip.rows.size() == 1 && strip.rows[0].y == 0 &&
-                                    strip.rows[0].h == sh.height &&
-                                    strip.rows[0].pieces.size() == 1 &&
-                                    strip.rows[0].pieces[0].x == strip.x &&
-                                    strip.rows[0].pieces[0].dx == strip.w &&
-                                    strip.rows[0].pieces[0].dy == sh.height;
+                const bool single =
+                    strip.rows.size() == 1 && strip.rows[0].y == 0 &&
+                    strip.rows[0].h == sh.height && strip.rows[0].pieces.size() == 1 &&
+                    strip.rows[0].pieces[0].x == strip.x && strip.rows[0].pieces[0].dx == strip.w &&
+                    strip.rows[0].pieces[0].dy == sh.height;
                 if (single) {
                     const Piece& pc = strip.rows[0].pieces[0];
                     Part(strip.x, 0, strip.w, sh.height, 1, pc.order, pc.asEntered);
@@ -1050,11 +1095,16 @@ private:
             if (pc.dy == h) {
                 Part(pc.x, y, pc.dx, pc.dy, depth, pc.order, pc.asEntered);
             } else {
-                // A trimming cut parts the piece from its waste below it.
+                // A trimming cut parts the piece from its waste below it, or above it.
                 Emit(pc.x, y, pc.x + pc.dx, y + h, depth, CutNodeKind::Piece, 0);
-                Part(pc.x, y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
-                Emit(pc.x, y + pc.dy + saw, pc.x + pc.dx, y + h, depth + 1, CutNodeKind::Waste,
-                     0);
+                if (pc.y > y) {
+                    Emit(pc.x, y, pc.x + pc.dx, pc.y - saw, depth + 1, CutNodeKind::Waste, 0);
+                    Part(pc.x, pc.y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
+                } else {
+                    Part(pc.x, y, pc.dx, pc.dy, depth + 1, pc.order, pc.asEntered);
+                    Emit(pc.x, y + pc.dy + saw, pc.x + pc.dx, y + h, depth + 1, CutNodeKind::Waste,
+                         0);
+                }
             }
             cursor = pc.x + pc.dx + saw;
         }
@@ -1142,11 +1192,10 @@ Rules RulesOf(const CuttingJob& job) {
                  IsWhole(r.minDistance) && IsWhole(r.minWaste);
     for (const StockKind& kind : job.Stock()) {
         const UsableArea u = UsableAreaOf(kind);
-        whole = whole && IsWhole(u.left) && IsWhole(u.top) && IsWhole(u.right) &&
-                IsWhole(u.bottom);
+        whole = whole && IsWhole(u.left) && IsWhole(u.top) && IsWhole(u.right) && IsWhole(u.bottom);
         for (const Flaw& f : kind.flaws) {
-            whole = whole && IsWhole(f.left) && IsWhole(f.top) && IsWhole(f.right) &&
-                    IsWhole(f.bottom);
+            whole =
+                whole && IsWhole(f.left) && IsWhole(f.top) && IsWhole(f.right) && IsWhole(f.bottom);
         }
     }
     for (const Part& part : job.Parts()) {
@@ -1264,6 +1313,8 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
         exhausted[v] = false;
     }
     const std::uint64_t roundLimit = parameters.iterationLimit * threads;
+    const double roundBytes =
+        kRoundShare * static_cast<double>(parameters.memoryLimit) / static_cast<double>(threads);
     const auto work = [&] {
         std::vector<CStagedSearch> searches;
         for (std::size_t v = 0; v < variants; ++v) {
@@ -1282,10 +1333,9 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
             std::size_t width = std::size_t{1} << step;
             // The widest beam whose partial plans fit the round's bytes.
             std::size_t widest = 1;
-            while (widest < cap &&
-                   static_cast<double>(2 * widest) * sizeof(Node) *
-                           static_cast<double>(searches[v].Placeable() + 1) <=
-                       kRoundBytes) {
+            while (widest < cap && static_cast<double>(2 * widest) * sizeof(Node) *
+                                           static_cast<double>(searches[v].Placeable() + 1) <=
+                                       roundBytes) {
                 widest *= 2;
             }
             bool allExhausted = true;
@@ -1308,6 +1358,7 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 width = widest;
                 noise = kNoise;
             }
+            searches[v].SetGuide(kGuidePowers[v / frameCount], noise, r);
             RoundPlan plan;
             bool pruned = false;
             if (!searches[v].Round(width, &run, plan, pruned)) {
@@ -1363,11 +1414,10 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
         return result;
     }
     result.cost = PlanCost(job, plan);
-    result.provenOptimal = plan.unplaced.empty() &&
-                           result.cost <= result.costLowerBound * (1 + 1e-9);
+    result.provenOptimal =
+        plan.unplaced.empty() && result.cost <= result.costLowerBound * (1 + 1e-9);
     state.bestPaneCount = static_cast<std::uint8_t>(PanesOfPlan(plan));
-    state.bestScrapCount =
-        static_cast<std::int16_t>(SignificantScraps(plan, job.ScrapThreshold()));
+    state.bestScrapCount = static_cast<std::int16_t>(SignificantScraps(plan, job.ScrapThreshold()));
     state.solutionCount = 1;
     solutions.push_back(std::move(plan));
     result.outcome = OptimizerOutcome::Completed;

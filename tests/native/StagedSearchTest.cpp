@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The parts of a stack come off in their sequence even when that is the reverse of how they
 // would pack best; the other stack's part goes where it may.
 TEST(StagedSearch, StacksComeOffInTheirSequence) {
-    const std::vector<Part> parts = {{0, 20, 20, 0}, {0, 100, 60, 0}, {0, 50, 30, 0},
-                                     {0, 30, 30, 0}};
+    const std::vector<Part> parts = {
+        {0, 20, 20, 0}, {0, 100, 60, 0}, {0, 50, 30, 0}, {0, 30, 30, 0}};
     const std::vector<StackPlace> stacks = {{7, 3}, {7, 1}, {7, 2}, {}};
     CuttingRules rules;
     rules.table = Table(3, FirstCut::Vertical, true);
