@@ -315,8 +315,9 @@ private:
         mix(static_cast<std::uint64_t>(static_cast<std::uint16_t>(n.sheet)) << 16 | n.kind);
         mix(static_cast<std::uint64_t>(bits(n.stripX)) << 32 | bits(n.stripW));
         mix(static_cast<std::uint64_t>(bits(n.rowY)) << 32 | bits(n.rowH));
-        mix(static_cast<std::uint64_t>(bits(n.rowEnd)) << 8 | n.rowFixed << 2 | n.stripTight << 1 |
-            n.rowTight);
+        const auto flags = static_cast<std::uint64_t>((n.rowFixed << 2) | (n.stripTight << 1) |
+                                                      n.rowTight);
+        mix(static_cast<std::uint64_t>(bits(n.rowEnd)) << 8 | flags);
         for (std::size_t g = 0; g < m_groupCount; ++g) {
             mix(pos[g]);
         }
