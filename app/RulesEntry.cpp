@@ -1,5 +1,7 @@
 #include "app/RulesEntry.h"
 
+#include "partlist/CsvRows.h"
+
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -9,14 +11,7 @@ namespace lumisect {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+using csv::Trimmed;
 
 // A decimal number and nothing else: all of the text is the number.
 std::optional<float> WholeDecimal(std::string_view text) {

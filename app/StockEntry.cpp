@@ -1,5 +1,7 @@
 #include "app/StockEntry.h"
 
+#include "partlist/CsvRows.h"
+
 #include "measure/DimensionText.h"
 #include "partlist/StockLine.h"
 
@@ -10,14 +12,7 @@ namespace lumisect {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+using csv::Trimmed;
 
 double SheetArea(const StockKind& kind) {
     return static_cast<double>(kind.width) * static_cast<double>(kind.height);

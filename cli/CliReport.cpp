@@ -192,20 +192,6 @@ void AppendStockOfPlan(std::string& out, const CuttingJob& job, const Solution& 
     });
 }
 
-const char* NodeKindName(CutNodeKind kind) {
-    switch (kind) {
-    case CutNodeKind::Part:
-        return "part";
-    case CutNodeKind::Waste:
-        return "waste";
-    case CutNodeKind::Residual:
-        return "residual";
-    case CutNodeKind::Piece:
-        break;
-    }
-    return "piece";
-}
-
 void AppendCutNode(std::string& out, const CutNode& node) {
     out += "{\"pane\": ";
     AppendInteger(out, node.pane);
@@ -220,7 +206,7 @@ void AppendCutNode(std::string& out, const CutNode& node) {
     out += ", \"height\": ";
     AppendFloat(out, node.bottom - node.top);
     out += ", \"kind\": \"";
-    out += NodeKindName(node.kind);
+    out += CutNodeKindName(node.kind);
     out += "\"";
     if (node.kind == CutNodeKind::Part) {
         out += ", \"order\": ";

@@ -78,6 +78,20 @@ bool CuttingJob::HasStockList() const {
            kind.cost != plain.cost || !kind.flaws.empty();
 }
 
+const char* CutNodeKindName(CutNodeKind kind) {
+    switch (kind) {
+    case CutNodeKind::Part:
+        return "part";
+    case CutNodeKind::Waste:
+        return "waste";
+    case CutNodeKind::Residual:
+        return "residual";
+    case CutNodeKind::Piece:
+        break;
+    }
+    return "piece";
+}
+
 std::string NewOffcutId(std::size_t number) {
     return "O" + std::to_string(number);
 }

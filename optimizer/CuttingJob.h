@@ -88,6 +88,9 @@ struct CutNode {
     CutNodeKind kind = CutNodeKind::Piece;
 };
 
+// "part", "waste", "piece" or "residual".
+const char* CutNodeKindName(CutNodeKind kind);
+
 // One complete plan: every unused scrap of every pane by ascending area, and every part of
 // the job once, in the order the search placed them. A pane's pieces are found by `pane`;
 // the pane names the kind of stock it is cut from.

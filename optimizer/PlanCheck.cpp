@@ -299,23 +299,9 @@ CutRect RectOf(const CutNode& node) {
     return {node.left, node.top, node.right, node.bottom};
 }
 
-const char* NodeKindName(CutNodeKind kind) {
-    switch (kind) {
-    case CutNodeKind::Part:
-        return "part";
-    case CutNodeKind::Waste:
-        return "waste";
-    case CutNodeKind::Residual:
-        return "residual";
-    case CutNodeKind::Piece:
-        break;
-    }
-    return "piece";
-}
-
 // "the piece at x 0 to 100, y 0 to 50 (depth 2)"
 std::string NodeName(const CutNode& node) {
-    return std::string("the ") + NodeKindName(node.kind) + " at " + Describe(RectOf(node)) +
+    return std::string("the ") + CutNodeKindName(node.kind) + " at " + Describe(RectOf(node)) +
            " (depth " + std::to_string(node.depth) + ")";
 }
 
