@@ -164,7 +164,9 @@ struct OptimizerResult {
 // first, in the list, their panes and count in the state's bestPaneCount and solutionCount; a
 // stopped run leaves the list as it was, one that needs more than 255 panes leaves it empty.
 // The fewest-panes search leaves its one plan (see OptimizeFewestPanes), the least-cost search
-// its one plan with the parts the stock cannot hold (see OptimizeLeastCost).
+// its one plan with the parts the stock cannot hold (see OptimizeLeastCost). A job with a
+// cutting table's rules (CuttingJob::HasTableRules) takes the search of staged plans whatever
+// the mode, and leaves its one plan with its own cut tree (see OptimizeStaged).
 OptimizerResult Optimize(const CuttingJob& job, OptimizerState& state, SolutionList& solutions,
                          const OptimizerParameters& parameters = {});
 

@@ -32,6 +32,8 @@ constexpr std::size_t kWidthCap = std::size_t{1} << 16;
 constexpr double kGuidePowers[] = {2, 3};
 // The share of a key that the rounds beyond the widest beam shake it by.
 constexpr double kNoise = 0.1;
+// The rounds beyond the widest beam take it, half of it and a quarter in turn.
+constexpr std::uint64_t kShakenWidths = 3;
 // The share of a thread's part of the memory limit that the partial plans of its round may
 // take; the rest is for the beam's candidates, the stacks' places and the plans.
 constexpr double kRoundShare = 0.8;
@@ -1356,7 +1358,13 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
                 if (!limited) {
                     return;
                 }
-                width = widest;
+                // Narrower beams in turn, for more rounds of other ranks.
+                std::uint64_t beyond = 0;
+                while (width > widest) {
+                    width /= 2;
+                    ++beyond;
+                }
+                width = std::max<std::size_t>(1, widest >> (beyond % kShakenWidths));
                 noise = kNoise;
             }
             searches[v].SetGuide(kGuidePowers[v / frameCount], noise, r);
