@@ -354,38 +354,33 @@ private:
         return nullptr;
     }
 
-    // The first x from x0 on where the part touches no flaw; a part moved off x0 leaves a
-    // waste of at least the least waste before it. Beyond `limit` when there is none.
+    // The first x from x0 on (PushX) or y from y0 on (PushY) where the part touches no flaw; a
+    // part moved off x0 leaves a waste of at least the least waste before it. Beyond `limit`
+    // when there is none.
     float PushX(const Sheet& sheet, float x0, float y, float dx, float dy, float limit) const {
-        float x = x0;
-        while (x + dx <= limit) {
-            if (x > x0 && x < x0 + m_rules.wasteMin + m_rules.saw) {
-                x = x0 + m_rules.wasteMin + m_rules.saw;
-                continue;
-            }
-            const Flaw* f = Touching(sheet, x, y, dx, dy);
-            if (f == nullptr) {
-                return x;
-            }
-            x = std::max(x, f->right + m_rules.clear);
-        }
-        return x;
+        return Push(sheet, true, x0, y, dx, dy, limit);
+    }
+    float PushY(const Sheet& sheet, float x, float y0, float dx, float dy, float limit) const {
+        return Push(sheet, false, x, y0, dx, dy, limit);
     }
 
-    float PushY(const Sheet& sheet, float x, float y0, float dx, float dy, float limit) const {
-        float y = y0;
-        while (y + dy <= limit) {
-            if (y > y0 && y < y0 + m_rules.wasteMin + m_rules.saw) {
-                y = y0 + m_rules.wasteMin + m_rules.saw;
+    float Push(const Sheet& sheet, bool alongX, float x, float y, float dx, float dy,
+               float limit) const {
+        float& p = alongX ? x : y;
+        const float p0 = p;
+        const float extent = alongX ? dx : dy;
+        while (p + extent <= limit) {
+            if (p > p0 && p < p0 + m_rules.wasteMin + m_rules.saw) {
+                p = p0 + m_rules.wasteMin + m_rules.saw;
                 continue;
             }
             const Flaw* f = Touching(sheet, x, y, dx, dy);
             if (f == nullptr) {
-                return y;
+                return p;
             }
-            y = std::max(y, f->bottom + m_rules.clear);
+            p = std::max(p, (alongX ? f->right : f->bottom) + m_rules.clear);
         }
-        return y;
+        return p;
     }
 
     // Whether a gap left between a piece and its parent's far edge can stay: none, or a waste
