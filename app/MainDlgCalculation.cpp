@@ -77,13 +77,11 @@ void CMainDlg::OnCalculate() {
     // Several kinds, a limited stock, a cutting table's rules or stacks of parts take the
     // least-cost search, which the mode box shows ticked; the fewest-panes mode is that search
     // on the one kind.
-    const lumisect::SearchMode mode =
-        m_checkFewestPanes.IsChecked() || !runJob.HasOneUnlimitedKind() || runJob.HasTableRules()
-            ? lumisect::SearchMode::FewestPanes
-            : lumisect::SearchMode::Exact;
+    const lumisect::SearchMode mode = m_checkFewestPanes.IsChecked() || runJob.ChoosesByCost()
+                                          ? lumisect::SearchMode::FewestPanes
+                                          : lumisect::SearchMode::Exact;
     m_pProgressDlg.reset();
-    m_pProgressDlg =
-        std::make_unique<CProgressDlg>(m_calculation, mode, !runJob.HasOneUnlimitedKind());
+    m_pProgressDlg = std::make_unique<CProgressDlg>(m_calculation, mode, runJob.ChoosesByCost());
     if (!m_pProgressDlg->Create(GetHwnd())) {
         QuitForWantOfMemory();
         return;

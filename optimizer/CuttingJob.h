@@ -274,6 +274,9 @@ public:
     // Whether the plans must keep a cutting table's rules, the order parts come off it or the
     // flaws of the stock: the staged search's job, whose plans carry their own cut trees.
     bool HasTableRules() const { return m_rules.table.Any() || HasStacks() || HasFlaws(); }
+    // Whether the job's plan is the one of least cost whatever mode is asked for: several
+    // kinds, a limited quantity, or a cutting table's rules.
+    bool ChoosesByCost() const { return !HasOneUnlimitedKind() || HasTableRules(); }
     // Whether a stock kind has flaws.
     bool HasFlaws() const {
         return std::any_of(m_stock.begin(), m_stock.end(),

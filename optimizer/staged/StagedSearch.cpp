@@ -1259,6 +1259,8 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
         run.progress->stageCount = 1;
         run.progress->bestPanes = 0;
         run.progress->lowerBound = 0;
+        run.progress->bestCost = 0;
+        run.progress->costLowerBound = result.costLowerBound;
     }
     std::vector<Frame> frames;
     const FirstCut first = job.Table().firstCut;
@@ -1298,6 +1300,7 @@ OptimizerResult OptimizeStaged(const CuttingJob& job, OptimizerState& state,
         run.progress->bestPanes = PanesOfPlan(solution);
         run.progress->bestScraps = SignificantScraps(solution, job.ScrapThreshold());
         run.progress->bestFoundMilliseconds = static_cast<std::int64_t>(seconds * 1000);
+        run.progress->bestCost = PlanCost(job, solution);
     };
     publish(best, bestFrame, bestSeconds);
 

@@ -266,6 +266,21 @@ TEST(StagedSearch, AnIterationLimitEndsTheRunTheSameEveryTime) {
     EXPECT_LE(a.result.cost, Solve(job, first).result.cost);
 }
 
+// A progress display reads the best plan's cost against the bound on the cost, as for every
+// least-cost run.
+TEST(StagedSearch, ItsProgressGivesTheBestCostAndItsBound) {
+    const CuttingJob job = HundredParts();
+    SearchProgress progress;
+    OptimizerParameters parameters;
+    parameters.iterationLimit = 3;
+    parameters.progress = &progress;
+    const Solved run = Solve(job, parameters);
+    EXPECT_GT(progress.bestPanes.load(), 0);
+    EXPECT_EQ(progress.bestCost.load(), PlanCost(job, run.plan));
+    EXPECT_EQ(progress.costLowerBound.load(), run.result.costLowerBound);
+    EXPECT_GT(progress.costLowerBound.load(), 0);
+}
+
 // Jobs with a table's rules or stacks take the staged search in either mode; others do not.
 TEST(StagedSearch, OnlyJobsWithTableRulesComeToIt) {
     const std::vector<Part> parts = {{0, 40, 30, 1}, {0, 60, 20, 1}, {0, 25, 25, 0}};
