@@ -42,6 +42,8 @@ std::optional<RawRow> RowReader::Next() {
     row.line = m_nextLine;
     bool bQuoted = false;
     bool bAny = false;
+    // A CR just past a full row: the row still fits when its line ends right after it.
+    bool bReturnPastFull = false;
     for (;;) {
         if (m_nRead == kLongestCsvFile) {
             m_bEnded = true;
@@ -69,8 +71,13 @@ std::optional<RawRow> RowReader::Next() {
             // An escaped quote ("") turns the state twice: it stays as it was.
             bQuoted = !bQuoted;
         }
+        if (bReturnPastFull) {
+            row.tooLong = true;
+        }
         if (row.text.size() < kLongestCsvRow) {
             row.text.push_back(static_cast<char>(c));
+        } else if (c == '\r' && !row.tooLong) {
+            bReturnPastFull = true;
         } else {
             row.tooLong = true;
         }

@@ -289,6 +289,10 @@ TEST(CsvReadTest, AFirstRowTooLongIsSaidToBeSo) {
     // The longest row that is not too long is read.
     const std::string longest = "Width,Height," + std::string(kLongestCsvRow - 13, 'x');
     EXPECT_EQ(Read(longest + "\n1,1,\n").parts, (std::vector<PartListEntry>{{1, 1, false}}));
+    // Its line break may be CR LF, as the program writes it: the CR is no character of the row.
+    EXPECT_EQ(Read(longest + "\r\n1,1,\r\n").parts, (std::vector<PartListEntry>{{1, 1, false}}));
+    EXPECT_TRUE(Read(longest + "x\r\n1,1,\r\n").headerTooLong);
+    EXPECT_TRUE(Read(longest + "\rx\r\n1,1,\r\n").headerTooLong) << "a CR inside the row counts";
     EXPECT_EQ(CsvErrorMessage(Read("Width\n1\n")), CsvHeaderMessage());
     EXPECT_EQ(CsvErrorMessage(ReadPartListCsvFile("/no/such/folder/parts.csv")),
               "Cannot Open file");
